@@ -1,0 +1,50 @@
+#pragma once
+// The date test of the date rule: does a text read as a date? Three stages, as
+// the lenient OLE parser of Windows did it: a locale-aware date-string parser,
+// the locale's short-date format, and a number in the locale's number format.
+// Locale data (month names, short-date pattern, separators) comes from ICU and
+// is loaded once, when the test is made.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvistra {
+
+class DateTest {
+public:
+    // locale: an ICU locale name such as "sv_SE" or "en_US"; empty means the
+    // user's (LC_ALL, LC_TIME, LANG; C and POSIX mean en_US_POSIX).
+    explicit DateTest(const std::string& locale = {});
+
+    enum class Parse { Ok, Mismatch, OutOfRange };
+
+    // The whole date test: stage 1, then (on a mismatch only) stages 2 and 3.
+    bool IsDate(std::u16string_view text) const;
+    // Stage 1 alone: the date-string parser.
+    Parse ParseDateString(std::u16string_view text) const;
+    // Stage 2: the locale's short-date format, the whole text.
+    bool IsShortDate(std::u16string_view text) const;
+    // Stage 3: a floating-point number in the locale's number format.
+    bool IsLocaleNumber(std::u16string_view text) const;
+    // The whole-number test: [+-] then decimal digits or hexadecimal after
+    // "$", "x", "X", "0x" or "0X"; within the 32-bit signed range.
+    static bool IsWholeNumber(std::u16string_view trimmed);
+
+    const std::string& LocaleName() const { return locale_; }
+    static std::string UserLocale();
+
+private:
+    int MonthOf(std::u16string_view word) const;  // 1..12, or 0
+
+    std::string locale_;
+    std::array<std::u16string, 12> fullNames_;   // lower case
+    std::array<std::u16string, 12> shortNames_;  // lower case, without a trailing '.'
+    enum class Order { DMY, MDY, YMD } order_ = Order::DMY;
+    char16_t dateSep_ = u'/';
+    char16_t decimal_ = u'.';
+    char16_t grouping_ = u',';
+};
+
+}  // namespace kvistra

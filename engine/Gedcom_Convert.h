@@ -1,0 +1,104 @@
+#pragma once
+// TGedCom_Converts: the correction engine. It repairs a GEDCOM file exported by
+// Holger one row at a time (CorrectaRow), cuts date values down to what reads
+// as a date (ConvertDate), and runs a whole file through both
+// (Convert_Gedcomfile), filling the corrected file, the person-by-person error
+// list and the media list.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DateTest.h"
+#include "LineList.h"
+
+namespace kvistra {
+
+class TGedCom_Converts {
+public:
+    // owner: the window whose correct lamp the pass lights (may be null).
+    // exeName: the running program's own file name, written into the header's
+    // source row. locale: ICU locale of the date test; empty means the user's.
+    explicit TGedCom_Converts(LedSink* owner = nullptr, std::u16string exeName = u"kvistra",
+                              const std::string& locale = {});
+    ~TGedCom_Converts();
+    TGedCom_Converts(const TGedCom_Converts&) = delete;
+    TGedCom_Converts& operator=(const TGedCom_Converts&) = delete;
+
+    // Corrects one raw row. Empty result: the row is dropped. A result holding
+    // CR LF stands for several rows. Either list may be null.
+    std::u16string CorrectaRow(std::u16string_view aInPutText, LineSink* aCorrectedLines = nullptr,
+                               LineSink* aMediaFiles = nullptr);
+
+    // The date rule: aDate is the rebuilt row, aResult the working value (in
+    // and out).
+    void ConvertDate(std::u16string_view aDate, std::u16string& aResult);
+
+    // One pass over a file; returns the number of corrections.
+    int Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink& aCorrectedFile, LineSink& aCorrectedLines,
+                           LineSink& aMediaFiles, ProgressIndicator& aProgressBar1, std::u16string_view aSaveFileType);
+
+    // Write-only in the original design; sets FFileVer.
+    void SetFileVer(std::u16string_view v) { FFileVer.assign(v); }
+
+    const DateTest& Dates() const { return *dates_; }
+
+    // State, readable for the window, the test tool and tests.
+    std::u16string FFileVer;
+    int FCorrectCount = 0;
+    bool FSOURdone = false;
+    int FLastNameNumber = 0;
+    int FRowCount = 0;
+    std::u16string FAddRow;
+    std::u16string FErrorCode;
+    std::u16string FCMD_1;
+    std::u16string FAddFormCMD;  // the held link-structure FORM row and the rows below it, CR LF joined
+    std::u16string FCMD_2;
+    std::u16string FCMD_3;
+    std::u16string FfileSaveType;
+    bool FLastNameSave = false;
+    std::u16string FLastName;
+    std::u16string FLastPost;
+
+private:
+    struct Row;
+    enum class RuleKind { Length, Removal, Replacement };
+
+    std::u16string_view CorrectRow(std::u16string_view in, LineSink* errors, LineSink* media);
+    bool ApplyRowRule(std::u16string_view row, std::u16string_view pattern, std::u16string_view replacement,
+                      bool removal, std::u16string& work, int lengthLimit);
+    bool RenameTag(const Row& parts, std::u16string_view tag, std::u16string_view newTag);
+    void AddPiece(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
+                  std::u16string_view d = {}, std::u16string_view e = {});
+    void CloseEntry(LineSink* errors);
+    void NameStage(LineSink* errors);
+    void HeaderStage();
+    void FormFixups(const Row& parts);
+    void RecordStage(const Row& parts);
+    void MediaRemovals55();
+    void MediaStage551(const Row& parts);
+    void ReleaseHeld();
+    std::u16string Relevelled(std::u16string_view row, int by);
+    void FlushHeld();
+    void TakeWork();
+
+    LedSink* owner_;
+    std::u16string exeName_;
+    std::unique_ptr<DateTest> dates_;
+
+    // Link-structure state of the media rules (FAddFormCMD holds the rows).
+    bool inLink_ = false;        // inside a "1 OBJE" structure
+    bool linkFileSeen_ = false;  // its level-2 FILE row has come
+    bool holding_ = false;       // rows below the held FORM row are held too
+    bool relevelling_ = false;   // a FORM row after its FILE row moves one level down, with its rows
+    std::u16string flushed_;     // held rows written when their structure ends
+
+    // Per-row scratch buffers, reused so that the hot loop does not allocate.
+    std::u16string row_, work_, tmp_, out_;
+};
+
+// Version order: texts compared code by code, a prefix sorting first.
+inline bool VersionAtLeast(std::u16string_view v, std::u16string_view min) { return v.compare(min) >= 0; }
+
+}  // namespace kvistra

@@ -1,0 +1,111 @@
+#pragma once
+// Line lists and the other collaborators of a correction pass. The window
+// implements them over its panes and widgets; MemoryLineList and the Null*
+// classes serve tests and the batch front end.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvistra {
+
+// Read side of a line list: the raw file handed to the pass.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    virtual int Count() const = 0;
+    // The line at index 0..Count()-1, without its line break. The view stays
+    // valid until the list changes.
+    virtual std::u16string_view Line(int index) const = 0;
+};
+
+// Write side of a line list: corrected file, error list, media list.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    virtual void Clear() = 0;
+    // Appends exactly one line; the text holds no line break.
+    virtual void AppendLine(std::u16string_view line) = 0;
+    // The pass hides a pane while it fills it; the caller shows it again.
+    virtual void Hide() {}
+
+    // Appends a text that may hold CR LF breaks: every break starts a new line,
+    // so a result "1 SUBM @S0@\r\n0 @S0@ SUBM" becomes two lines.
+    void Add(std::u16string_view text);
+};
+
+// A line list held in memory: all text in one buffer plus line offsets, so a
+// million lines cost two allocations that grow geometrically.
+class MemoryLineList final : public LineSource, public LineSink {
+public:
+    MemoryLineList() = default;
+    MemoryLineList(std::initializer_list<std::u16string_view> lines);
+
+    int Count() const override { return static_cast<int>(ends_.size()); }
+    std::u16string_view Line(int index) const override;
+    void Clear() override;
+    void AppendLine(std::u16string_view line) override;
+
+    void Reserve(std::size_t lines, std::size_t chars);
+    std::vector<std::u16string> Lines() const;
+    // All lines joined with the given break after each line (the last one too).
+    std::u16string Joined(std::u16string_view lineBreak = u"\r\n") const;
+    bool hidden = false;
+    void Hide() override { hidden = true; }
+
+private:
+    std::u16string text_;
+    std::vector<std::size_t> ends_;
+};
+
+// A line list over text that someone else owns (a decoded file): the views
+// point into that text, nothing is copied.
+class ViewLineList final : public LineSource {
+public:
+    ViewLineList() = default;
+    explicit ViewLineList(std::vector<std::u16string_view> lines) : lines_(std::move(lines)) {}
+    int Count() const override { return static_cast<int>(lines_.size()); }
+    std::u16string_view Line(int index) const override { return lines_[static_cast<std::size_t>(index)]; }
+    std::vector<std::u16string_view>& Views() { return lines_; }
+
+private:
+    std::vector<std::u16string_view> lines_;
+};
+
+// The progress indicator of a pass: a maximum, a position from 0, and steps.
+class ProgressIndicator {
+public:
+    virtual ~ProgressIndicator() = default;
+    virtual void SetMax(int max) = 0;
+    virtual void SetPosition(int position) = 0;
+    virtual void Enable() = 0;
+    virtual void StepIt() = 0;  // advance by one unit
+};
+
+class NullProgress final : public ProgressIndicator {
+public:
+    void SetMax(int m) override { max = m; }
+    void SetPosition(int p) override { position = p; }
+    void Enable() override { enabled = true; }
+    void StepIt() override { ++position; ++steps; }
+    int max = 0, position = 0, steps = 0;
+    bool enabled = false;
+};
+
+// Colours are platform colour values: red in the low byte, then green, then blue.
+using Color = std::uint32_t;
+constexpr Color RgbColor(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr Color kColorBlack = RgbColor(0, 0, 0);
+constexpr Color kColorGreen = RgbColor(0, 128, 0);
+constexpr Color kColorTeal = RgbColor(0, 128, 128);
+
+// The window side that the engine calls once per pass to light a lamp.
+class LedSink {
+public:
+    virtual ~LedSink() = default;
+    virtual void SetLedByName(std::u16string_view led, bool state, Color color) = 0;
+};
+
+}  // namespace kvistra
