@@ -61,27 +61,29 @@ public:
     std::u16string FLastName;
     std::u16string FLastPost;
 
-private:
+    // A row split into level, tag and value (defined in the .cpp).
     struct Row;
-    enum class RuleKind { Length, Removal, Replacement };
+
+private:
 
     std::u16string_view CorrectRow(std::u16string_view in, LineSink* errors, LineSink* media);
     bool ApplyRowRule(std::u16string_view row, std::u16string_view pattern, std::u16string_view replacement,
                       bool removal, std::u16string& work, int lengthLimit);
-    bool RenameTag(const Row& parts, std::u16string_view tag, std::u16string_view newTag);
+    bool ApplyTagRule(std::u16string_view pattern, std::u16string_view replacement, bool levelAndTag);
     void AddPiece(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
                   std::u16string_view d = {}, std::u16string_view e = {});
     void CloseEntry(LineSink* errors);
+    void WriteEntry(LineSink* errors);
     void NameStage(LineSink* errors);
     void HeaderStage();
     void FormFixups(const Row& parts);
-    void RecordStage(const Row& parts);
+    bool RuleChain(const Row& parts);
+    void FillIns(const Row& parts);
     void MediaRemovals55();
     void MediaStage551(const Row& parts);
+    void MoveDown(std::u16string_view row, bool formRow, std::u16string& out);
     void ReleaseHeld();
-    std::u16string Relevelled(std::u16string_view row, int by);
     void FlushHeld();
-    void TakeWork();
 
     LedSink* owner_;
     std::u16string exeName_;
@@ -92,10 +94,11 @@ private:
     bool linkFileSeen_ = false;  // its level-2 FILE row has come
     bool holding_ = false;       // rows below the held FORM row are held too
     bool relevelling_ = false;   // a FORM row after its FILE row moves one level down, with its rows
+    bool prevLevel2File_ = false; // the level-2 row before the current one was the FILE row
     std::u16string flushed_;     // held rows written when their structure ends
 
     // Per-row scratch buffers, reused so that the hot loop does not allocate.
-    std::u16string row_, work_, tmp_, out_;
+    std::u16string row_, work_, tmp_, rep_, out_;
 };
 
 // Version order: texts compared code by code, a prefix sorting first.

@@ -1,0 +1,212 @@
+#include "GedcomDate.h"
+
+#include <array>
+#include <cstddef>
+
+namespace kvistra {
+
+namespace {
+
+using View = std::u16string_view;
+
+enum class Calendar { Gregorian, Julian, Hebrew, French, Other };
+
+constexpr std::array<View, 12> kGregorianMonths = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
+                                                   u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
+constexpr std::array<View, 13> kHebrewMonths = {u"TSH", u"CSH", u"KSL", u"TVT", u"SHV", u"ADR", u"ADS",
+                                                u"NSN", u"IYR", u"SVN", u"TMZ", u"AAV", u"ELL"};
+constexpr std::array<View, 13> kFrenchMonths = {u"VEND", u"BRUM", u"FRIM", u"NIVO", u"PLUV", u"VENT", u"GERM",
+                                                u"FLOR", u"PRAI", u"MESS", u"THER", u"FRUC", u"COMP"};
+
+struct Escape {
+    View text;
+    Calendar calendar;
+};
+constexpr std::array<Escape, 6> kEscapes = {{{u"@#DGREGORIAN@", Calendar::Gregorian},
+                                             {u"@#DJULIAN@", Calendar::Julian},
+                                             {u"@#DHEBREW@", Calendar::Hebrew},
+                                             {u"@#DFRENCH R@", Calendar::French},
+                                             {u"@#DROMAN@", Calendar::Other},
+                                             {u"@#DUNKNOWN@", Calendar::Other}}};
+
+template <std::size_t N>
+int IndexIn(const std::array<View, N>& table, View word) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (table[i] == word) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+bool AllDigits(View s, std::size_t minLen, std::size_t maxLen) {
+    if (s.size() < minLen || s.size() > maxLen) return false;
+    for (char16_t c : s)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+int ToInt(View s) {
+    int v = 0;
+    for (char16_t c : s) v = v * 10 + (c - u'0');
+    return v;
+}
+
+// The value split at blanks; a calendar escape with a blank in it
+// ("@#DFRENCH R@") stays one token.
+class Tokens {
+public:
+    explicit Tokens(View s) {
+        std::size_t i = 0;
+        while (i < s.size()) {
+            while (i < s.size() && s[i] == u' ') ++i;
+            if (i >= s.size()) break;
+            std::size_t b = i;
+            while (i < s.size() && s[i] != u' ') ++i;
+            View tok = s.substr(b, i - b);
+            if (tok.size() > 3 && tok.substr(0, 3) == u"@#D" && tok.back() != u'@') {
+                std::size_t close = s.find(u'@', b + 3);
+                if (close == View::npos) {
+                    ok_ = false;
+                    return;
+                }
+                i = close + 1;
+                tok = s.substr(b, i - b);
+            }
+            if (n_ == items_.size()) {
+                ok_ = false;
+                return;
+            }
+            items_[n_++] = tok;
+        }
+    }
+    bool ok() const { return ok_; }
+    std::size_t size() const { return n_; }
+    View operator[](std::size_t i) const { return i < n_ ? items_[i] : View{}; }
+
+private:
+    std::array<View, 16> items_{};
+    std::size_t n_ = 0;
+    bool ok_ = true;
+};
+
+bool IsLeap(int year, Calendar cal) {
+    if (cal == Calendar::Julian) return year % 4 == 0;
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysIn(int month, int year, Calendar cal, bool bc) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2) return (bc || IsLeap(year, cal)) ? 29 : 28;
+    return kDays[month - 1];
+}
+
+class DateParser {
+public:
+    explicit DateParser(const Tokens& t) : t_(t) {}
+
+    bool Value() {
+        if (!t_.ok() || t_.size() == 0) return false;
+        View first = t_[0];
+        if (first.front() == u'(') return Phrase(0) == t_.size();
+        if (first == u"INT") {
+            std::size_t p = Date(1);
+            return p != 0 && Phrase(p) == t_.size();
+        }
+        if (first == u"FROM") {
+            std::size_t p = Date(1);
+            if (p == 0) return false;
+            if (p == t_.size()) return true;
+            return t_[p] == u"TO" && Date(p + 1) == t_.size();
+        }
+        if (first == u"BET") {
+            std::size_t p = Date(1);
+            return p != 0 && t_[p] == u"AND" && Date(p + 1) == t_.size();
+        }
+        if (first == u"TO" || first == u"BEF" || first == u"AFT" || first == u"ABT" || first == u"CAL" ||
+            first == u"EST")
+            return Date(1) == t_.size();
+        return Date(0) == t_.size();
+    }
+
+private:
+    // A phrase in parentheses from token p to the end; returns the end or 0.
+    std::size_t Phrase(std::size_t p) const {
+        if (p >= t_.size() || t_[p].front() != u'(') return 0;
+        return t_[t_.size() - 1].back() == u')' ? t_.size() : 0;
+    }
+
+    // A date from token p; returns the index after it, or 0.
+    std::size_t Date(std::size_t p) const {
+        Calendar cal = Calendar::Gregorian;
+        if (p < t_.size() && t_[p].substr(0, 3) == u"@#D") {
+            bool known = false;
+            for (const Escape& e : kEscapes)
+                if (e.text == t_[p]) {
+                    cal = e.calendar;
+                    known = true;
+                }
+            if (!known) return 0;
+            ++p;
+        }
+        // day month year | month year | year
+        int day = 0, month = 0;
+        if (AllDigits(t_[p], 1, 2) && p + 2 <= t_.size() && Month(t_[p + 1], cal) != 0) {
+            day = ToInt(t_[p]);
+            ++p;
+        }
+        if (p < t_.size()) month = Month(t_[p], cal);
+        if (month != 0) ++p;
+        int year = 0;
+        bool bc = false;
+        std::size_t q = Year(p, cal, year, bc);
+        if (q == 0) return 0;
+        if (day != 0) {
+            if (day < 1) return 0;
+            int limit = 30;
+            if (cal == Calendar::Gregorian || cal == Calendar::Julian || cal == Calendar::Other)
+                limit = DaysIn(month, year, cal, bc);
+            else if (cal == Calendar::French && month == 13)
+                limit = 6;
+            if (day > limit) return 0;
+        }
+        return q;
+    }
+
+    static int Month(View w, Calendar cal) {
+        switch (cal) {
+            case Calendar::Hebrew: return IndexIn(kHebrewMonths, w);
+            case Calendar::French: return IndexIn(kFrenchMonths, w);
+            default: return IndexIn(kGregorianMonths, w);
+        }
+    }
+
+    std::size_t Year(std::size_t p, Calendar cal, int& year, bool& bc) const {
+        View y = t_[p];
+        if (y.empty()) return 0;
+        std::size_t slash = y.find(u'/');
+        if (slash != View::npos) {
+            if (cal != Calendar::Gregorian || !AllDigits(y.substr(slash + 1), 2, 2)) return 0;
+            y = y.substr(0, slash);
+        }
+        if (!AllDigits(y, 1, 4)) return 0;
+        year = ToInt(y);
+        ++p;
+        if (t_[p] == u"B.C." && slash == View::npos) {
+            bc = true;
+            ++p;
+        }
+        return p;
+    }
+
+    const Tokens& t_;
+};
+
+}  // namespace
+
+bool IsGedcomDateValue(std::u16string_view value) {
+    std::size_t b = 0, e = value.size();
+    while (b < e && value[b] <= 32) ++b;
+    while (e > b && value[e - 1] <= 32) --e;
+    Tokens tokens(value.substr(b, e - b));
+    return DateParser(tokens).Value();
+}
+
+}  // namespace kvistra

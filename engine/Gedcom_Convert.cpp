@@ -1,0 +1,652 @@
+#include "Gedcom_Convert.h"
+
+#include <array>
+
+#include "GedcomDate.h"
+#include "Text.h"
+
+namespace kvistra {
+
+using text::Contains;
+using text::Mid;
+using text::StartsWith;
+using text::Trim;
+using View = std::u16string_view;
+
+// One row split into its parts. Views point into the row that was split.
+struct TGedCom_Converts::Row {
+    char16_t level = 0;   // '0'..'9' for a one-digit level followed by a blank (or the end); 0 otherwise
+    bool shaped = false;  // digits, then a blank or the end: a GEDCOM line
+    int depth = -1;       // the level as a number when shaped, else -1
+    View levelText;       // the digits of the level
+    View tag;             // the row's own tag (after a cross-reference, if any)
+    View value;           // what follows the tag, trimmed
+    View context;         // the first four characters of the tag
+    View postTag;         // from position 3 up to the next blank, trimmed
+    std::size_t tagAt = 0;
+    bool xrefEarly = false;  // an "@" at position 6 or earlier
+};
+
+namespace {
+
+using Row = TGedCom_Converts::Row;
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The row read as "level [@xref@] tag [value]".
+Row SplitRow(View in) {
+    Row r;
+    std::size_t i = 0;
+    while (i < in.size() && IsDigit(in[i])) ++i;
+    r.levelText = in.substr(0, i);
+    r.shaped = i > 0 && (i == in.size() || in[i] == u' ');
+    if (r.shaped) {
+        int depth = 0;
+        for (char16_t c : r.levelText) depth = depth < 100000 ? depth * 10 + (c - u'0') : depth;
+        r.depth = depth;
+        if (i == 1) r.level = in[0];
+    }
+    while (i < in.size() && in[i] == u' ') ++i;
+    if (i < in.size() && in[i] == u'@') {
+        while (i < in.size() && in[i] != u' ') ++i;
+        while (i < in.size() && in[i] == u' ') ++i;
+    }
+    const std::size_t t = i;
+    while (i < in.size() && in[i] != u' ') ++i;
+    r.tagAt = t;
+    r.tag = in.substr(t, i - t);
+    r.value = Trim(in.substr(i));
+    r.context = r.tag.substr(0, 4);
+    const std::size_t at = in.find(u'@');
+    r.xrefEarly = at != View::npos && at <= 5;
+    // The post tag as the exporter's positions give it: from position 3 to
+    // the next blank.
+    const std::size_t b = in.size() > 2 ? in.find(u' ', 2) : View::npos;
+    r.postTag = Trim(Mid(in, 3, b == View::npos ? in.size() : b - 2));
+    return r;
+}
+
+// The row in its normal shape: level, blank, tag, blank, value. Level-0 rows,
+// rows that are no GEDCOM line, and rows with a cross-reference right after
+// the level stay as they are; a level keeps all its digits.
+void Rebuild(View row, std::u16string& out) {
+    const Row r = SplitRow(row);
+    if (!r.shaped || r.levelText == u"0" || r.xrefEarly) {
+        out.assign(row);
+        return;
+    }
+    out.assign(r.levelText).push_back(u' ');
+    out.append(r.tag).push_back(u' ');
+    out.append(r.value);
+}
+
+// The rule chain of the record stage, tried in order; the first rule that
+// takes the row ends the chain. Rules about a tag look at the row's own tag
+// (or at its level and tag), never at text in the value.
+enum class Match {
+    Tag,        // the row's tag is the pattern; a replacement renames the tag alone
+    LevelTag,   // the row begins with the pattern ("1 MARR") and then a blank or its end
+    FormValue,  // a FORM row that contains the pattern
+    Contains,   // the pattern anywhere in the row
+};
+enum class Kind { Length, Removal, Replacement };
+
+struct ChainRule {
+    Kind kind;
+    Match match;
+    View pattern;
+    View replacement;
+};
+
+constexpr std::array<ChainRule, 23> kRuleChain = {{
+    {Kind::Length, Match::Tag, u"TITL", {}},
+    {Kind::Replacement, Match::Tag, u"COMM", u"EMAIL"},
+    {Kind::Length, Match::Tag, u"CONT", {}},
+    {Kind::Removal, Match::Tag, u"_HDC", {}},
+    {Kind::Removal, Match::Tag, u"_HDS", {}},
+    {Kind::Removal, Match::Tag, u"_HDM", {}},
+    {Kind::Removal, Match::Tag, u"_H8S", {}},
+    {Kind::Removal, Match::Tag, u"_H8P", {}},
+    {Kind::Removal, Match::Tag, u"_HDP", {}},
+    {Kind::Removal, Match::Tag, u"_H8V", {}},
+    {Kind::Removal, Match::Tag, u"_HDV", {}},
+    {Kind::Replacement, Match::FormValue, u"FORM MA", u"FORM TIFF"},
+    {Kind::Replacement, Match::FormValue, u"FORM  MA", u"FORM TIFF"},
+    {Kind::Replacement, Match::Tag, u"REMA", u"NOTE"},
+    {Kind::Replacement, Match::Tag, u"FORE", u"NICK"},
+    {Kind::Replacement, Match::Tag, u"PARI", u"NOTE"},
+    {Kind::Replacement, Match::Tag, u"INFO", u"NOTE"},
+    {Kind::Replacement, Match::Tag, u"MISC", u"NOTE"},
+    {Kind::Replacement, Match::LevelTag, u"1 MARR", u"1 MARR Y"},
+    {Kind::Replacement, Match::Contains, u"1 NOTE  ", u"1 NOTE "},
+    {Kind::Replacement, Match::LevelTag, u"1 ENGA", u"1 ENGA Y"},
+    {Kind::Replacement, Match::LevelTag, u"1 ADOP", u"1 ADOP Y"},
+    {Kind::Replacement, Match::LevelTag, u"1 BURI", u"1 BURI Y"},
+}};
+
+// GEDCOM 5.5.1 gives these events no value: the " Y" of the chain goes again.
+constexpr std::array<std::array<View, 2>, 3> kEventsWithoutY = {{
+    {u"1 BURI Y", u"1 BURI"},
+    {u"1 ENGA Y", u"1 ENGA"},
+    {u"1 ADOP Y", u"1 ADOP"},
+}};
+
+// Media types that a 5.5 file does not carry.
+constexpr std::array<View, 2> kMedi55 = {u"3 MEDI PHOTO", u"3 MEDI VIDEO"};
+constexpr std::array<View, 3> kType55 = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT", u"2 TYPE VIDEO"};
+constexpr std::array<View, 2> kType551 = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT"};
+
+// Date values that stand for "no date": the row goes.
+constexpr std::array<View, 4> kDatePlaceholders = {u"-", u"--", u"?", u"Döpt"};
+
+bool LevelTagMatches(View row, View pattern) {
+    return StartsWith(row, pattern) && (row.size() == pattern.size() || row[pattern.size()] == u' ');
+}
+
+// Progress maximum: lines / 100, halves to the even neighbour.
+int ProgressMax(int lines) {
+    int q = lines / 100;
+    const int r = lines % 100;
+    if (r > 50 || (r == 50 && (q & 1))) ++q;
+    return q;
+}
+
+}  // namespace
+
+TGedCom_Converts::TGedCom_Converts(LedSink* owner, std::u16string exeName, const std::string& locale)
+    : owner_(owner), exeName_(std::move(exeName)), dates_(std::make_unique<DateTest>(locale)) {}
+
+TGedCom_Converts::~TGedCom_Converts() = default;
+
+void TGedCom_Converts::AddPiece(View a, View b, View c, View d, View e) {
+    FErrorCode.append(a).append(b).append(c).append(d).append(e);
+}
+
+bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bool removal, std::u16string& work,
+                                    int lengthLimit) {
+    if (lengthLimit != 0) {
+        if (!Contains(row, pattern)) return false;
+        if (row.size() <= static_cast<std::size_t>(lengthLimit)) {
+            work.clear();
+            AddPiece(u" Tar bort  \"", pattern, u"\", ");
+            ++FLastNameNumber, ++FCorrectCount;
+        } else {
+            tmp_.assign(row);
+            work.assign(tmp_);
+        }
+        return true;
+    }
+    if (removal) {
+        if (!Contains(row, pattern)) return false;
+        work.clear();
+        AddPiece(u" \"", pattern, u"\" borttagen, ");
+        ++FLastNameNumber, ++FCorrectCount;
+        return true;
+    }
+    const View trimmed = Trim(row);
+    if (replacement != trimmed && Contains(row, pattern)) {
+        text::ReplaceIgnoreCase(row, pattern, replacement, rep_);
+        work.assign(Trim(rep_)).push_back(u' ');
+        AddPiece(u" ", pattern, u" -> ", replacement, u", ");
+        ++FLastNameNumber, ++FCorrectCount;
+        return true;
+    }
+    tmp_.assign(trimmed);
+    work.assign(tmp_).push_back(u' ');
+    return false;
+}
+
+bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool levelAndTag) {
+    std::size_t at = 0;
+    if (levelAndTag) {
+        if (!LevelTagMatches(row_, pattern)) return false;
+    } else {
+        const Row cur = SplitRow(row_);
+        if (cur.tag != pattern) return false;
+        at = cur.tagAt;
+    }
+    const View trimmed = Trim(row_);
+    if (replacement == trimmed) {
+        tmp_.assign(trimmed);
+        work_.assign(tmp_).push_back(u' ');
+        return false;
+    }
+    rep_.assign(View(row_).substr(0, at)).append(replacement).append(View(row_).substr(at + pattern.size()));
+    work_.assign(Trim(rep_)).push_back(u' ');
+    AddPiece(u" ", pattern, u" -> ", replacement, u", ");
+    ++FLastNameNumber, ++FCorrectCount;
+    return true;
+}
+
+// --- Error list ------------------------------------------------------------
+
+void TGedCom_Converts::WriteEntry(LineSink* errors) {
+    if (errors == nullptr) return;
+    if (!FLastNameSave) {
+        errors->AppendLine(FLastName);
+        FLastNameSave = true;
+    }
+    out_.assign(u"Rad: ");
+    text::AppendInt(out_, FRowCount);
+    out_.append(u"  Felkod: ").append(FErrorCode);
+    errors->AppendLine(out_);
+}
+
+void TGedCom_Converts::NameStage(LineSink* errors) {
+    if (!FErrorCode.empty()) {
+        WriteEntry(errors);
+        FErrorCode.clear();
+        FLastName.clear();
+        ++FCorrectCount;
+    }
+    // The remembered name is the value as written, "?" and "+" included.
+    FLastName.assign(Mid(row_, 8, 30));
+    FLastNameNumber = 1;
+    FLastNameSave = false;
+    // A new person starts here: what this NAME row's own rules write belongs
+    // to the new person's entry.
+    ApplyRowRule(row_, u"?", u"", false, work_, 0);
+    out_.assign(work_);
+    ApplyRowRule(out_, u"+", u"", false, work_, 0);
+    row_.assign(work_);
+}
+
+// --- Header stage ----------------------------------------------------------
+
+void TGedCom_Converts::HeaderStage() {
+    if (Contains(row_, u"@S1@ SUBM")) {
+        // The exporter leaves out the header's link to its submitter record.
+        FErrorCode.append(u"Add missing header, ");
+        text::ReplaceIgnoreCase(row_, u"@S1@ SUBM", u"@S0@ SUBM", rep_);
+        work_.assign(u"1 SUBM @S0@\r\n").append(Trim(rep_));
+        FErrorCode.append(u" 1 SUBM @S1@->@S0@ SUBM, ");
+        FCorrectCount += 2;
+    } else if (!FSOURdone && Contains(row_, u"SOUR")) {
+        if (Contains(row_, u"HOLGER")) {
+            work_.assign(u"1 SOUR HOLGER_8.0_CORRECTION_").append(exeName_);
+            AddPiece(u" HOLGER 8.0->HOLGER_8.0_CORRECTION_", exeName_, u", ");
+            FSOURdone = true;
+            ++FCorrectCount;
+        } else {
+            work_.assign(row_);
+        }
+    } else if (!ApplyRowRule(row_, u"Lineage-Linked", u"LINEAGE-LINKED", false, work_, 0)) {
+        work_.assign(row_);
+    }
+    row_.assign(work_);
+}
+
+// --- Record stage ----------------------------------------------------------
+
+// The format rows in the names that each version uses.
+void TGedCom_Converts::FormFixups(const Row& p) {
+    if (p.tag != u"FORM") return;
+    if (FFileVer == u"5.5") {
+        if (p.level == u'2') {
+            if (row_ == u"2 FORM TIF") row_.assign(u"2 FORM TIFF");
+            if (row_ == u"2 FORM JPG") row_.assign(u"2 FORM jpeg");
+            ++FCorrectCount;
+        } else if (p.level == u'3') {
+            // 5.5 keeps the format beside the FILE row, under OBJE.
+            if (row_ == u"3 FORM jpg") row_.assign(u"2 FORM jpeg");
+            else if (row_ == u"3 FORM TIF") row_.assign(u"2 FORM TIFF");
+            ++FCorrectCount;
+        }
+    } else if (FFileVer == u"5.5.1" && p.level == u'3') {
+        if (row_ == u"3 FORM TIFF") row_.assign(u"3 FORM TIF");
+        if (row_ == u"3 FORM jpeg") row_.assign(u"3 FORM jpg");
+        ++FCorrectCount;
+    }
+}
+
+bool TGedCom_Converts::RuleChain(const Row& p) {
+    for (const ChainRule& rule : kRuleChain) {
+        switch (rule.match) {
+            case Match::Tag:
+                if (p.tag != rule.pattern) continue;
+                if (rule.kind == Kind::Replacement) {
+                    if (ApplyTagRule(rule.pattern, rule.replacement, false)) return true;
+                    continue;
+                }
+                break;
+            case Match::LevelTag:
+                if (ApplyTagRule(rule.pattern, rule.replacement, true)) return true;
+                continue;
+            case Match::FormValue:
+                if (p.tag != u"FORM") continue;
+                break;
+            case Match::Contains: break;
+        }
+        const bool took = ApplyRowRule(row_, rule.pattern, rule.replacement, rule.kind == Kind::Removal, work_,
+                                       rule.kind == Kind::Length ? 7 : 0);
+        if (took) return true;
+    }
+    return false;
+}
+
+// Events and TYPE rows without a value get one; date rows go to the date rule.
+void TGedCom_Converts::FillIns(const Row& p) {
+    tmp_.assign(Trim(row_));
+    work_.assign(tmp_).push_back(u' ');
+    if (Contains(row_, u"CHR")) {
+        if (row_.size() <= 6) {
+            work_.assign(u"1 CHR Y");
+            FErrorCode.append(u",1 CHR -> 1 CHR Y ,");
+            ++FCorrectCount;
+        }
+    } else if (Contains(row_, u"BIRT")) {
+        if (row_.size() < 8) {
+            work_.assign(u"1 BIRT Y");
+            ++FCorrectCount;
+        }
+    } else if (Contains(row_, u"2 TYPE")) {
+        if (row_.size() <= 7) {
+            work_.assign(u"2 TYPE Kort text 1");
+            FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , ");
+            ++FCorrectCount;
+        } else {
+            work_.assign(row_);
+            if (p.level == u'2' && FLastPost == u"EVEN") {
+                work_.assign(u"2 TYPE Kort text 2");
+                FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , ");
+                ++FCorrectCount;
+            }
+        }
+    } else if (Contains(row_, u"1 EVEN")) {
+        work_.assign(row_);
+    } else if (p.tag == u"DATE") {
+        ConvertDate(row_, work_);
+    } else {
+        work_.assign(tmp_);
+    }
+}
+
+// --- Dates -----------------------------------------------------------------
+
+void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
+    if (aDate.size() >= 25) {
+        aResult.assign(aDate);
+        return;
+    }
+    const View value = Mid(aDate, 8);
+    auto keep = [&] { aResult.assign(Mid(aDate, 1, 6)).push_back(u' '), aResult.append(value); };
+    if (IsGedcomDateValue(value) ||
+        ((Contains(value, u"OCT") || Contains(value, u"MAY")) && !Contains(value, u".")) || dates_->IsDate(value)) {
+        keep();
+    } else {
+        // Cut characters off the front until what is left reads as a date or
+        // a whole number, or is a placeholder word.
+        for (std::size_t i = 7; i <= aDate.size(); ++i) {
+            const View candidate = Mid(aDate, i);
+            const View t = Trim(candidate);
+            bool placeholder = false;
+            for (View w : kDatePlaceholders) placeholder = placeholder || t == w;
+            if (placeholder) {
+                aResult.clear();
+                break;
+            }
+            if (dates_->IsDate(candidate) || DateTest::IsWholeNumber(t)) {
+                aResult.assign(Mid(aDate, 1, 6)).push_back(u' ');
+                aResult.append(t);
+                AddPiece(aDate, u"-> ", aResult, u", ");
+                break;
+            }
+        }
+    }
+    if (View(aResult) != aDate) ++FCorrectCount;
+}
+
+// --- Media rules -----------------------------------------------------------
+
+void TGedCom_Converts::MediaRemovals55() {
+    work_.assign(row_);
+    bool took = false;
+    for (View m : kMedi55)
+        if (!took) took = ApplyRowRule(row_, m, {}, true, work_, 0);
+    if (!took) {
+        if (Contains(row_, u"TYPE")) {
+            for (View t : kType55)
+                if (!took) took = ApplyRowRule(row_, t, {}, true, work_, 0);
+        } else {
+            tmp_.assign(Trim(work_));
+            work_.assign(tmp_);
+        }
+    }
+    row_.assign(work_);
+}
+
+// A held row one level deeper, its move written to the error text and counted.
+void TGedCom_Converts::MoveDown(View row, bool formRow, std::u16string& out) {
+    if (formRow) {
+        text::ReplaceIgnoreCase(row, u"2 FORM ", u"3 FORM ", out);
+    } else {
+        const Row r = SplitRow(row);
+        out.clear();
+        if (r.shaped) text::AppendInt(out, static_cast<long long>(r.depth) + 1);
+        out.append(row.substr(r.levelText.size()));
+    }
+    if (View(out) != row) {
+        AddPiece(u" ", row, u"->", out, u" , ");
+        ++FCorrectCount;
+    }
+    if (formRow) {
+        std::u16string before = out;
+        if (text::ReplaceIgnoreCase(before, u"3 FORM TIFF", u"3 FORM TIF", out)) {
+            AddPiece(u" ", before, u"->", out, u" , ");
+            ++FCorrectCount;
+        }
+    }
+}
+
+// The FILE row of a link structure releases the held FORM row and the rows
+// below it: they follow the FILE row, each one level deeper.
+void TGedCom_Converts::ReleaseHeld() {
+    FAddRow.clear();
+    holding_ = false;
+    if (FAddFormCMD.empty()) return;
+    const std::u16string held = std::move(FAddFormCMD);
+    FAddFormCMD.clear();
+    std::size_t from = 0;
+    bool first = true;
+    std::u16string moved;
+    while (from <= held.size()) {
+        std::size_t at = held.find(u"\r\n", from);
+        if (at == std::u16string::npos) at = held.size();
+        MoveDown(View(held).substr(from, at - from), first, moved);
+        if (!FAddRow.empty()) FAddRow.append(u"\r\n");
+        FAddRow.append(moved);
+        first = false;
+        from = at + 2;
+    }
+}
+
+// Held rows whose structure ends without a FILE row are written as they are.
+void TGedCom_Converts::FlushHeld() {
+    holding_ = false;
+    if (FAddFormCMD.empty()) return;
+    if (!flushed_.empty()) flushed_.append(u"\r\n");
+    flushed_.append(FAddFormCMD);
+    FAddFormCMD.clear();
+}
+
+void TGedCom_Converts::MediaStage551(const Row& p) {
+    work_.assign(row_);
+    if (inLink_) {
+        if (ApplyRowRule(row_, u"3 FORM TIFF", u"3 FORM TIF", false, work_, 0)) row_.assign(work_);
+        const bool deeper = p.depth > 2;
+        if (p.level == u'2') relevelling_ = false;
+        if (p.level == u'2' && p.tag == u"FORM" && !linkFileSeen_) {
+            // The structure's own format row waits for its FILE row.
+            tmp_.assign(Trim(row_));
+            if (!tmp_.empty()) {
+                if (!FAddFormCMD.empty()) FAddFormCMD.append(u"\r\n");
+                FAddFormCMD.append(tmp_);
+            }
+            holding_ = true;
+            work_.clear();
+        } else if (holding_ && deeper) {
+            tmp_.assign(Trim(row_));
+            if (!tmp_.empty()) FAddFormCMD.append(u"\r\n").append(tmp_);
+            work_.clear();
+        } else if (p.level == u'2' && p.tag == u"FORM" && prevLevel2File_) {
+            // A format row after its FILE row goes under that FILE row.
+            tmp_.assign(Trim(row_));
+            MoveDown(tmp_, true, work_);
+            relevelling_ = true;
+        } else if (relevelling_ && deeper) {
+            tmp_.assign(Trim(row_));
+            if (!tmp_.empty()) MoveDown(tmp_, false, work_);
+        } else {
+            if (p.level == u'2') holding_ = false;
+            if (p.level == u'2' && p.tag == u"FILE" && !linkFileSeen_) {
+                linkFileSeen_ = true;
+                ReleaseHeld();
+                work_.assign(row_);
+            } else if (FCMD_2 == u"FILE" || FCMD_2 == u"FORM") {
+                work_.assign(row_);
+            } else if (!ApplyRowRule(row_, u"3 CONT", u"2 NOTE", false, work_, 0)) {
+                ApplyRowRule(row_, u"2 TYPE", {}, true, work_, 0);
+            }
+        }
+    } else if (!ApplyRowRule(row_, u"3 MEDI PHOTO", {}, true, work_, 0)) {
+        if (Contains(row_, u"TYPE")) {
+            for (View t : kType551) ApplyRowRule(row_, t, {}, true, work_, 0);
+        } else {
+            bool took = false;
+            for (const auto& [pattern, replacement] : kEventsWithoutY)
+                if (!took) took = ApplyTagRule(pattern, replacement, true);
+            if (!took) {
+                tmp_.assign(Trim(work_));
+                work_.assign(tmp_);
+            }
+        }
+    }
+    row_.assign(work_);
+}
+
+// --- The row corrector -----------------------------------------------------
+
+std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, LineSink* media) {
+    const Row p = SplitRow(in);
+    flushed_.clear();
+
+    // Context of the enclosing rows. A level-0 or level-1 row ends a link
+    // structure; rows still held then are written before it.
+    if (p.level == u'0' || p.level == u'1') {
+        FlushHeld();
+        inLink_ = false;
+        linkFileSeen_ = relevelling_ = prevLevel2File_ = false;
+    }
+    if (p.level == u'1') {
+        FCMD_1.assign(p.context);
+        FAddRow.clear();
+        inLink_ = FCMD_1 == u"OBJE";
+    } else if (p.level == u'2') {
+        prevLevel2File_ = FCMD_2 == u"FILE";
+        FCMD_2.assign(p.context);
+    } else if (p.level == u'3') {
+        FCMD_3.assign(p.context);
+    }
+
+    // The version row under "1 GEDC" governs every rule from this row on.
+    if (FCMD_1 == u"GEDC" && Contains(p.tag, u"VERS")) FFileVer.assign(p.value);
+
+    // The CHAR row names the output encoding.
+    const bool charRow = FCMD_1 == u"CHAR" && p.shaped && p.levelText != u"0" && Contains(in, u"CHAR");
+    if (charRow) {
+        tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
+        tmp_.append(FfileSaveType);
+        Rebuild(tmp_, row_);
+        ++FCorrectCount;
+    } else {
+        Rebuild(in, row_);
+    }
+
+    if (p.tag == u"NAME") NameStage(errors);
+
+    if (VersionAtLeast(FFileVer, u"1.0")) HeaderStage();
+    work_.assign(row_);
+
+    if (VersionAtLeast(FFileVer, u"5.0")) {
+        FormFixups(p);
+        if (RuleChain(p)) row_.assign(work_);
+        else {
+            FillIns(p);
+            row_.assign(work_);
+        }
+    }
+
+    if (media != nullptr && p.tag == u"FILE" && Contains(row_, u"FILE")) {
+        out_.assign(FLastName);
+        if (!out_.empty()) out_.push_back(u';');
+        View file = Mid(row_, 8, 255);
+        while (!file.empty() && file.back() == u' ') file.remove_suffix(1);
+        out_.append(file);
+        media->AppendLine(out_);
+    }
+
+    if (FFileVer == u"5.5") MediaRemovals55();
+    if (VersionAtLeast(FFileVer, u"5.5.1")) MediaStage551(p);
+
+    FLastPost.assign(p.postTag);
+    const View result = Trim(work_);
+    if (flushed_.empty()) return result;
+    out_.assign(flushed_);
+    if (!result.empty()) out_.append(u"\r\n").append(result);
+    return out_;
+}
+
+std::u16string TGedCom_Converts::CorrectaRow(View aInPutText, LineSink* aCorrectedLines, LineSink* aMediaFiles) {
+    return std::u16string(CorrectRow(aInPutText, aCorrectedLines, aMediaFiles));
+}
+
+// --- The file pass ---------------------------------------------------------
+
+int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink& aCorrectedFile,
+                                         LineSink& aCorrectedLines, LineSink& aMediaFiles,
+                                         ProgressIndicator& aProgressBar1, View aSaveFileType) {
+    FFileVer.assign(u"1.0");
+    FCorrectCount = 0;
+    FSOURdone = false;
+    FLastNameNumber = 1;
+    aCorrectedFile.Clear();
+    aMediaFiles.Clear();
+    FLastNameSave = false;
+    FfileSaveType.assign(aSaveFileType);
+    aCorrectedFile.Hide();
+    const int count = aGedcomfile.Count();
+    aProgressBar1.SetMax(ProgressMax(count));
+    aProgressBar1.SetPosition(0);
+    aProgressBar1.Enable();
+    aCorrectedLines.Clear();
+    aCorrectedLines.Hide();
+    FRowCount = 0;
+    if (owner_ != nullptr) owner_->SetLedByName(u"ledCorrectFile", true, kColorTeal);
+
+    for (int i = 0; i < count; ++i) {
+        ++FRowCount;
+        const View line = aGedcomfile.Line(i);
+        if (!line.empty()) {
+            const View result = CorrectRow(line, &aCorrectedLines, &aMediaFiles);
+            if (!result.empty()) aCorrectedFile.Add(Trim(result));
+        }
+        if (!FAddRow.empty()) {
+            aCorrectedFile.Add(Trim(FAddRow));
+            FAddRow.clear();
+        }
+        if (FRowCount % 100 == 0) aProgressBar1.StepIt();
+    }
+
+    // Rows still held at the end of the file, and the texts of the last
+    // person, are not lost.
+    flushed_.clear();
+    FlushHeld();
+    if (!flushed_.empty()) aCorrectedFile.Add(flushed_);
+    if (!FErrorCode.empty()) {
+        WriteEntry(&aCorrectedLines);
+        FErrorCode.clear();
+    }
+    return FCorrectCount;
+}
+
+}  // namespace kvistra
