@@ -1,0 +1,607 @@
+#include "TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace kvistra {
+
+namespace {
+
+constexpr std::array<EncodingInfo, kEncodingCount> kEncodings{{
+    {u"okänd", kAnsiCodePage, {}, u"Corr_Default.ged"},
+    {u"ASCII", "US-ASCII", {}, u"Corr_ASCII.ged"},
+    {u"UTF-7", "UTF-7", {}, u"Corr_UTF-7.ged"},
+    {u"UTF-8", "UTF-8", "\xEF\xBB\xBF", u"Corr_UTF-8.ged"},
+    {u"UNICODE", "UTF-16LE", "\xFF\xFE", u"Corr_UNICODE.ged"},
+    {u"ANSI", kAnsiCodePage, {}, u"Corr_ANSI.ged"},
+    {u"Big-endian", "UTF-16BE", "\xFE\xFF", u"Corr_Big_e.ged"},
+}};
+
+struct Alias {
+    std::string_view name;
+    int encoding;
+};
+constexpr std::array<Alias, 8> kAliases{{
+    {"utf-8", kEncUtf8},
+    {"utf8", kEncUtf8},
+    {"utf-16le", kEncUnicode},
+    {"utf-16be", kEncBigEndian},
+    {"cp1252", kEncAnsi},
+    {"windows-1252", kEncAnsi},
+    {"us-ascii", kEncAscii},
+    {"utf7", kEncUtf7},
+}};
+
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kEncodeChunk = std::size_t{1} << 16;  // UTF-16 units handed to ICU at a time
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool IsUnicodeEncoding(int e) { return e == kEncUtf7 || e == kEncUtf8 || e == kEncUnicode || e == kEncBigEndian; }
+
+int Normalized(int index) { return index >= 0 && index < kEncodingCount ? index : kEncUnknown; }
+
+// Every byte sequence that the converter cannot decode becomes one U+FFFD; a
+// single-byte code page would otherwise give U+001A.
+void U_CALLCONV ToUnicodeReplace(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                                 UConverterCallbackReason reason, UErrorCode* err) {
+    if (reason > UCNV_IRREGULAR) return;  // reset, close, clone
+    *err = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, err);
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+ConverterPtr OpenConverter(int encoding) {
+    UErrorCode err = U_ZERO_ERROR;
+    ConverterPtr cnv(ucnv_open(Encoding(encoding).converter, &err));
+    if (U_FAILURE(err)) cnv.reset();
+    return cnv;
+}
+
+// Which BMP characters the ANSI code page holds: the images of its 256 bytes.
+class AnsiRepertoire {
+public:
+    AnsiRepertoire() {
+        ConverterPtr cnv = OpenConverter(kEncAnsi);
+        ucnv_setToUCallBack(cnv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, nullptr);
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            UChar out[4];
+            UErrorCode err = U_ZERO_ERROR;
+            const int32_t n = ucnv_toUChars(cnv.get(), out, 4, &byte, 1, &err);
+            if (U_SUCCESS(err) && n == 1) bits_[out[0] >> 6] |= std::uint64_t{1} << (out[0] & 63);
+        }
+    }
+    bool Holds(char16_t c) const { return (bits_[c >> 6] >> (c & 63)) & 1; }
+
+private:
+    std::array<std::uint64_t, 1024> bits_{};
+};
+
+const AnsiRepertoire& Ansi() {
+    static const AnsiRepertoire repertoire;
+    return repertoire;
+}
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Number of characters in a row that the encoding cannot hold.
+int CountUnmappable(std::u16string_view line, int encoding) {
+    int count = 0;
+    const std::size_t n = line.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = line[i];
+        if (c < 0x80) continue;
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            // A whole pair is one character; a lone half is never writable.
+            const bool pair = IsHigh(c) && i + 1 < n && IsLow(line[i + 1]);
+            if (pair) ++i;
+            if (!pair || !IsUnicodeEncoding(encoding)) ++count;
+            continue;
+        }
+        if (encoding == kEncAscii || ((encoding == kEncAnsi || encoding == kEncUnknown) && !Ansi().Holds(c))) ++count;
+    }
+    return count;
+}
+
+std::size_t BytesPerUnit(int encoding) {
+    switch (encoding) {
+        case kEncUtf8: return 3;
+        case kEncUnicode:
+        case kEncBigEndian: return 2;
+        case kEncUtf7: return 4;
+        default: return 1;
+    }
+}
+
+// Decodes pieces of a file into one growing UTF-16 buffer.
+class Decoder {
+public:
+    Decoder(int encoding, std::u16string& out, std::size_t expectedUnits)
+        : encoding_(encoding), cnv_(OpenConverter(encoding)), out_(out) {
+        ucnv_setToUCallBack(cnv_.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, nullptr);
+        out_.resize(expectedUnits + 16);
+    }
+
+    void Feed(std::string_view bytes, bool last) {
+        if (first_) {
+            first_ = false;
+            const std::string_view bom = Encoding(encoding_).bom;
+            if (!bom.empty() && bytes.substr(0, bom.size()) == bom) bytes.remove_prefix(bom.size());
+        }
+        const char* src = bytes.data();
+        const char* srcEnd = src + bytes.size();
+        for (;;) {
+            UChar* target = out_.data() + used_;
+            UErrorCode err = U_ZERO_ERROR;
+            ucnv_toUnicode(cnv_.get(), &target, out_.data() + out_.size(), &src, srcEnd, nullptr, last, &err);
+            used_ = static_cast<std::size_t>(target - out_.data());
+            if (err != U_BUFFER_OVERFLOW_ERROR) break;
+            out_.resize(out_.size() + out_.size() / 4 + 64);
+        }
+    }
+
+    void Done() { out_.resize(used_); }
+
+private:
+    int encoding_;
+    ConverterPtr cnv_;
+    std::u16string& out_;
+    std::size_t used_ = 0;
+    bool first_ = true;
+};
+
+// Validates UTF-8 piece by piece (a sequence may span two pieces): the
+// well-formed byte sequences of the Unicode standard, so no overlong forms,
+// no surrogates and nothing above U+10FFFF.
+class Utf8Validator {
+public:
+    bool Feed(std::string_view bytes) {
+        if (!ok_) return false;
+        auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto end = p + bytes.size();
+        while (p < end) {
+            if (need_ == 0) {
+                while (end - p >= 8) {
+                    std::uint64_t w;
+                    std::memcpy(&w, p, 8);
+                    if (w & 0x8080808080808080ull) break;
+                    p += 8;
+                }
+                if (p == end) break;
+                const unsigned char b = *p++;
+                if (b < 0x80) continue;
+                if (b < 0xC2 || b > 0xF4) return ok_ = false;
+                if (b < 0xE0) {
+                    need_ = 1;
+                } else if (b < 0xF0) {
+                    need_ = 2;
+                    lo_ = b == 0xE0 ? 0xA0 : 0x80;
+                    hi_ = b == 0xED ? 0x9F : 0xBF;
+                } else {
+                    need_ = 3;
+                    lo_ = b == 0xF0 ? 0x90 : 0x80;
+                    hi_ = b == 0xF4 ? 0x8F : 0xBF;
+                }
+                continue;
+            }
+            const unsigned char b = *p++;
+            if (b < lo_ || b > hi_) return ok_ = false;
+            lo_ = 0x80;
+            hi_ = 0xBF;
+            --need_;
+        }
+        return true;
+    }
+    bool Complete() const { return ok_ && need_ == 0; }
+
+private:
+    int need_ = 0;
+    unsigned char lo_ = 0x80, hi_ = 0xBF;
+    bool ok_ = true;
+};
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads until the buffer is full or the file ends; -1 on error (errno set).
+ssize_t ReadFull(int fd, char* buf, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buf + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Opens a file for reading; a folder is refused with EISDIR. Returns -1 with errno set.
+int OpenForReading(const std::string& path, struct stat& st) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- table
+
+const EncodingInfo& Encoding(int index) { return kEncodings[static_cast<std::size_t>(Normalized(index))]; }
+
+std::string ToUtf8(std::u16string_view text) {
+    std::string out(text.size() * 3, '\0');
+    int32_t len = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &len, text.data(),
+                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &err);
+    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(len) : 0);
+    return out;
+}
+
+std::u16string FromUtf8(std::string_view text) {
+    std::u16string out(text.size(), u'\0');
+    int32_t len = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &len, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &err);
+    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(len) : 0);
+    return out;
+}
+
+int FindEncoding(std::string_view name) {
+    const std::u16string wide = FromUtf8(name);
+    for (int i = 0; i < kEncodingCount; ++i) {
+        const std::u16string_view text = kEncodings[static_cast<std::size_t>(i)].text;
+        UErrorCode err = U_ZERO_ERROR;
+        if (u_strCaseCompare(wide.data(), static_cast<int32_t>(wide.size()), text.data(),
+                             static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &err) == 0 &&
+            U_SUCCESS(err))
+            return i;
+    }
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    for (const Alias& a : kAliases)
+        if (a.name == lower) return a.encoding;
+    return -1;
+}
+
+// ---------------------------------------------------------------- reading
+
+DecodedText& DecodedText::operator=(DecodedText&& other) noexcept {
+    if (this == &other) return *this;
+    const char16_t* oldBegin = other.text.data();
+    const char16_t* oldEnd = oldBegin + other.text.size();
+    text = std::move(other.text);
+    lines = std::move(other.lines);
+    other.text.clear();
+    other.lines.clear();
+    // A short text moves by copy: point the views at the new buffer.
+    if (text.data() != oldBegin) {
+        for (auto& l : lines)
+            if (l.data() >= oldBegin && l.data() <= oldEnd)
+                l = std::u16string_view(text.data() + (l.data() - oldBegin), l.size());
+    }
+    return *this;
+}
+
+void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
+    lines.clear();
+    // An upper bound; pages of the reserve that stay unused are never touched.
+    const auto breaks = std::count_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; });
+    lines.reserve(static_cast<std::size_t>(breaks) + 1);
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    const char16_t* start = p;
+    while (p < end) {
+        const char16_t c = *p;
+        if (c > u'\r' || (c != u'\r' && c != u'\n')) {
+            ++p;
+            continue;
+        }
+        lines.emplace_back(start, static_cast<std::size_t>(p - start));
+        if (c == u'\r' && p + 1 < end && p[1] == u'\n') ++p;
+        start = ++p;
+    }
+    if (start < end) lines.emplace_back(start, static_cast<std::size_t>(end - start));
+}
+
+namespace {
+std::size_t ExpectedUnits(std::size_t bytes, int encoding) {
+    return encoding == kEncUnicode || encoding == kEncBigEndian ? bytes / 2 + 1 : bytes;
+}
+}  // namespace
+
+DecodedText DecodeBytes(std::string_view bytes, int encoding) {
+    encoding = Normalized(encoding);
+    DecodedText result;
+    Decoder decoder(encoding, result.text, ExpectedUnits(bytes.size(), encoding));
+    decoder.Feed(bytes, true);
+    decoder.Done();
+    SplitLines(result.text, result.lines);
+    return result;
+}
+
+bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::string& error) {
+    encoding = Normalized(encoding);
+    struct stat st {};
+    Fd fd(OpenForReading(path, st));
+    if (fd.get() < 0) {
+        error = ReadErrorMessage(path, errno);
+        return false;
+    }
+    const std::size_t size = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : kReadChunk;
+    DecodedText result;
+    Decoder decoder(encoding, result.text, ExpectedUnits(size, encoding));
+    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    for (;;) {
+        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        if (got < 0) {
+            error = ReadErrorMessage(path, errno);
+            return false;
+        }
+        const bool last = static_cast<std::size_t>(got) < kReadChunk;
+        decoder.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got)), last);
+        if (last) break;
+    }
+    decoder.Done();
+    SplitLines(result.text, result.lines);
+    out = std::move(result);
+    return true;
+}
+
+bool IsUtf8Bytes(std::string_view bytes) {
+    Utf8Validator v;
+    v.Feed(bytes);
+    return v.Complete();
+}
+
+bool IsUtf8File(const std::string& path) {
+    struct stat st {};
+    Fd fd(OpenForReading(path, st));
+    if (fd.get() < 0) return false;
+    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    Utf8Validator v;
+    for (;;) {
+        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        if (got < 0) return false;
+        if (!v.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got)))) return false;
+        if (static_cast<std::size_t>(got) < kReadChunk) break;
+    }
+    return v.Complete();
+}
+
+int GuessReadEncoding(const std::string& path) {
+    struct stat st {};
+    {
+        Fd fd(OpenForReading(path, st));
+        if (fd.get() < 0) return kEncUnknown;
+        char head[2];
+        const ssize_t got = ReadFull(fd.get(), head, 2);
+        if (got == 2 && std::string_view(head, 2) == Encoding(kEncUnicode).bom) return kEncUnicode;
+        if (got == 2 && std::string_view(head, 2) == Encoding(kEncBigEndian).bom) return kEncBigEndian;
+    }
+    return IsUtf8File(path) ? kEncUtf8 : kEncUnknown;
+}
+
+// ---------------------------------------------------------------- writing
+
+struct LineEncoder::Converter {
+    ConverterPtr cnv;
+};
+
+LineEncoder::LineEncoder(int encoding) : encoding_(Normalized(encoding)), cnv_(new Converter{OpenConverter(encoding_)}) {
+    if (!IsUnicodeEncoding(encoding_)) {
+        UErrorCode err = U_ZERO_ERROR;
+        static const UChar kQuestion = u'?';
+        ucnv_setSubstString(cnv_->cnv.get(), &kQuestion, 1, &err);
+    }
+    bytes_.append(Encoding(encoding_).bom);
+    pending_.reserve(kEncodeChunk + 1024);
+}
+
+LineEncoder::~LineEncoder() = default;
+
+void LineEncoder::AddLine(std::u16string_view line) {
+    ++rows_;
+    if (const int n = CountUnmappable(line, encoding_)) {
+        if (report_.unmappable == 0) report_.firstRow = rows_;
+        report_.unmappable += n;
+    }
+    pending_.append(line);
+    pending_.append(u"\r\n");
+    if (pending_.size() >= kEncodeChunk) Convert(false);
+}
+
+void LineEncoder::Finish() { Convert(true); }
+
+void LineEncoder::Convert(bool flush) {
+    const UChar* src = pending_.data();
+    const UChar* const srcEnd = src + pending_.size();
+    std::size_t room = pending_.size() * BytesPerUnit(encoding_) + 16;
+    for (;;) {
+        const std::size_t old = bytes_.size();
+        bytes_.resize(old + room);
+        char* target = bytes_.data() + old;
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_fromUnicode(cnv_->cnv.get(), &target, bytes_.data() + bytes_.size(), &src, srcEnd, nullptr, flush,
+                         &err);
+        bytes_.resize(static_cast<std::size_t>(target - bytes_.data()));
+        if (err != U_BUFFER_OVERFLOW_ERROR) break;
+        room = room * 2;
+    }
+    pending_.clear();
+}
+
+EncodeReport CheckEncodable(const std::vector<std::u16string_view>& lines, int encoding) {
+    encoding = Normalized(encoding);
+    EncodeReport report;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const int n = CountUnmappable(lines[i], encoding)) {
+            if (report.unmappable == 0) report.firstRow = static_cast<int>(i) + 1;
+            report.unmappable += n;
+        }
+    }
+    return report;
+}
+
+std::string EncodeLines(const std::vector<std::u16string_view>& lines, int encoding, EncodeReport* report) {
+    LineEncoder encoder(encoding);
+    for (auto l : lines) encoder.AddLine(l);
+    encoder.Finish();
+    if (report) *report = encoder.Report();
+    return encoder.TakeBytes();
+}
+
+std::string EncodeAnsi(const std::vector<std::u16string_view>& lines, EncodeReport* report) {
+    return EncodeLines(lines, kEncAnsi, report);
+}
+
+std::string ReadErrorMessage(const std::string& path, int err) {
+    return "Kan inte läsa " + path + ": " + std::strerror(err);
+}
+
+std::string WriteErrorMessage(const std::string& path, int err) {
+    return "Kan inte skriva " + path + ": " + std::strerror(err);
+}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+void ReplacingFile::Abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+bool ReplacingFile::Fail(std::string& error, int err) {
+    Abandon();
+    error = WriteErrorMessage(path_, err);
+    return false;
+}
+
+bool ReplacingFile::Open(const std::string& path, std::string& error) {
+    Abandon();
+    path_ = path;
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string pattern = dir + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return Fail(error, errno);
+    fd_ = fd;
+    temp_ = pattern;
+    // The new file gets the old one's permissions, or the usual ones for a new file.
+    struct stat st {};
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : NewFileMode();
+    if (::fchmod(fd_, mode) != 0) return Fail(error, errno);
+    return true;
+}
+
+bool ReplacingFile::Write(std::string_view bytes, std::string& error) {
+    if (fd_ < 0) return Fail(error, EBADF);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(error, errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool ReplacingFile::Truncate(std::string& error) {
+    if (fd_ < 0) return Fail(error, EBADF);
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return Fail(error, errno);
+    return true;
+}
+
+bool ReplacingFile::Commit(std::string& error) {
+    if (fd_ < 0) return Fail(error, EBADF);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail(error, errno);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) return Fail(error, errno);
+    temp_.clear();
+    return true;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
+    ReplacingFile file;
+    return file.Open(path, error) && file.Write(bytes, error) && file.Commit(error);
+}
+
+// ---------------------------------------------------------------- names
+
+std::string OutputName(const std::string& sourcePath, std::u16string_view ending) {
+    const std::size_t slash = sourcePath.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view name = std::string_view(sourcePath).substr(nameStart);
+    const std::string end8 = ToUtf8(ending);
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::string out;
+    bool replaced = false;
+    for (std::size_t i = 0; i < name.size();) {
+        if (i + 4 <= name.size() && name[i] == '.' && lower(name[i + 1]) == 'g' && lower(name[i + 2]) == 'e' &&
+            lower(name[i + 3]) == 'd') {
+            out += end8;
+            replaced = true;
+            i += 4;
+        } else {
+            out += name[i++];
+        }
+    }
+    if (!replaced) out += end8;
+    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
+    return sourcePath.substr(0, nameStart) + out;
+}
+
+}  // namespace kvistra

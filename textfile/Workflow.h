@@ -1,0 +1,68 @@
+#pragma once
+// The version steps of the correct chain, shared by the window and the batch
+// program: the version named by the header's VERS rows, the header row that a
+// version choice rewrites, and the save encoding that follows the version.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "LineList.h"
+
+namespace kvistra {
+
+constexpr int kVersion55 = 0;   // "5.5"
+constexpr int kVersion551 = 1;  // "5.5.1"
+inline constexpr std::u16string_view kVersionTexts[2] = {u"5.5", u"5.5.1"};
+
+// Only the first eleven rows of a file are looked at for its version.
+constexpr int kHeaderVersionRows = 11;
+
+// The version a row names: a row containing "VERS" (letter case as written)
+// whose text from its 7th character on, trimmed of blanks and control
+// characters, is "5.5" (kVersion55) or "5.5.1" (kVersion551); -1 otherwise.
+int VersionOfRow(std::u16string_view row);
+
+// Walks rows 0..10 (a shorter file gives empty rows) and calls select for
+// every row that names a version, so a later row overrides an earlier one.
+// Each row is read when it is reached: a select that rewrites a later row
+// (as the window's version change does) is seen by the later steps.
+void ReadVersionFromHeader(const LineSource& rows, const std::function<void(int)>& select);
+
+// The row that a header row replacement changes: the first row containing
+// aFind at or after the first row containing "GEDC" (both case-sensitive,
+// anywhere in the row); -1 when there is none.
+int FindHeaderRow(const LineSource& rows, std::u16string_view aFind);
+
+// The version row a choice writes: "2 VERS " and the version's text.
+std::u16string VersionRow(int version);
+
+// The save encoding that a version choice selects: UTF-8 for 5.5.1, ASCII for 5.5.
+int SaveEncodingForVersion(int version);
+
+// The version choice of one correction over rows held as views (a decoded
+// file): nothing selected at first; every change of the selection rewrites
+// the header's "2 VERS" row and sets the save encoding that follows it.
+class HeaderVersion {
+public:
+    explicit HeaderVersion(ViewLineList& rows) : rows_(rows) {}
+
+    int Selected() const { return selected_; }
+    // kEncUtf8 or kEncAscii after a version was selected; -1 before.
+    int SaveEncoding() const { return saveEncoding_; }
+
+    // Selects a version as a click on the version group does; a selection
+    // equal to the current one changes nothing. Returns true on a change.
+    bool Select(int version);
+    // The header's VERS rows select the version, as the correct command does.
+    void ReadFromHeader();
+
+private:
+    ViewLineList& rows_;
+    std::deque<std::u16string> newRows_;  // text of rewritten rows; a deque keeps it in place
+    int selected_ = -1;
+    int saveEncoding_ = -1;
+};
+
+}  // namespace kvistra
