@@ -1,0 +1,536 @@
+#include "GedcomCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <unordered_map>
+
+#include "GedcomDate.h"
+#include "GedcomLine.h"
+#include "GedcomSchema.h"
+
+namespace kvistra {
+
+namespace {
+
+using gedcom::Node;
+using gedcom::Rule;
+using gedcom::Schema;
+using gedcom::TagId;
+using gedcom::Value;
+using gedcom::Version;
+using View = std::u16string_view;
+
+constexpr int kMaxLevel = 99;
+constexpr std::size_t kMaxLineLength = 255;
+
+void AppendInt(std::u16string& out, long long v) {
+    if (v < 0) {
+        out += u'-';
+        v = -v;
+    }
+    char16_t buf[24];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n) out += buf[--n];
+}
+
+View TrimBlanks(View s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+    return s.substr(b, e - b);
+}
+
+View TrimRightBlanks(View s) {
+    std::size_t e = s.size();
+    while (e > 0 && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+    return s.substr(0, e);
+}
+
+// "@I1@": an @, at least one character that is not "#" (an escape such as
+// "@#DJULIAN@" is no pointer), no further @, and a closing @.
+bool IsPointer(View v) {
+    if (v.size() < 3 || v.front() != u'@' || v.back() != u'@' || v[1] == u'#') return false;
+    return v.substr(1, v.size() - 2).find(u'@') == View::npos;
+}
+
+bool EqualsIgnoreCase(View a, View b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+constexpr View kCharValues[] = {u"ANSEL", u"UTF-8", u"UNICODE", u"ASCII"};
+constexpr View kMediaForms55[] = {u"bmp", u"gif", u"jpeg", u"ole", u"pcx", u"tiff", u"wav"};
+constexpr View kMediaForms551[] = {u"bmp", u"gif", u"jpg", u"ole", u"pcx", u"tif", u"wav"};
+
+// How each entry of the encoding list stores text, as the messages name it.
+constexpr View kEncodingNames[] = {u"ANSI (okänd)", u"ASCII",  u"UTF-7",           u"UTF-8",
+                                   u"UTF-16 little-endian", u"ANSI", u"UTF-16 big-endian"};
+
+View VersionText(Version v) { return v == Version::V55 ? u"5.5" : u"5.5.1"; }
+
+class Checker {
+public:
+    Checker(const LineSource& lines, const CheckOptions& options)
+        : lines_(lines), options_(options), schema_(Schema::Get()) {}
+
+    std::vector<Problem> Run();
+
+private:
+    struct Frame {
+        Node node = Node::Root;
+        View tag;
+        int row = 0;
+        gedcom::SeenBits seen;
+    };
+    struct Definition {
+        int row;
+        TagId type;
+    };
+    struct Reference {
+        View id;
+        int row;
+        TagId target;
+    };
+
+    void Report(int row, Severity severity, ProblemKind kind, std::initializer_list<View> pieces);
+    void Error(int row, ProblemKind kind, std::initializer_list<View> pieces) {
+        Report(row, Severity::Error, kind, pieces);
+    }
+    void Warn(int row, ProblemKind kind, std::initializer_list<View> pieces) {
+        Report(row, Severity::Warning, kind, pieces);
+    }
+
+    Version ReadVersion() const;
+    void ScanCharacters(View line);
+    void CheckRow(int row, View text);
+    void StartRecord(int row, const gedcom::Line& line);
+    Node Place(int row, const gedcom::Line& line, Frame& parent);
+    void CheckValue(int row, const gedcom::Line& line, const Rule& rule);
+    void CheckCharValue(int row, View value);
+    void CheckMediaForm(int row, View value);
+    void Define(int row, View xref, TagId type);
+    void Refer(int row, View id, TagId target) { references_.push_back({id, row, target}); }
+    void Close(int level);
+    void Finish();
+    void ResolvePointers();
+    void CheckEncoding();
+    bool CharFitsEncoding(View charValue) const;
+
+    const LineSource& lines_;
+    const CheckOptions& options_;
+    const Schema& schema_;
+    Version version_ = Version::V551;
+    std::uint8_t versionMask_ = gedcom::kV551;
+
+    std::vector<Problem> problems_;
+    std::array<Frame, kMaxLevel + 1> frames_{};
+    Frame root_{};
+    int top_ = -1;  // level of the deepest open row, -1 before the first row
+
+    std::unordered_map<View, Definition> definitions_;
+    std::vector<Reference> references_;
+
+    bool anyRow_ = false;
+    bool sawRecord_ = false;
+    bool trailerSeen_ = false;
+    bool afterTrailerReported_ = false;
+    int charRow_ = 0;
+    View charValue_;
+    char16_t allChars_ = 0;  // every character OR-ed: above 0x7F means non-ASCII text
+    bool utf7Special_ = false;
+};
+
+void Checker::Report(int row, Severity severity, ProblemKind kind, std::initializer_list<View> pieces) {
+    Problem p;
+    p.row = row;
+    p.severity = severity;
+    p.kind = kind;
+    std::size_t size = 0;
+    for (View v : pieces) size += v.size();
+    p.text.reserve(size);
+    for (View v : pieces) p.text += v;
+    problems_.push_back(std::move(p));
+}
+
+// The version of the header's GEDC.VERS row, read ahead so that the header
+// rows before it are already checked by the right grammar.
+Version Checker::ReadVersion() const {
+    bool inGedc = false;
+    int records = 0;
+    const int n = lines_.Count();
+    for (int i = 0; i < n; ++i) {
+        gedcom::Line line;
+        if (!gedcom::ParseLine(lines_.Line(i), line, nullptr)) continue;
+        if (line.level == 0 && ++records > 1) break;
+        if (line.level == 1) inGedc = line.tag == u"GEDC";
+        else if (line.level == 2 && inGedc && line.tag == u"VERS")
+            return TrimRightBlanks(line.value) == u"5.5" ? Version::V55 : Version::V551;
+    }
+    return Version::V551;
+}
+
+void Checker::ScanCharacters(View line) {
+    char16_t acc = 0;
+    for (char16_t c : line) acc |= c;
+    allChars_ |= acc;
+    if (options_.encoding == 2 && !utf7Special_)
+        utf7Special_ = line.find_first_of(u"+\\~") != View::npos;
+}
+
+std::vector<Problem> Checker::Run() {
+    version_ = ReadVersion();
+    versionMask_ = gedcom::Mask(version_);
+    const int n = lines_.Count();
+    definitions_.reserve(static_cast<std::size_t>(n / 8 + 16));
+    references_.reserve(static_cast<std::size_t>(n / 8 + 16));
+    const bool scan = options_.encoding >= 0 && options_.encoding <= 6;
+    for (int i = 0; i < n; ++i) {
+        View text = lines_.Line(i);
+        if (scan) ScanCharacters(text);
+        CheckRow(i + 1, text);
+    }
+    Finish();
+    std::stable_sort(problems_.begin(), problems_.end(),
+                     [](const Problem& a, const Problem& b) { return a.row < b.row; });
+    return std::move(problems_);
+}
+
+void Checker::CheckRow(int row, View text) {
+    gedcom::LineIssues issues;
+    gedcom::Line line;
+    const bool ok = gedcom::ParseLine(text, line, &issues);
+    for (int k = 0; k < issues.count; ++k) {
+        const gedcom::LineIssue& is = issues.items[k];
+        Report(row, is.warning ? Severity::Warning : Severity::Error, is.kind, {is.text, is.detail, is.tail});
+    }
+    if (text.size() > kMaxLineLength) {
+        std::u16string len;
+        AppendInt(len, static_cast<long long>(text.size()));
+        Error(row, ProblemKind::LineTooLong, {u"raden är ", len, u" tecken lång; högst 255 är tillåtet"});
+    }
+    if (!ok) {
+        if (!text.empty()) anyRow_ = true;
+        return;
+    }
+    anyRow_ = true;
+    if (trailerSeen_ && !afterTrailerReported_) {
+        afterTrailerReported_ = true;
+        Error(row, ProblemKind::AfterTrailer, {u"rader efter 0 TRLR; TRLR ska vara filens sista rad"});
+    }
+
+    if (line.level > top_ + 1) {
+        std::u16string from, to;
+        AppendInt(from, top_);
+        AppendInt(to, line.level);
+        if (top_ < 0)
+            Error(row, ProblemKind::LevelJump, {u"första raden ska ha nivå 0, inte ", to});
+        else
+            Error(row, ProblemKind::LevelJump, {u"nivån ökar från ", from, u" till ", to, u"; högst ett steg är tillåtet"});
+        for (int l = top_ + 1; l <= line.level; ++l) frames_[static_cast<std::size_t>(l)] = Frame{Node::Skip, line.tag, row, {}};
+        top_ = line.level;
+        return;
+    }
+    Close(line.level);
+    if (line.level == 0) StartRecord(row, line);
+    else if (!line.xref.empty())
+        Error(row, ProblemKind::XrefNotAllowed, {u"pekar-id:t ", line.xref, u" får bara stå på en post på nivå 0"});
+    Frame& parent = line.level == 0 ? root_ : frames_[static_cast<std::size_t>(line.level - 1)];
+    Node child = Place(row, line, parent);
+    frames_[static_cast<std::size_t>(line.level)] = Frame{child, line.tag, row, {}};
+    top_ = line.level;
+}
+
+void Checker::StartRecord(int row, const gedcom::Line& line) {
+    if (!sawRecord_) {
+        sawRecord_ = true;
+        if (line.tag != u"HEAD") Error(row, ProblemKind::MissingHead, {u"filen ska börja med 0 HEAD"});
+    }
+    if (line.tag == u"TRLR") trailerSeen_ = true;
+    if (!line.xref.empty()) Define(row, line.xref, schema_.Find(line.tag));
+}
+
+void Checker::Define(int row, View xref, TagId type) {
+    auto [it, added] = definitions_.try_emplace(xref, Definition{row, type});
+    if (!added) {
+        std::u16string first;
+        AppendInt(first, it->second.row);
+        Error(row, ProblemKind::DuplicateXref, {u"pekar-id:t ", xref, u" finns redan på rad ", first});
+    }
+}
+
+Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
+    const View tag = line.tag;
+    const View parentTag = line.level == 0 ? View(u"nivå 0") : parent.tag;
+    if (tag.front() == u'_') {
+        Warn(row, ProblemKind::UserTag, {u"egen tagg ", tag, u", inte definierad i GEDCOM-standarden"});
+        if (IsPointer(TrimRightBlanks(line.value))) Refer(row, TrimRightBlanks(line.value), gedcom::kNoTag);
+        return Node::Free;
+    }
+    if (parent.node == Node::Free || parent.node == Node::Skip) {
+        if (IsPointer(TrimRightBlanks(line.value))) Refer(row, TrimRightBlanks(line.value), gedcom::kNoTag);
+        return parent.node;
+    }
+    const TagId id = schema_.Find(tag);
+    if (id == gedcom::kNoTag) {
+        Error(row, ProblemKind::UnknownTag, {u"okänd tagg ", tag, u"; GEDCOM-standarden definierar den inte"});
+        return Node::Open;
+    }
+    if (!(schema_.TagVersions(id) & versionMask_)) {
+        Error(row, ProblemKind::TagNotInVersion, {u"taggen ", tag, u" finns inte i GEDCOM ", VersionText(version_)});
+        return Node::Open;
+    }
+    if (parent.node == Node::Open) {
+        if (IsPointer(TrimRightBlanks(line.value))) Refer(row, TrimRightBlanks(line.value), gedcom::kNoTag);
+        return Node::Open;
+    }
+    const Rule* rule = schema_.Lookup(version_, parent.node, id);
+    if (!rule) {
+        if (line.level == 0)
+            Error(row, ProblemKind::Misplaced, {tag, u" är ingen post som får stå på nivå 0"});
+        else
+            Error(row, ProblemKind::Misplaced, {tag, u" är inte tillåten under ", parentTag, u" i GEDCOM ",
+                                                VersionText(version_)});
+        return Node::Open;
+    }
+    if ((rule->flags & gedcom::kOnce) && parent.seen.test(rule->local))
+        Error(row, ProblemKind::Repeated, {tag, u" får bara förekomma en gång under ", parentTag});
+    parent.seen.set(rule->local);
+    if (rule->flags & gedcom::kOldShape)
+        Warn(row, ProblemKind::OldMediaShape,
+             {tag, u" under ", parentTag, u" följer 5.5-formen; en medielänk i GEDCOM 5.5.1 har bara FILE och TITL"});
+    if (line.level == 0) {
+        if ((rule->flags & gedcom::kXref) && line.xref.empty())
+            Error(row, ProblemKind::XrefMissing, {u"posten ", tag, u" saknar pekar-id (till exempel 0 @X1@ ", tag, u")"});
+        else if (!(rule->flags & gedcom::kXref) && !line.xref.empty())
+            Error(row, ProblemKind::XrefNotAllowed, {tag, u" ska inte ha något pekar-id"});
+    }
+    CheckValue(row, line, *rule);
+    return rule->child;
+}
+
+void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
+    const View tag = line.tag;
+    const View value = TrimRightBlanks(line.value);
+    const bool empty = TrimBlanks(value).empty();
+    const View target = rule.target == gedcom::kNoTag ? View(u"?") : schema_.TagText(rule.target);
+    switch (rule.value) {
+        case Value::Any:
+            break;
+        case Value::None:
+            if (!empty)
+                Error(row, ProblemKind::ValueNotAllowed,
+                      {tag, u" ska inte ha något värde i GEDCOM ", VersionText(version_), u" (här \"", value, u"\")"});
+            break;
+        case Value::Text:
+            if (empty) Error(row, ProblemKind::ValueMissing, {tag, u" saknar värde"});
+            break;
+        case Value::YNull:
+            if (!empty && value != u"Y")
+                Error(row, ProblemKind::BadValue, {tag, u" får bara ha värdet Y eller inget värde (här \"", value, u"\")"});
+            break;
+        case Value::Date:
+            if (empty) Error(row, ProblemKind::ValueMissing, {tag, u" saknar värde"});
+            else if (!IsGedcomDateValue(value))
+                Error(row, ProblemKind::BadDate, {u"ogiltigt datum \"", value, u"\"; det följer inte GEDCOM:s datumformat"});
+            break;
+        case Value::Ptr:
+            if (IsPointer(value)) Refer(row, value, rule.target);
+            else if (empty) Error(row, ProblemKind::NotAPointer, {tag, u" saknar pekare till en ", target, u"-post"});
+            else
+                Error(row, ProblemKind::NotAPointer,
+                      {tag, u" ska peka på en ", target, u"-post (@id@), inte \"", value, u"\""});
+            break;
+        case Value::TextOrPtr:
+            if (IsPointer(value)) Refer(row, value, rule.target);
+            break;
+        case Value::NullOrPtr:
+            if (IsPointer(value)) Refer(row, value, rule.target);
+            else if (!empty)
+                Error(row, ProblemKind::NotAPointer,
+                      {tag, u" ska peka på en ", target, u"-post (@id@) eller vara tom, inte \"", value, u"\""});
+            break;
+        case Value::Char:
+            CheckCharValue(row, value);
+            break;
+        case Value::Vers:
+            if (value != u"5.5" && value != u"5.5.1")
+                Error(row, ProblemKind::BadVersion,
+                      {u"GEDCOM-versionen \"", value, u"\" stöds inte; 5.5 eller 5.5.1 väntas (filen kontrolleras som ",
+                       VersionText(version_), u")"});
+            break;
+        case Value::GedcForm:
+            if (value != u"LINEAGE-LINKED")
+                Error(row, ProblemKind::BadGedcForm, {u"GEDC FORM ska vara LINEAGE-LINKED, inte \"", value, u"\""});
+            break;
+        case Value::MediaForm:
+            if (empty) Error(row, ProblemKind::ValueMissing, {tag, u" saknar värde"});
+            else CheckMediaForm(row, value);
+            break;
+    }
+}
+
+void Checker::CheckCharValue(int row, View value) {
+    charRow_ = row;
+    charValue_ = value;
+    if (value.empty()) {
+        Error(row, ProblemKind::BadCharValue, {u"CHAR saknar värde; GEDCOM tillåter ANSEL, UTF-8, UNICODE och ASCII"});
+        return;
+    }
+    if (std::find(std::begin(kCharValues), std::end(kCharValues), value) == std::end(kCharValues)) {
+        Error(row, ProblemKind::BadCharValue,
+              {u"CHAR-värdet \"", value, u"\" är inte tillåtet; GEDCOM tillåter ANSEL, UTF-8, UNICODE och ASCII"});
+        return;
+    }
+    if (value == u"UTF-8" && version_ == Version::V55)
+        Warn(row, ProblemKind::BadCharValue, {u"CHAR UTF-8 finns först i GEDCOM 5.5.1; 5.5 tillåter ANSEL, UNICODE och ASCII"});
+}
+
+void Checker::CheckMediaForm(int row, View value) {
+    const bool v55 = version_ == Version::V55;
+    const View* begin = v55 ? std::begin(kMediaForms55) : std::begin(kMediaForms551);
+    const View* end = v55 ? std::end(kMediaForms55) : std::end(kMediaForms551);
+    for (const View* f = begin; f != end; ++f)
+        if (EqualsIgnoreCase(*f, value)) return;
+    Warn(row, ProblemKind::MediaFormat,
+         {u"mediaformatet \"", value, u"\" finns inte i GEDCOM ", VersionText(version_),
+          v55 ? View(u" (bmp, gif, jpeg, ole, pcx, tiff, wav)") : View(u" (bmp, gif, jpg, ole, pcx, tif, wav)")});
+}
+
+// Ends the open rows of the given level and deeper, checking that each had
+// the rows it requires.
+void Checker::Close(int level) {
+    for (; top_ >= level; --top_) {
+        const Frame& f = frames_[static_cast<std::size_t>(top_)];
+        for (const Rule* r : schema_.Required(version_, f.node))
+            if (!f.seen.test(r->local))
+                Error(f.row, ProblemKind::MissingRow,
+                      {f.tag, u" saknar den obligatoriska raden ", schema_.TagText(r->tag)});
+    }
+}
+
+void Checker::Finish() {
+    Close(0);
+    const int n = lines_.Count();
+    if (!anyRow_) {
+        Error(0, ProblemKind::EmptyFile, {u"filen är tom"});
+        return;
+    }
+    if (!sawRecord_) Error(1, ProblemKind::MissingHead, {u"filen ska börja med 0 HEAD"});
+    if (!trailerSeen_) Error(n, ProblemKind::MissingTrailer, {u"0 TRLR saknas sist i filen"});
+    ResolvePointers();
+    CheckEncoding();
+}
+
+void Checker::ResolvePointers() {
+    for (const Reference& ref : references_) {
+        auto it = definitions_.find(ref.id);
+        if (it == definitions_.end()) {
+            Error(ref.row, ProblemKind::DanglingPointer, {u"pekaren ", ref.id, u" leder till en post som inte finns"});
+            continue;
+        }
+        const TagId type = it->second.type;
+        if (ref.target != gedcom::kNoTag && type != ref.target) {
+            const View found = type == gedcom::kNoTag ? View(u"okänd") : schema_.TagText(type);
+            Error(ref.row, ProblemKind::WrongTarget,
+                  {u"pekaren ", ref.id, u" leder till en ", found, u"-post; här väntas en ",
+                   schema_.TagText(ref.target), u"-post"});
+        }
+    }
+}
+
+// Whether text stored in the checked encoding reads right under the CHAR
+// value: ASCII text fits ASCII, ANSEL and UTF-8 alike; anything beyond ASCII
+// fits only the CHAR that names its own encoding.
+bool Checker::CharFitsEncoding(View charValue) const {
+    const bool ascii = allChars_ < 0x80;
+    const bool asciiFamily = charValue == u"ASCII" || charValue == u"ANSEL" || charValue == u"UTF-8";
+    switch (options_.encoding) {
+        case 3:  // UTF-8: a byte-order mark is no ASCII
+            return charValue == u"UTF-8" || (asciiFamily && ascii && !options_.byteOrderMark);
+        case 4:
+        case 6:  // UTF-16
+            return charValue == u"UNICODE";
+        case 2:  // UTF-7 equals ASCII only while no character needs its escapes
+            return asciiFamily && ascii && !utf7Special_;
+        default:  // ASCII, the ANSI code page ("okänd", "ANSI")
+            return asciiFamily && ascii;
+    }
+}
+
+void Checker::CheckEncoding() {
+    const int enc = options_.encoding;
+    if (enc < 0 || enc > 6) return;
+    const View encName = kEncodingNames[enc];
+    if ((enc == 4 || enc == 6) && !options_.byteOrderMark)
+        Warn(1, ProblemKind::NoByteOrderMark, {u"filen är kodad som ", encName, u" utan byte-ordningsmärke"});
+    if (charRow_ == 0) return;
+    if (std::find(std::begin(kCharValues), std::end(kCharValues), charValue_) == std::end(kCharValues)) return;
+    if (CharFitsEncoding(charValue_)) return;
+    Error(charRow_, ProblemKind::CharMismatch,
+          {u"CHAR anger ", charValue_, u" men filen är kodad som ", encName,
+           options_.byteOrderMark && (enc == 3 || enc == 4 || enc == 6) ? View(u" med byte-ordningsmärke") : View()});
+}
+
+}  // namespace
+
+std::vector<Problem> CheckGedcom(const LineSource& lines, const CheckOptions& options) {
+    return Checker(lines, options).Run();
+}
+
+CheckSummary Summarize(const std::vector<Problem>& problems) {
+    CheckSummary s;
+    for (const Problem& p : problems) (p.severity == Severity::Error ? s.errors : s.warnings) += 1;
+    return s;
+}
+
+std::u16string FormatProblem(const Problem& problem) {
+    std::u16string out;
+    if (problem.row > 0) {
+        out = u"Rad ";
+        AppendInt(out, problem.row);
+        out += u": ";
+    } else {
+        out = u"Filen: ";
+    }
+    out += problem.severity == Severity::Error ? u"fel: " : u"varning: ";
+    out += problem.text;
+    return out;
+}
+
+std::u16string FormatSummary(const CheckSummary& summary) {
+    std::u16string out;
+    AppendInt(out, summary.errors);
+    out += u" fel, ";
+    AppendInt(out, summary.warnings);
+    out += summary.warnings == 1 ? u" varning" : u" varningar";
+    return out;
+}
+
+std::u16string FormatComparison(const CheckSummary& before, const CheckSummary& after) {
+    return FormatSummary(before) + u" -> " + FormatSummary(after);
+}
+
+std::string_view KindName(ProblemKind kind) {
+    static constexpr std::string_view kNames[kProblemKindCount] = {
+        "EmptyFile",       "EmptyLine",    "LeadingBlank",   "BadLevel",       "LevelJump",
+        "BadDelimiter",    "BadXref",      "XrefNotAllowed", "XrefMissing",    "DuplicateXref",
+        "BadTag",          "LineTooLong",  "UnknownTag",     "UserTag",        "TagNotInVersion",
+        "Misplaced",       "Repeated",     "MissingRow",     "ValueNotAllowed", "ValueMissing",
+        "BadValue",        "BadDate",      "NotAPointer",    "DanglingPointer", "WrongTarget",
+        "BadCharValue",    "CharMismatch", "NoByteOrderMark", "BadVersion",    "BadGedcForm",
+        "MediaFormat",     "OldMediaShape", "MissingHead",   "MissingTrailer", "AfterTrailer"};
+    return kNames[static_cast<int>(kind)];
+}
+
+}  // namespace kvistra

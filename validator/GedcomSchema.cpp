@@ -1,0 +1,420 @@
+#include "GedcomSchema.h"
+
+#include <algorithm>
+#include <cassert>
+#include <initializer_list>
+
+namespace kvistra::gedcom {
+
+namespace {
+
+using View = std::u16string_view;
+
+struct TagDef {
+    View text;
+    std::uint8_t versions;
+};
+
+// Every tag of the standard's lineage-linked form; the tags that came with
+// 5.5.1 carry only its mask.
+constexpr TagDef kTags[] = {
+    {u"ABBR", kVAll}, {u"ADDR", kVAll}, {u"ADOP", kVAll}, {u"ADR1", kVAll}, {u"ADR2", kVAll},
+    {u"ADR3", kV551}, {u"AFN", kVAll},  {u"AGE", kVAll},  {u"AGNC", kVAll}, {u"ALIA", kVAll},
+    {u"ANCE", kVAll}, {u"ANCI", kVAll}, {u"ANUL", kVAll}, {u"ASSO", kVAll}, {u"AUTH", kVAll},
+    {u"BAPL", kVAll}, {u"BAPM", kVAll}, {u"BARM", kVAll}, {u"BASM", kVAll}, {u"BIRT", kVAll},
+    {u"BLES", kVAll}, {u"BLOB", kVAll}, {u"BURI", kVAll}, {u"CALN", kVAll}, {u"CAST", kVAll},
+    {u"CAUS", kVAll}, {u"CENS", kVAll}, {u"CHAN", kVAll}, {u"CHAR", kVAll}, {u"CHIL", kVAll},
+    {u"CHR", kVAll},  {u"CHRA", kVAll}, {u"CITY", kVAll}, {u"CONC", kVAll}, {u"CONF", kVAll},
+    {u"CONL", kVAll}, {u"CONT", kVAll}, {u"COPR", kVAll}, {u"CORP", kVAll}, {u"CREM", kVAll},
+    {u"CTRY", kVAll}, {u"DATA", kVAll}, {u"DATE", kVAll}, {u"DEAT", kVAll}, {u"DESC", kVAll},
+    {u"DESI", kVAll}, {u"DEST", kVAll}, {u"DIV", kVAll},  {u"DIVF", kVAll}, {u"DSCR", kVAll},
+    {u"EDUC", kVAll}, {u"EMAIL", kV551}, {u"EMIG", kVAll}, {u"ENDL", kVAll}, {u"ENGA", kVAll},
+    {u"EVEN", kVAll}, {u"FACT", kV551}, {u"FAM", kVAll},  {u"FAMC", kVAll}, {u"FAMF", kVAll},
+    {u"FAMS", kVAll}, {u"FAX", kV551},  {u"FCOM", kVAll}, {u"FILE", kVAll}, {u"FONE", kV551},
+    {u"FORM", kVAll}, {u"GEDC", kVAll}, {u"GIVN", kVAll}, {u"GRAD", kVAll}, {u"HEAD", kVAll},
+    {u"HUSB", kVAll}, {u"IDNO", kVAll}, {u"IMMI", kVAll}, {u"INDI", kVAll}, {u"LANG", kVAll},
+    {u"LATI", kV551}, {u"LEGA", kVAll}, {u"LONG", kV551}, {u"MAP", kV551},  {u"MARB", kVAll},
+    {u"MARC", kVAll}, {u"MARL", kVAll}, {u"MARR", kVAll}, {u"MARS", kVAll}, {u"MEDI", kVAll},
+    {u"NAME", kVAll}, {u"NATI", kVAll}, {u"NATU", kVAll}, {u"NCHI", kVAll}, {u"NICK", kVAll},
+    {u"NMR", kVAll},  {u"NOTE", kVAll}, {u"NPFX", kVAll}, {u"NSFX", kVAll}, {u"OBJE", kVAll},
+    {u"OCCU", kVAll}, {u"ORDI", kVAll}, {u"ORDN", kVAll}, {u"PAGE", kVAll}, {u"PEDI", kVAll},
+    {u"PHON", kVAll}, {u"PLAC", kVAll}, {u"POST", kVAll}, {u"PROB", kVAll}, {u"PROP", kVAll},
+    {u"PUBL", kVAll}, {u"QUAY", kVAll}, {u"REFN", kVAll}, {u"RELA", kVAll}, {u"RELI", kVAll},
+    {u"REPO", kVAll}, {u"RESI", kVAll}, {u"RESN", kVAll}, {u"RETI", kVAll}, {u"RFN", kVAll},
+    {u"RIN", kVAll},  {u"ROLE", kVAll}, {u"ROMN", kV551}, {u"SEX", kVAll},  {u"SLGC", kVAll},
+    {u"SLGS", kVAll}, {u"SOUR", kVAll}, {u"SPFX", kVAll}, {u"SSN", kVAll},  {u"STAE", kVAll},
+    {u"STAT", kVAll}, {u"SUBM", kVAll}, {u"SUBN", kVAll}, {u"SURN", kVAll}, {u"TEMP", kVAll},
+    {u"TEXT", kVAll}, {u"TIME", kVAll}, {u"TITL", kVAll}, {u"TRLR", kVAll}, {u"TYPE", kVAll},
+    {u"VERS", kVAll}, {u"WIFE", kVAll}, {u"WILL", kVAll}, {u"WWW", kV551},
+};
+
+// Individual events: BIRT, CHR and DEAT take "Y" in both versions; the others
+// take "Y" in 5.5 only (5.5.1 gives them no value).
+constexpr View kIndiEventsY[] = {u"BIRT", u"CHR", u"DEAT"};
+constexpr View kIndiEvents55Y[] = {u"BURI", u"CREM", u"BAPM", u"BARM", u"BASM", u"BLES", u"CHRA",
+                                   u"CONF", u"FCOM", u"ORDN", u"NATU", u"EMIG", u"IMMI", u"CENS",
+                                   u"PROB", u"WILL", u"GRAD", u"RETI"};
+// Family events: MARR takes "Y" in both versions, the others in 5.5 only.
+constexpr View kFamEvents55Y[] = {u"ANUL", u"CENS", u"DIV", u"DIVF", u"ENGA", u"MARB", u"MARC", u"MARL", u"MARS"};
+// Individual attributes, each with a value.
+constexpr View kAttributes[] = {u"CAST", u"DSCR", u"EDUC", u"IDNO", u"NATI", u"NCHI", u"NMR",
+                                u"OCCU", u"PROP", u"RELI", u"SSN",  u"TITL"};
+constexpr View kLdsIndi[] = {u"BAPL", u"CONL", u"ENDL", u"SLGC"};
+constexpr View kNameParts[] = {u"NPFX", u"GIVN", u"NICK", u"SPFX", u"SURN", u"NSFX"};
+
+constexpr std::uint8_t kR = kRequired | kOnce;
+constexpr std::uint8_t k1 = kOnce;
+
+}  // namespace
+
+const Schema& Schema::Get() {
+    static const Schema schema;
+    return schema;
+}
+
+std::uint64_t Schema::Key(View tag) {
+    if (tag.empty() || tag.size() > 10) return 0;
+    std::uint64_t key = 0;
+    for (char16_t c : tag) {
+        unsigned code;
+        if (c >= u'A' && c <= u'Z') code = 1 + (c - u'A');
+        else if (c >= u'0' && c <= u'9') code = 27 + (c - u'0');
+        else if (c == u'_') code = 37;
+        else return 0;
+        key = (key << 6) | code;
+    }
+    return key;
+}
+
+TagId Schema::Find(View tag) const {
+    std::uint64_t key = Key(tag);
+    if (key == 0) return kNoTag;
+    auto it = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair<std::uint64_t, TagId>{key, 0});
+    return (it != byKey_.end() && it->first == key) ? it->second : kNoTag;
+}
+
+Schema::Schema() {
+    for (const TagDef& t : kTags) {
+        tags_.push_back({t.text, Key(t.text), t.versions});
+        byKey_.emplace_back(tags_.back().key, static_cast<TagId>(tags_.size() - 1));
+    }
+    std::sort(byKey_.begin(), byKey_.end());
+    head = Find(u"HEAD"), trlr = Find(u"TRLR"), gedc = Find(u"GEDC"), vers = Find(u"VERS");
+    chr = Find(u"CHAR"), subm = Find(u"SUBM"), indi = Find(u"INDI"), fam = Find(u"FAM");
+    note = Find(u"NOTE"), obje = Find(u"OBJE"), sour = Find(u"SOUR"), repo = Find(u"REPO");
+    subn = Find(u"SUBN");
+
+    Build();
+
+    const std::size_t cells = static_cast<std::size_t>(kNodeCount) * tags_.size();
+    for (int v = 0; v < 2; ++v) lookup_[v].assign(cells, -1);
+    for (std::size_t i = 0; i < rules_.size(); ++i) {
+        const Rule& r = rules_[i];
+        for (int v = 0; v < 2; ++v) {
+            if (!(r.versions & (1 << v))) continue;
+            int& cell = lookup_[v][static_cast<std::size_t>(r.parent) * tags_.size() + r.tag];
+            assert(cell < 0 && "one rule per tag, structure and version");
+            cell = static_cast<int>(i);
+            if (r.flags & kRequired) required_[v][static_cast<std::size_t>(r.parent)].push_back(&r);
+        }
+    }
+}
+
+void Schema::AddRule(Node parent, View tag, Node child, Value value, View target, std::uint8_t versions,
+                     std::uint8_t flags) {
+    TagId id = Find(tag);
+    assert(id != kNoTag);
+    int& count = ruleCount_[static_cast<std::size_t>(parent)];
+    assert(count < kMaxRulesPerNode);
+    rules_.push_back({id, parent, child, value, target.empty() ? kNoTag : Find(target), versions, flags,
+                      static_cast<std::uint8_t>(count++)});
+}
+
+void Schema::Build() {
+    rules_.reserve(600);  // the rules are pointed to by required_; no reallocation after this
+    using N = Node;
+    using V = Value;
+    auto add = [this](N parent, View tag, N child, V value, std::uint8_t flags = 0, std::uint8_t versions = kVAll,
+                      View target = {}) { AddRule(parent, tag, child, value, target, versions, flags); };
+    auto ptr = [this](N parent, View tag, View target, std::uint8_t flags = 0, std::uint8_t versions = kVAll,
+                      N child = N::Leaf) { AddRule(parent, tag, child, V::Ptr, target, versions, flags); };
+    auto note = [&](N parent) { add(parent, u"NOTE", N::NoteStruct, V::TextOrPtr, 0, kVAll, u"NOTE"); };
+    auto sour = [&](N parent) { add(parent, u"SOUR", N::SourCit, V::TextOrPtr, 0, kVAll, u"SOUR"); };
+    auto obje = [&](N parent) {
+        add(parent, u"OBJE", N::ObjeLink55, V::NullOrPtr, 0, kV55, u"OBJE");
+        add(parent, u"OBJE", N::ObjeLink551, V::NullOrPtr, 0, kV551, u"OBJE");
+    };
+    auto chan = [&](N parent) { add(parent, u"CHAN", N::Chan, V::None, k1); };
+    auto refnRin = [&](N parent) {
+        add(parent, u"REFN", N::Refn, V::Text);
+        add(parent, u"RIN", N::Leaf, V::Text, k1);
+    };
+    auto contact = [&](N parent) {  // the address structure's rows
+        add(parent, u"ADDR", N::Addr, V::Any, k1);
+        add(parent, u"PHON", N::Leaf, V::Text);
+        add(parent, u"EMAIL", N::Leaf, V::Text, 0, kV551);
+        add(parent, u"FAX", N::Leaf, V::Text, 0, kV551);
+        add(parent, u"WWW", N::Leaf, V::Text, 0, kV551);
+    };
+    auto contConc = [&](N parent, std::uint8_t versions = kVAll) {
+        add(parent, u"CONT", N::Leaf, V::Any, 0, versions);
+        add(parent, u"CONC", N::Leaf, V::Any, 0, versions);
+    };
+    auto eventDetail = [&](N parent) {
+        add(parent, u"TYPE", N::Leaf, V::Text, k1);
+        add(parent, u"DATE", N::Leaf, V::Date, k1);
+        add(parent, u"PLAC", N::Plac, V::Text, k1);
+        contact(parent);
+        add(parent, u"AGNC", N::Leaf, V::Text, k1);
+        add(parent, u"CAUS", N::Leaf, V::Text, k1);
+        add(parent, u"RELI", N::Leaf, V::Text, k1, kV551);
+        add(parent, u"RESN", N::Leaf, V::Text, k1, kV551);
+        note(parent);
+        sour(parent);
+        obje(parent);
+    };
+
+    // Level 0: the records.
+    add(N::Root, u"HEAD", N::Head, V::None, kR);
+    add(N::Root, u"TRLR", N::Leaf, V::None, kR);
+    add(N::Root, u"INDI", N::Indi, V::None, kXref);
+    add(N::Root, u"FAM", N::Fam, V::None, kXref);
+    add(N::Root, u"NOTE", N::NoteRec, V::Any, kXref);
+    add(N::Root, u"OBJE", N::ObjeRec55, V::None, kXref, kV55);
+    add(N::Root, u"OBJE", N::ObjeRec551, V::None, kXref, kV551);
+    add(N::Root, u"SOUR", N::SourRec, V::None, kXref);
+    add(N::Root, u"REPO", N::RepoRec, V::None, kXref);
+    add(N::Root, u"SUBM", N::SubmRec, V::None, kXref);
+    add(N::Root, u"SUBN", N::SubnRec, V::None, kXref);
+
+    // The header.
+    add(N::Head, u"SOUR", N::HeadSour, V::Text, kR);
+    add(N::Head, u"DEST", N::Leaf, V::Text, k1);
+    add(N::Head, u"DATE", N::HeadDate, V::Date, k1);
+    ptr(N::Head, u"SUBM", u"SUBM", kR);
+    ptr(N::Head, u"SUBN", u"SUBN", k1);
+    add(N::Head, u"FILE", N::Leaf, V::Text, k1);
+    add(N::Head, u"COPR", N::Leaf, V::Text, k1, kV55);
+    add(N::Head, u"COPR", N::TextCont, V::Text, k1, kV551);
+    add(N::Head, u"GEDC", N::Gedc, V::None, kR);
+    add(N::Head, u"CHAR", N::Char, V::Char, kR);
+    add(N::Head, u"LANG", N::Leaf, V::Text, k1);
+    add(N::Head, u"PLAC", N::HeadPlac, V::None, k1);
+    add(N::Head, u"NOTE", N::TextCont, V::Any, k1);
+    add(N::HeadSour, u"VERS", N::Leaf, V::Text, k1);
+    add(N::HeadSour, u"NAME", N::Leaf, V::Text, k1);
+    add(N::HeadSour, u"CORP", N::Corp, V::Text, k1);
+    add(N::HeadSour, u"DATA", N::HeadSourData, V::Text, k1);
+    contact(N::Corp);
+    add(N::HeadSourData, u"DATE", N::Leaf, V::Date, k1);
+    add(N::HeadSourData, u"COPR", N::Leaf, V::Text, k1, kV55);
+    add(N::HeadSourData, u"COPR", N::TextCont, V::Text, k1, kV551);
+    add(N::HeadDate, u"TIME", N::Leaf, V::Text, k1);
+    add(N::Gedc, u"VERS", N::Leaf, V::Vers, kR);
+    add(N::Gedc, u"FORM", N::Leaf, V::GedcForm, kR);
+    add(N::Char, u"VERS", N::Leaf, V::Text, k1);
+    add(N::HeadPlac, u"FORM", N::Leaf, V::Text, kR);
+
+    // Shared small structures.
+    contConc(N::TextCont);
+    add(N::Addr, u"CONT", N::Leaf, V::Any);
+    for (View t : {u"ADR1", u"ADR2", u"CITY", u"STAE", u"POST", u"CTRY"}) add(N::Addr, t, N::Leaf, V::Text, k1);
+    add(N::Addr, u"ADR3", N::Leaf, V::Text, k1, kV551);
+    add(N::Blob, u"CONT", N::Leaf, V::Any, kRequired);
+    contConc(N::NoteStruct);
+    add(N::NoteStruct, u"SOUR", N::SourCit, V::TextOrPtr, 0, kV55, u"SOUR");
+    add(N::Chan, u"DATE", N::ChanDate, V::Date, kR);
+    note(N::Chan);
+    add(N::ChanDate, u"TIME", N::Leaf, V::Text, k1);
+    add(N::Refn, u"TYPE", N::Leaf, V::Text, k1);
+    add(N::Plac, u"FORM", N::Leaf, V::Text, k1);
+    sour(N::Plac);
+    note(N::Plac);
+    add(N::Plac, u"FONE", N::NameVar, V::Text, 0, kV551);
+    add(N::Plac, u"ROMN", N::NameVar, V::Text, 0, kV551);
+    add(N::Plac, u"MAP", N::Map, V::None, k1, kV551);
+    add(N::Map, u"LATI", N::Leaf, V::Text, kR);
+    add(N::Map, u"LONG", N::Leaf, V::Text, kR);
+
+    // Source citations.
+    add(N::SourCit, u"PAGE", N::Leaf, V::Text, k1);
+    add(N::SourCit, u"EVEN", N::SourCitEven, V::Text, k1);
+    add(N::SourCit, u"DATA", N::SourCitData, V::None, k1);
+    add(N::SourCit, u"QUAY", N::Leaf, V::Text, k1);
+    add(N::SourCit, u"TEXT", N::TextCont, V::Any);
+    contConc(N::SourCit);
+    obje(N::SourCit);
+    note(N::SourCit);
+    add(N::SourCitEven, u"ROLE", N::Leaf, V::Text, k1);
+    add(N::SourCitData, u"DATE", N::Leaf, V::Date, k1);
+    add(N::SourCitData, u"TEXT", N::TextCont, V::Any);
+
+    // Multimedia links: in 5.5 FORM, TITL, FILE and NOTE side by side under
+    // OBJE; in 5.5.1 FILE under OBJE with FORM (and its MEDI) under FILE.
+    add(N::ObjeLink55, u"FORM", N::Leaf, V::MediaForm, kR);
+    add(N::ObjeLink55, u"TITL", N::Leaf, V::Text, k1);
+    add(N::ObjeLink55, u"FILE", N::Leaf, V::Text, kR);
+    note(N::ObjeLink55);
+    add(N::ObjeLink551, u"FILE", N::File551, V::Text, kRequired);
+    add(N::ObjeLink551, u"TITL", N::Leaf, V::Text, k1);
+    add(N::ObjeLink551, u"NOTE", N::NoteStruct, V::TextOrPtr, kOldShape, kV551, u"NOTE");
+    add(N::File551, u"FORM", N::Form551, V::MediaForm, kR);
+    add(N::Form551, u"MEDI", N::Leaf, V::Text, k1);
+    add(N::Form551, u"TYPE", N::Leaf, V::Text, k1);
+    add(N::ObjeRec55, u"FORM", N::Leaf, V::MediaForm, kR);
+    add(N::ObjeRec55, u"TITL", N::Leaf, V::Text, k1);
+    add(N::ObjeRec55, u"BLOB", N::Blob, V::None, kR);
+    ptr(N::ObjeRec55, u"OBJE", u"OBJE", k1);
+    note(N::ObjeRec55);
+    refnRin(N::ObjeRec55);
+    chan(N::ObjeRec55);
+    add(N::ObjeRec551, u"FILE", N::FileRec551, V::Text, kRequired);
+    refnRin(N::ObjeRec551);
+    note(N::ObjeRec551);
+    sour(N::ObjeRec551);
+    chan(N::ObjeRec551);
+    add(N::FileRec551, u"FORM", N::Form551, V::MediaForm, kR);
+    add(N::FileRec551, u"TITL", N::Leaf, V::Text, k1);
+
+    // Individuals.
+    add(N::Indi, u"RESN", N::Leaf, V::Text, k1);
+    add(N::Indi, u"NAME", N::Name, V::Text);
+    add(N::Indi, u"SEX", N::Leaf, V::Text, k1);
+    for (View t : kIndiEventsY) add(N::Indi, t, N::IndiEvent, V::YNull);
+    for (View t : kIndiEvents55Y) {
+        add(N::Indi, t, N::IndiEvent, V::YNull, 0, kV55);
+        add(N::Indi, t, N::IndiEvent, V::None, 0, kV551);
+    }
+    add(N::Indi, u"ADOP", N::AdopEvent, V::YNull, 0, kV55);
+    add(N::Indi, u"ADOP", N::AdopEvent, V::None, 0, kV551);
+    add(N::Indi, u"EVEN", N::IndiEvent, V::None, 0, kV55);
+    add(N::Indi, u"EVEN", N::IndiEvent, V::Any, 0, kV551);
+    for (View t : kAttributes) add(N::Indi, t, N::Attr, V::Text);
+    add(N::Indi, u"RESI", N::Attr, V::Any);
+    add(N::Indi, u"FACT", N::Attr, V::Text, 0, kV551);
+    for (View t : kLdsIndi) add(N::Indi, t, N::Lds, V::Any);
+    ptr(N::Indi, u"FAMC", u"FAM", 0, kVAll, N::IndiFamc);
+    ptr(N::Indi, u"FAMS", u"FAM", 0, kVAll, N::IndiFams);
+    ptr(N::Indi, u"SUBM", u"SUBM");
+    ptr(N::Indi, u"ASSO", u"INDI", 0, kVAll, N::Asso);
+    ptr(N::Indi, u"ALIA", u"INDI");
+    ptr(N::Indi, u"ANCI", u"SUBM");
+    ptr(N::Indi, u"DESI", u"SUBM");
+    add(N::Indi, u"RFN", N::Leaf, V::Text, k1);
+    add(N::Indi, u"AFN", N::Leaf, V::Text, k1);
+    refnRin(N::Indi);
+    chan(N::Indi);
+    note(N::Indi);
+    sour(N::Indi);
+    obje(N::Indi);
+
+    for (N n : {N::IndiEvent, N::AdopEvent, N::FamEvent, N::Attr}) eventDetail(n);
+    add(N::IndiEvent, u"AGE", N::Leaf, V::Text, k1);
+    add(N::Attr, u"AGE", N::Leaf, V::Text, k1);
+    add(N::AdopEvent, u"AGE", N::Leaf, V::Text, k1);
+    ptr(N::IndiEvent, u"FAMC", u"FAM", k1);
+    ptr(N::AdopEvent, u"FAMC", u"FAM", k1, kVAll, N::AdopFamc);
+    add(N::AdopFamc, u"ADOP", N::Leaf, V::Text, k1);
+    add(N::FamEvent, u"AGE", N::Leaf, V::Text, k1, kV55);
+    add(N::FamEvent, u"HUSB", N::Spouse, V::None, k1);
+    add(N::FamEvent, u"WIFE", N::Spouse, V::None, k1);
+    add(N::Spouse, u"AGE", N::Leaf, V::Text, kR);
+
+    for (View t : kNameParts) add(N::Name, t, N::Leaf, V::Text, k1);
+    sour(N::Name);
+    note(N::Name);
+    add(N::Name, u"TYPE", N::Leaf, V::Text, k1, kV551);
+    add(N::Name, u"FONE", N::NameVar, V::Text, 0, kV551);
+    add(N::Name, u"ROMN", N::NameVar, V::Text, 0, kV551);
+    add(N::NameVar, u"TYPE", N::Leaf, V::Text, kR);
+    for (View t : kNameParts) add(N::NameVar, t, N::Leaf, V::Text, k1);
+    sour(N::NameVar);
+    note(N::NameVar);
+
+    add(N::IndiFamc, u"PEDI", N::Leaf, V::Text, k1);
+    add(N::IndiFamc, u"STAT", N::Leaf, V::Text, k1, kV551);
+    note(N::IndiFamc);
+    note(N::IndiFams);
+    add(N::Asso, u"TYPE", N::Leaf, V::Text, kR, kV55);
+    add(N::Asso, u"RELA", N::Leaf, V::Text, kR);
+    sour(N::Asso);
+    note(N::Asso);
+
+    add(N::Lds, u"DATE", N::Leaf, V::Date, k1);
+    add(N::Lds, u"TEMP", N::Leaf, V::Text, k1);
+    add(N::Lds, u"PLAC", N::Leaf, V::Text, k1);
+    add(N::Lds, u"STAT", N::LdsStat, V::Text, k1);
+    ptr(N::Lds, u"FAMC", u"FAM", k1);
+    note(N::Lds);
+    sour(N::Lds);
+    add(N::LdsStat, u"DATE", N::Leaf, V::Date, kR, kV551);
+
+    // Families.
+    add(N::Fam, u"RESN", N::Leaf, V::Text, k1, kV551);
+    add(N::Fam, u"MARR", N::FamEvent, V::YNull);
+    for (View t : kFamEvents55Y) {
+        add(N::Fam, t, N::FamEvent, V::YNull, 0, kV55);
+        add(N::Fam, t, N::FamEvent, V::None, 0, kV551);
+    }
+    add(N::Fam, u"EVEN", N::FamEvent, V::None, 0, kV55);
+    add(N::Fam, u"EVEN", N::FamEvent, V::Any, 0, kV551);
+    add(N::Fam, u"RESI", N::FamEvent, V::Any, 0, kV551);
+    ptr(N::Fam, u"HUSB", u"INDI", k1);
+    ptr(N::Fam, u"WIFE", u"INDI", k1);
+    ptr(N::Fam, u"CHIL", u"INDI");
+    add(N::Fam, u"NCHI", N::Leaf, V::Text, k1);
+    ptr(N::Fam, u"SUBM", u"SUBM");
+    add(N::Fam, u"SLGS", N::Lds, V::Any);
+    refnRin(N::Fam);
+    chan(N::Fam);
+    note(N::Fam);
+    sour(N::Fam);
+    obje(N::Fam);
+
+    // Notes, sources, repositories, submitters, submissions.
+    contConc(N::NoteRec);
+    sour(N::NoteRec);
+    refnRin(N::NoteRec);
+    chan(N::NoteRec);
+
+    add(N::SourRec, u"DATA", N::SourRecData, V::None, k1);
+    for (View t : {u"AUTH", u"TITL", u"PUBL"}) add(N::SourRec, t, N::TextCont, V::Any, k1);
+    add(N::SourRec, u"ABBR", N::Leaf, V::Text, k1);
+    add(N::SourRec, u"TEXT", N::TextCont, V::Any, k1);
+    add(N::SourRec, u"REPO", N::RepoCit, V::Ptr, 0, kV55, u"REPO");
+    add(N::SourRec, u"REPO", N::RepoCit, V::NullOrPtr, 0, kV551, u"REPO");
+    obje(N::SourRec);
+    note(N::SourRec);
+    refnRin(N::SourRec);
+    chan(N::SourRec);
+    add(N::SourRecData, u"EVEN", N::SourRecDataEven, V::Text);
+    add(N::SourRecData, u"AGNC", N::Leaf, V::Text, k1);
+    note(N::SourRecData);
+    add(N::SourRecDataEven, u"DATE", N::Leaf, V::Date, k1);
+    add(N::SourRecDataEven, u"PLAC", N::Leaf, V::Text, k1);
+    note(N::RepoCit);
+    add(N::RepoCit, u"CALN", N::Caln, V::Any);
+    add(N::Caln, u"MEDI", N::Leaf, V::Text, k1);
+
+    add(N::RepoRec, u"NAME", N::Leaf, V::Text, k1);
+    contact(N::RepoRec);
+    note(N::RepoRec);
+    refnRin(N::RepoRec);
+    chan(N::RepoRec);
+
+    add(N::SubmRec, u"NAME", N::Leaf, V::Text, kR);
+    contact(N::SubmRec);
+    obje(N::SubmRec);
+    add(N::SubmRec, u"LANG", N::Leaf, V::Text);
+    add(N::SubmRec, u"RFN", N::Leaf, V::Text, k1);
+    add(N::SubmRec, u"RIN", N::Leaf, V::Text, k1);
+    add(N::SubmRec, u"NOTE", N::NoteStruct, V::TextOrPtr, 0, kV551, u"NOTE");
+    chan(N::SubmRec);
+
+    ptr(N::SubnRec, u"SUBM", u"SUBM", k1);
+    for (View t : {u"FAMF", u"TEMP", u"ANCE", u"DESC", u"ORDI", u"RIN"}) add(N::SubnRec, t, N::Leaf, V::Text, k1);
+    add(N::SubnRec, u"NOTE", N::NoteStruct, V::TextOrPtr, 0, kV551, u"NOTE");
+    chan(N::SubnRec);
+}
+
+}  // namespace kvistra::gedcom
