@@ -148,8 +148,10 @@ private:
         }
         // day month year | month year | year
         int day = 0, month = 0;
+        bool hasDay = false;
         if (AllDigits(t_[p], 1, 2) && p + 2 <= t_.size() && Month(t_[p + 1], cal) != 0) {
             day = ToInt(t_[p]);
+            hasDay = true;
             ++p;
         }
         if (p < t_.size()) month = Month(t_[p], cal);
@@ -158,7 +160,7 @@ private:
         bool bc = false;
         std::size_t q = Year(p, cal, year, bc);
         if (q == 0) return 0;
-        if (day != 0) {
+        if (hasDay) {
             if (day < 1) return 0;
             int limit = 30;
             if (cal == Calendar::Gregorian || cal == Calendar::Julian || cal == Calendar::Other)

@@ -1,0 +1,165 @@
+// The date test (a locale-aware date-string parser, the short-date format and
+// the locale's numbers) and the date rule built on it.
+#include <gtest/gtest.h>
+
+#include "EngineHelpers.h"
+
+namespace kvistra {
+namespace {
+
+using test::Utf8;
+using P = DateTest::Parse;
+
+struct ParseCase {
+    const char* locale;
+    const char16_t* text;
+    P stage1;
+    bool isDate;
+};
+
+TEST(DateTest, DateStringParser) {
+    const ParseCase cases[] = {
+        {"sv_SE", u"12 OKT 1850", P::Ok, true},
+        {"sv_SE", u"12 JUN 1850", P::Ok, true},  // "jun" is a prefix of "juni"
+        {"sv_SE", u"12 jul 1850", P::Ok, true},
+        {"sv_SE", u"MAR 1850", P::Ok, true},  // "mar" is a prefix of "mars"
+        {"sv_SE", u"12 mars 1850", P::Ok, true},
+        {"sv_SE", u"12 okt. 1850", P::Ok, true},
+        {"sv_SE", u"12 September 1850", P::Ok, true},
+        {"sv_SE", u"JAN 12 1850", P::Ok, true},
+        {"sv_SE", u"12-JAN-1850", P::Ok, true},
+        {"sv_SE", u"1850 JAN 12", P::Ok, true},
+        {"sv_SE", u" 1850-10-12 ", P::Ok, true},
+        {"sv_SE", u"12.10.1850", P::Ok, true},
+        {"sv_SE", u"12/10/1850", P::Ok, true},
+        {"sv_SE", u"12 JAN 50", P::Ok, true},
+        {"sv_SE", u"12 JAN 1850 10:30", P::Ok, true},
+        {"sv_SE", u"12 JAN 1850 10:30:59", P::Ok, true},
+        {"sv_SE", u"12.OCT.1850", P::Mismatch, false},  // "oct" is no Swedish month
+        {"sv_SE", u"31 FEB 1850", P::OutOfRange, false},
+        {"sv_SE", u"29 FEB 1851", P::OutOfRange, false},
+        {"sv_SE", u"29 FEB 1852", P::Ok, true},
+        {"sv_SE", u"12 JAN 99999", P::OutOfRange, false},
+        {"sv_SE", u"12 JAN 0050", P::OutOfRange, false},
+        {"sv_SE", u"12 JAN 1850 25:00", P::Mismatch, false},
+        {"sv_SE", u"ju 1850", P::Mismatch, false},  // two letters are too few for a month
+        {"sv_SE", u"ABT 1850", P::Mismatch, false},
+        {"sv_SE", u"1850", P::Mismatch, true},  // a number passes the third stage
+        {"sv_SE", u"1850?", P::Mismatch, false},
+        {"sv_SE", u"Döpt", P::Mismatch, false},
+        {"sv_SE", u"", P::Mismatch, false},
+        {"en_US", u"12 OKT 1850", P::Mismatch, false},
+        {"en_US", u"12 OCT 1850", P::Ok, true},
+        {"en_US", u"October 12, 1850", P::Ok, true},
+        {"en_US", u"12.OCT.1850", P::Ok, true},
+        {"en_US", u"10/12/1850", P::Ok, true},
+    };
+    for (const auto& c : cases) {
+        DateTest t(c.locale);
+        EXPECT_EQ(t.ParseDateString(c.text), c.stage1) << c.locale << " " << Utf8(c.text);
+        EXPECT_EQ(t.IsDate(c.text), c.isDate) << c.locale << " " << Utf8(c.text);
+    }
+}
+
+TEST(DateTest, ShortDateAndNumbersFollowTheLocale) {
+    DateTest sv("sv_SE"), en("en_US");
+    EXPECT_TRUE(sv.IsShortDate(u"1850-10-12"));
+    EXPECT_FALSE(sv.IsShortDate(u"10/12/1850"));
+    EXPECT_TRUE(en.IsShortDate(u"10/12/1850"));
+    EXPECT_FALSE(en.IsShortDate(u"13/12/1850"));
+
+    struct {
+        DateTest* t;
+        const char16_t* text;
+        bool ok;
+    } numbers[] = {
+        {&sv, u"1850", true},  {&sv, u"1,5", true},    {&sv, u"1.5", false}, {&sv, u" -3 ", true},
+        {&en, u"1.5", true},   {&en, u"1,850", true},  {&en, u"1e5", true},  {&en, u"1e999", false},
+        {&en, u"abc", false},  {&en, u".5", true},     {&en, u"", false},    {&en, u"-", false},
+    };
+    for (const auto& n : numbers) EXPECT_EQ(n.t->IsLocaleNumber(n.text), n.ok) << Utf8(n.text);
+}
+
+TEST(DateTest, WholeNumbers) {
+    struct {
+        const char16_t* text;
+        bool ok;
+    } cases[] = {
+        {u"123", true},        {u"+5", true},          {u"-2147483648", true}, {u"2147483647", true},
+        {u"2147483648", false}, {u"$1F", true},        {u"0x1f", true},        {u"X1F", true},
+        {u"0xFFFFFFFF", true}, {u"0x100000000", false}, {u"x", false},         {u"12a", false},
+        {u"", false},          {u"-", false},           {u"1 2", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DateTest::IsWholeNumber(c.text), c.ok) << Utf8(c.text);
+}
+
+TEST(DateTest, UserLocaleComesFromTheEnvironment) {
+    setenv("LC_ALL", "sv_SE.UTF-8", 1);
+    EXPECT_EQ(DateTest::UserLocale(), "sv_SE");
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(DateTest::UserLocale(), "en_US_POSIX");
+    unsetenv("LC_ALL");
+}
+
+struct DateRowCase {
+    const char* locale;
+    const char16_t* in;
+    const char16_t* out;
+    const char16_t* errors;
+    int count;
+};
+
+TEST(DateRule, RowsThroughTheCorrector) {
+    const DateRowCase cases[] = {
+        {"sv_SE", u"2 DATE 12 OCT 1850", u"2 DATE 12 OCT 1850", u"", 0},
+        {"sv_SE", u"2 DATE MAY 1850", u"2 DATE MAY 1850", u"", 0},
+        {"sv_SE", u"2 DATE 1850", u"2 DATE 1850", u"", 0},
+        // values the GEDCOM date grammar holds valid are kept whole
+        {"sv_SE", u"2 DATE ABT 1850", u"2 DATE ABT 1850", u"", 0},
+        {"sv_SE", u"2 DATE BET 1850 AND 1860", u"2 DATE BET 1850 AND 1860", u"", 0},
+        {"sv_SE", u"2 DATE INT 1850 (ungefär)", u"2 DATE INT 1850 (ungefär)", u"", 0},
+        {"sv_SE", u"2 DATE @#DJULIAN@ 1 MAR 1700", u"2 DATE @#DJULIAN@ 1 MAR 1700", u"", 0},
+        // rows of 25 characters or more are left alone
+        {"sv_SE", u"2 DATE omkring år 1850 el", u"2 DATE omkring år 1850 el", u"", 0},
+        // placeholders empty the row
+        {"sv_SE", u"2 DATE -", u"", u"", 1},
+        {"sv_SE", u"2 DATE --", u"", u"", 1},
+        {"sv_SE", u"2 DATE ?", u"", u"", 1},
+        {"sv_SE", u"2 DATE Döpt", u"", u"", 1},
+        {"sv_SE", u"2 DATE 1850 Döpt", u"", u"", 1},
+        {"sv_SE", u"2 DATE 1850?", u"", u"", 1},
+        // no suffix passes: the row stays, one correction counted, no text
+        {"sv_SE", u"2 DATE döpt", u"2 DATE döpt", u"", 1},
+        {"sv_SE", u"2 DATE okänt", u"2 DATE okänt", u"", 1},
+        {"sv_SE", u"2 DATE", u"2 DATE", u"", 0},
+        // cut to the longest tail that reads as a date or a number
+        {"sv_SE", u"2 DATE ca 1850", u"2 DATE 1850", u"2 DATE ca 1850-> 2 DATE 1850, ", 1},
+        {"sv_SE", u"2 DATE omkr. 12 JUN 1850", u"2 DATE 12 JUN 1850", u"2 DATE omkr. 12 JUN 1850-> 2 DATE 12 JUN 1850, ", 1},
+        {"sv_SE", u"2 DATE 31 FEB 1850", u"2 DATE 1 FEB 1850", u"2 DATE 31 FEB 1850-> 2 DATE 1 FEB 1850, ", 1},
+        {"sv_SE", u"2 DATE 12.OCT.1850", u"2 DATE 1850", u"2 DATE 12.OCT.1850-> 2 DATE 1850, ", 1},
+        {"sv_SE", u"2 DATE 12 OKT 1850", u"2 DATE 12 OKT 1850", u"", 0},
+        {"sv_SE", u"2 DATE 12.10.1850", u"2 DATE 12.10.1850", u"", 0},
+        {"en_US", u"2 DATE 12 OKT 1850", u"2 DATE 1850", u"2 DATE 12 OKT 1850-> 2 DATE 1850, ", 1},
+        {"en_US", u"2 DATE 12.OCT.1850", u"2 DATE 12.OCT.1850", u"", 0},
+        // the date rule takes DATE rows only
+        {"sv_SE", u"2 NOTE UPDATE 1850", u"2 NOTE UPDATE 1850", u"", 0},
+    };
+    for (const auto& c : cases) {
+        TGedCom_Converts engine(nullptr, u"kvistra", c.locale);
+        engine.SetFileVer(u"5.5.1");
+        EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << c.locale << " " << Utf8(c.in);
+        EXPECT_EQ(Utf8(engine.FErrorCode), Utf8(c.errors)) << Utf8(c.in);
+        EXPECT_EQ(engine.FCorrectCount, c.count) << Utf8(c.in);
+    }
+}
+
+TEST(DateRule, KeepsTheCallersValueWhenNothingDecides) {
+    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    std::u16string work = u"unchanged";
+    engine.ConvertDate(u"2 DATE", work);
+    EXPECT_EQ(Utf8(work), "unchanged");
+    EXPECT_EQ(engine.FCorrectCount, 1);  // it differs from the row
+}
+
+}  // namespace
+}  // namespace kvistra

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Gedcom_Convert.h"
+
+namespace kvistra::test {
+
+std::string Utf8(std::u16string_view s);
+std::u16string Utf16(std::string_view s);
+
+struct PassResult {
+    std::vector<std::u16string> corrected, errors, media;
+    int count = 0;
+    NullProgress progress;
+};
+
+// Runs one pass over the rows on a fresh engine (locale sv_SE).
+PassResult RunPass(const std::vector<std::u16string>& rows, std::u16string_view saveType = u"UTF-8",
+                   const std::string& locale = "sv_SE");
+
+// Reads a UTF-8 text file into rows (split at LF, CR dropped).
+std::vector<std::u16string> ReadRows(const std::string& path);
+
+}  // namespace kvistra::test

@@ -1,0 +1,211 @@
+// The pass over a whole file: rows in, corrected rows, error list, media list
+// and count out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineHelpers.h"
+
+namespace kvistra {
+namespace {
+
+using test::PassResult;
+using test::RunPass;
+using test::Utf8;
+using Rows = std::vector<std::u16string>;
+
+std::vector<std::string> U8(const Rows& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(Utf8(r));
+    return out;
+}
+
+const Rows kHead551 = {u"0 HEAD", u"1 GEDC", u"2 VERS 5.5.1", u"1 CHAR ANSEL"};
+const Rows kHead55 = {u"0 HEAD", u"1 GEDC", u"2 VERS 5.5", u"1 CHAR ANSEL"};
+
+Rows With(const Rows& head, const Rows& body) {
+    Rows all = head;
+    all.insert(all.end(), body.begin(), body.end());
+    return all;
+}
+
+// The corrected rows after the header's four rows.
+std::vector<std::string> Body(const PassResult& r) {
+    std::vector<std::string> out = U8(r.corrected);
+    out.erase(out.begin(), out.begin() + 4);
+    return out;
+}
+
+struct LinkCase {
+    const char* name;
+    Rows head;
+    Rows in;
+    std::vector<std::string> out;
+    std::string errorText;  // expected inside the error list
+};
+
+TEST(FilePass, LinkStructures) {
+    const LinkCase cases[] = {
+        {"form before file (5.5.1)",
+         kHead551,
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"2 FILE C:\\x.jpg", u"2 TITL Porträtt", u"1 NAME B"},
+         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE C:\\x.jpg", "3 FORM jpg", "2 TITL Porträtt", "1 NAME B"},
+         " 2 FORM jpg->3 FORM jpg , "},
+        {"the rows below a held FORM row move with it",
+         kHead551,
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM MA", u"3 MEDI PHOTO", u"2 FILE x.jpg", u"2 TITL Bild", u"1 NAME B"},
+         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE x.jpg", "3 FORM TIF", "4 MEDI PHOTO", "2 TITL Bild", "1 NAME B"},
+         " FORM MA -> FORM TIFF,  2 FORM TIFF->3 FORM TIFF ,  3 FORM TIFF->3 FORM TIF ,  3 MEDI PHOTO->4 MEDI PHOTO , "},
+        {"a FORM row after its FILE row goes under it",
+         kHead551,
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FILE x.jpg", u"2 FORM jpg", u"3 MEDI PHOTO", u"2 TITL Bild", u"1 NAME B"},
+         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE x.jpg", "3 FORM jpg", "4 MEDI PHOTO", "2 TITL Bild", "1 NAME B"},
+         " 2 FORM jpg->3 FORM jpg ,  3 MEDI PHOTO->4 MEDI PHOTO , "},
+        {"a level-0 row ends the structure: held row written, never copied",
+         kHead551,
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"0 @I2@ INDI", u"1 NAME B"},
+         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FORM jpg", "0 @I2@ INDI", "1 NAME B"},
+         ""},
+        {"only the structure's first FILE row releases",
+         kHead551,
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"2 FILE a.jpg", u"3 FORM jpg", u"2 FILE b.jpg",
+          u"0 @I2@ INDI", u"1 NAME B"},
+         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE a.jpg", "3 FORM jpg", "3 FORM jpg", "2 FILE b.jpg", "0 @I2@ INDI",
+          "1 NAME B"},
+         ""},
+        {"a level-1 row ends a structure without FILE; the next OBJE is never held",
+         kHead551,
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"1 OBJE", u"2 FILE b.jpg", u"1 NAME B"},
+         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FORM jpg", "1 OBJE", "2 FILE b.jpg", "1 NAME B"},
+         ""},
+        {"held at the end of the file",
+         kHead551,
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg"},
+         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FORM jpg"},
+         ""},
+        {"TYPE and CONT rows inside a structure",
+         kHead551,
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 TITL Bild", u"3 CONT Text", u"2 TYPE Foto", u"1 NAME B"},
+         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 TITL Bild", "2 NOTE Text", "1 NAME B"},
+         " 3 CONT -> 2 NOTE,  \"2 TYPE\" borttagen, "},
+        {"5.5 keeps the format under OBJE",
+         kHead55,
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"3 MEDI PHOTO", u"1 NAME B"},
+         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE x.jpg", "2 FORM jpeg", "1 NAME B"},
+         " \"3 MEDI PHOTO\" borttagen, "},
+    };
+    for (const auto& c : cases) {
+        const PassResult r = RunPass(With(c.head, c.in));
+        EXPECT_EQ(Body(r), c.out) << c.name;
+        std::string errors;
+        for (const auto& e : r.errors) errors += Utf8(e) + "\n";
+        EXPECT_NE(errors.find(c.errorText), std::string::npos) << c.name << "\n" << errors;
+    }
+}
+
+TEST(FilePass, ErrorListNamesThePersonAndTheNextNameRow) {
+    const PassResult r = RunPass(With(kHead551, {
+                                                    u"0 @I1@ INDI",         // 5
+                                                    u"1 NAME Karl /Berg/",  // 6
+                                                    u"1 BURI",              // 7
+                                                    u"",                    // 8: counts as a row
+                                                    u"0 @I2@ INDI",         // 9
+                                                    u"1 NAME Per /Ek/",     // 10
+                                                    u"1 SEX M",             // 11: no change, no entry
+                                                    u"0 @I3@ INDI",         // 12
+                                                    u"1 NAME Eva /Ås/",     // 13
+                                                    u"1 MARR",              // 14
+                                                    u"0 TRLR",              // 15
+                                                }));
+    const std::vector<std::string> expected = {
+        "Karl /Berg/", "Rad: 10  Felkod:  1 BURI -> 1 BURI Y,  1 BURI Y -> 1 BURI, ",
+        // the last person's texts are written at the end, with the last row number
+        "Eva /Ås/", "Rad: 15  Felkod:  1 MARR -> 1 MARR Y, ",
+    };
+    EXPECT_EQ(U8(r.errors), expected);
+    EXPECT_EQ(Utf8(r.corrected.back()), "0 TRLR");
+    EXPECT_EQ(r.corrected.size(), 14u);  // the empty line adds nothing
+}
+
+TEST(FilePass, ChangesBeforeTheFirstNameGoUnderAnEmptyName) {
+    const PassResult r = RunPass({u"0 HEAD", u"1 SOUR HOLGER", u"0 @I1@ INDI", u"1 NAME Anna /Berg/"});
+    ASSERT_EQ(r.errors.size(), 2u);
+    EXPECT_EQ(Utf8(r.errors[0]), "");
+    EXPECT_EQ(Utf8(r.errors[1]), "Rad: 4  Felkod:  HOLGER 8.0->HOLGER_8.0_CORRECTION_kvistra, ");
+    EXPECT_EQ(r.count, 2);  // the source row, and the closed entry
+}
+
+TEST(FilePass, SubmitterRecordBecomesTwoRows) {
+    const PassResult r = RunPass({u"0 HEAD", u"1 CHAR ANSEL", u"0 @S1@ SUBM", u"1 NAME Holger", u"0 TRLR"}, u"ANSI");
+    const std::vector<std::string> expected = {"0 HEAD", "1 CHAR ANSI", "1 SUBM @S0@", "0 @S0@ SUBM", "1 NAME Holger",
+                                               "0 TRLR"};
+    EXPECT_EQ(U8(r.corrected), expected);
+}
+
+TEST(FilePass, MediaListNamesTheOwner) {
+    const PassResult r = RunPass(With(kHead551, {u"0 @M1@ OBJE", u"1 FILE bild0.jpg", u"0 @I1@ INDI",
+                                                 u"1 NAME Karl /Berg/", u"1 OBJE", u"2 FILE C:\\Bilder\\karl.jpg"}));
+    const std::vector<std::string> expected = {"bild0.jpg", "Karl /Berg/;C:\\Bilder\\karl.jpg"};
+    EXPECT_EQ(U8(r.media), expected);
+}
+
+TEST(FilePass, ProgressOncePerHundredRows) {
+    struct {
+        int rows, max, steps;
+    } cases[] = {{0, 0, 0}, {49, 0, 0}, {199, 2, 1}, {250, 2, 2}, {350, 4, 3}, {1000, 10, 10}};
+    for (const auto& c : cases) {
+        const PassResult r = RunPass(Rows(static_cast<std::size_t>(c.rows), u"1 SEX M"));
+        EXPECT_EQ(r.progress.max, c.max) << c.rows;
+        EXPECT_EQ(r.progress.steps, c.steps) << c.rows;
+        EXPECT_TRUE(r.progress.enabled);
+    }
+}
+
+TEST(FilePass, EmptyFile) {
+    const PassResult r = RunPass({});
+    EXPECT_TRUE(r.corrected.empty());
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.count, 0);
+}
+
+class RecordingLeds : public LedSink {
+public:
+    void SetLedByName(std::u16string_view led, bool state, Color color) override {
+        calls.push_back(Utf8(led) + (state ? " on " : " off ") + std::to_string(color));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(FilePass, LightsTheCorrectLampTealAndHidesItsPanes) {
+    RecordingLeds leds;
+    TGedCom_Converts engine(&leds, u"kvistra", "sv_SE");
+    MemoryLineList raw{u"0 HEAD"}, corrected, errors, media;
+    NullProgress progress;
+    engine.Convert_Gedcomfile(raw, corrected, errors, media, progress, u"UTF-8");
+    ASSERT_EQ(leds.calls.size(), 1u);
+    EXPECT_EQ(leds.calls[0], "ledCorrectFile on " + std::to_string(RgbColor(0, 128, 128)));
+    EXPECT_TRUE(corrected.hidden);
+    EXPECT_TRUE(errors.hidden);
+}
+
+TEST(LineList, AddSplitsAtCrLf) {
+    MemoryLineList l;
+    l.Add(u"1 SUBM @S0@\r\n0 @S0@ SUBM");
+    l.Add(u"a");
+    EXPECT_EQ(U8(l.Lines()), (std::vector<std::string>{"1 SUBM @S0@", "0 @S0@ SUBM", "a"}));
+    EXPECT_EQ(Utf8(l.Joined()), "1 SUBM @S0@\r\n0 @S0@ SUBM\r\na\r\n");
+}
+
+// A file of exporter-style rows against hand-checked expected files.
+TEST(FilePass, ExporterFileGivesTheExpectedFiles) {
+    const std::string dir = KVISTRA_ENGINE_DATA;
+    const PassResult r = RunPass(test::ReadRows(dir + "/exporter.ged"), u"UTF-8");
+    EXPECT_EQ(U8(r.corrected), U8(test::ReadRows(dir + "/exporter.corrected.ged")));
+    EXPECT_EQ(U8(r.errors), U8(test::ReadRows(dir + "/exporter.errors.txt")));
+    EXPECT_EQ(U8(r.media), U8(test::ReadRows(dir + "/exporter.media.txt")));
+    EXPECT_EQ(r.count, 35);
+}
+
+}  // namespace
+}  // namespace kvistra

@@ -1,0 +1,244 @@
+// The row corrector on single rows: (version, row) -> (result, pending error
+// text, corrections counted).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EngineHelpers.h"
+
+namespace kvistra {
+namespace {
+
+using test::Utf8;
+
+struct RowCase {
+    const char16_t* version;
+    const char16_t* in;
+    const char16_t* out;
+    const char16_t* errors;
+    int count;
+};
+
+std::ostream& operator<<(std::ostream& os, const RowCase& c) {
+    return os << Utf8(c.version) << " | " << Utf8(c.in);
+}
+
+class RowCorrector : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(RowCorrector, GivesResultErrorTextAndCount) {
+    const RowCase& c = GetParam();
+    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    engine.SetFileVer(c.version);
+    engine.FfileSaveType = u"UTF-8";
+    MemoryLineList errors, media;
+    const std::u16string out = engine.CorrectaRow(c.in, &errors, &media);
+    EXPECT_EQ(Utf8(out), Utf8(c.out));
+    EXPECT_EQ(Utf8(engine.FErrorCode), Utf8(c.errors));
+    EXPECT_EQ(engine.FCorrectCount, c.count);
+}
+
+// clang-format off
+const RowCase kHeaderAndRebuild[] = {
+    // rebuild: a row without a value keeps no trailing blank in the result
+    {u"1.0", u"1 BIRT", u"1 BIRT", u"", 0},
+    {u"1.0", u"1   SEX    M  ", u"1 SEX M", u"", 0},
+    {u"1.0", u"0 @I1@ INDI", u"0 @I1@ INDI", u"", 0},
+    // tags shorter than three or longer than four characters keep every letter
+    {u"5.5.1", u"2 _PRIM Y", u"2 _PRIM Y", u"", 0},
+    {u"5.5.1", u"2 ADDR1 Storgatan 1", u"2 ADDR1 Storgatan 1", u"", 0},
+    {u"5.5.1", u"1 EMAIL a@b.se", u"1 EMAIL a@b.se", u"", 0},
+    // a level of two digits stays that level
+    {u"5.5.1", u"10 CONT x", u"10 CONT x", u"", 0},
+    {u"5.5.1", u"12 NOTE Text", u"12 NOTE Text", u"", 0},
+    // header rules
+    {u"1.0", u"0 @S1@ SUBM", u"1 SUBM @S0@\r\n0 @S0@ SUBM", u"Add missing header,  1 SUBM @S1@->@S0@ SUBM, ", 2},
+    {u"1.0", u"1 SUBM @S1@", u"1 SUBM @S1@", u"", 0},
+    {u"1.0", u"1 SOUR HOLGER", u"1 SOUR HOLGER_8.0_CORRECTION_kvistra", u" HOLGER 8.0->HOLGER_8.0_CORRECTION_kvistra, ", 1},
+    {u"1.0", u"1 SOUR @S2@", u"1 SOUR @S2@", u"", 0},
+    {u"1.0", u"2 FORM Lineage-Linked", u"2 FORM LINEAGE-LINKED", u" Lineage-Linked -> LINEAGE-LINKED, ", 1},
+    {u"1.0", u"2 FORM LINEAGE-LINKED", u"2 FORM LINEAGE-LINKED", u"", 0},
+    {u"1.0", u"2 FORM lineage-linked", u"2 FORM lineage-linked", u"", 0},
+    // below 1.0 (an engine without a version) not even the header rules run
+    {u"", u"1 SOUR HOLGER", u"1 SOUR HOLGER", u"", 0},
+    // the date rule waits for the version row
+    {u"1.0", u"1 DATE 12 JAN 2024", u"1 DATE 12 JAN 2024", u"", 0},
+    {u"1.0", u"1 MARR", u"1 MARR", u"", 0},
+};
+INSTANTIATE_TEST_SUITE_P(HeaderAndRebuild, RowCorrector, ::testing::ValuesIn(kHeaderAndRebuild));
+
+const RowCase kRuleChain[] = {
+    {u"5.5.1", u"2 TITL", u"", u" Tar bort  \"TITL\", ", 1},
+    {u"5.5.1", u"2 TITL Foto", u"2 TITL Foto", u"", 0},
+    {u"5.5.1", u"3 CONT", u"", u" Tar bort  \"CONT\", ", 1},
+    {u"5.5.1", u"3 CONT and more", u"3 CONT and more", u"", 0},
+    {u"5.5.1", u"3 CONT DATE 1850?", u"3 CONT DATE 1850?", u"", 0},
+    {u"5.5.1", u"1 _HDC 4", u"", u" \"_HDC\" borttagen, ", 1},
+    {u"5.5.1", u"1 _H8V", u"", u" \"_H8V\" borttagen, ", 1},
+    {u"5.5.1", u"1 COMM Text", u"1 EMAIL Text", u" COMM -> EMAIL, ", 1},
+    {u"5.5.1", u"1 FORE Karl", u"1 NICK Karl", u" FORE -> NICK, ", 1},
+    {u"5.5.1", u"1 REMA Flyttade", u"1 NOTE Flyttade", u" REMA -> NOTE, ", 1},
+    {u"5.5.1", u"1 MISC x", u"1 NOTE x", u" MISC -> NOTE, ", 1},
+    {u"5.5.1", u"1 PARI Hjo", u"1 NOTE Hjo", u" PARI -> NOTE, ", 1},
+    // a rename changes the tag alone; text in a value is people's text
+    {u"5.5.1", u"1 INFO Mer info finns", u"1 NOTE Mer info finns", u" INFO -> NOTE, ", 1},
+    {u"5.5.1", u"2 PLAC PARIS", u"2 PLAC PARIS", u"", 0},
+    {u"5.5.1", u"2 NOTE UPDATE 1850", u"2 NOTE UPDATE 1850", u"", 0},
+    {u"5.5.1", u"2 NOTE se _HDC", u"2 NOTE se _HDC", u"", 0},
+    {u"5.5.1", u"2 NOTE Se REMA", u"2 NOTE Se REMA", u"", 0},
+    {u"5.5.1", u"2 NOTE ingen TITL", u"2 NOTE ingen TITL", u"", 0},
+    {u"5.5.1", u"2 FORM MA", u"2 FORM TIFF", u" FORM MA -> FORM TIFF, ", 1},
+    {u"5.5", u"2 FORM MA", u"2 FORM TIFF", u" FORM MA -> FORM TIFF, ", 2},
+    {u"5.5.1", u"1 MARR", u"1 MARR Y", u" 1 MARR -> 1 MARR Y, ", 1},
+    {u"5.5.1", u"1 MARR Y", u"1 MARR Y", u"", 0},
+    {u"5.5", u"1 BURI", u"1 BURI Y", u" 1 BURI -> 1 BURI Y, ", 1},
+    {u"5.5", u"1 ENGA", u"1 ENGA Y", u" 1 ENGA -> 1 ENGA Y, ", 1},
+    {u"5.5.1", u"1 BURI", u"1 BURI", u" 1 BURI -> 1 BURI Y,  1 BURI Y -> 1 BURI, ", 2},
+    {u"5.5.1", u"1 ADOP", u"1 ADOP", u" 1 ADOP -> 1 ADOP Y,  1 ADOP Y -> 1 ADOP, ", 2},
+    {u"5.5.1", u"1 BURI Y", u"1 BURI", u" 1 BURI Y -> 1 BURI, ", 1},
+    // fill-ins
+    {u"5.5.1", u"1 CHR", u"1 CHR Y", u",1 CHR -> 1 CHR Y ,", 1},
+    {u"5.5.1", u"1 CHR Y", u"1 CHR Y", u"", 0},
+    {u"5.5.1", u"1 BIRT", u"1 BIRT Y", u"", 1},
+    {u"5.5.1", u"1 BIRT Y", u"1 BIRT Y", u"", 0},
+    {u"5.5.1", u"1 DEAT", u"1 DEAT", u"", 0},
+    {u"5.5.1", u"1 DEAT Y", u"1 DEAT Y", u"", 0},
+    {u"5.5.1", u"2 TYPE", u"2 TYPE Kort text 1", u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , ", 1},
+    {u"5.5.1", u"2 TYPE Flyttning", u"2 TYPE Flyttning", u"", 0},
+    {u"5.5.1", u"1 EVEN", u"1 EVEN", u"", 0},
+    {u"5.5.1", u"1 SEX M", u"1 SEX M", u"", 0},
+    // the NAME stage: "?" and "+" go, and what it changes stays pending
+    {u"5.5.1", u"1 NAME Anna? /Berg/", u"1 NAME Anna /Berg/", u" ? -> , ", 1},
+    {u"5.5.1", u"1 NAME +Per+ /Ek/", u"1 NAME Per /Ek/", u" + -> , ", 1},
+};
+INSTANTIATE_TEST_SUITE_P(RuleChain, RowCorrector, ::testing::ValuesIn(kRuleChain));
+
+const RowCase kMediaAndVersions[] = {
+    {u"5.5", u"2 FORM TIF", u"2 FORM TIFF", u"", 1},
+    {u"5.5", u"2 FORM JPG", u"2 FORM jpeg", u"", 1},
+    {u"5.5", u"2 FORM jpg", u"2 FORM jpg", u"", 1},
+    {u"5.5", u"3 FORM jpg", u"2 FORM jpeg", u"", 1},
+    {u"5.5", u"3 FORM TIF", u"2 FORM TIFF", u"", 1},
+    {u"5.5", u"3 MEDI PHOTO", u"", u" \"3 MEDI PHOTO\" borttagen, ", 1},
+    {u"5.5", u"3 MEDI VIDEO", u"", u" \"3 MEDI VIDEO\" borttagen, ", 1},
+    {u"5.5", u"2 TYPE VIDEO", u"", u" \"2 TYPE VIDEO\" borttagen, ", 1},
+    {u"5.5", u"2 TYPE Flyttning", u"2 TYPE Flyttning", u"", 0},
+    {u"5.5.1", u"3 FORM TIFF", u"3 FORM TIF", u"", 1},
+    {u"5.5.1", u"3 FORM jpeg", u"3 FORM jpg", u"", 1},
+    {u"5.5.1", u"2 TYPE PHOTO", u"", u" \"2 TYPE PHOTO\" borttagen, ", 1},
+    {u"5.5.1", u"2 TYPE DOCUMENT", u"", u" \"2 TYPE DOCUMENT\" borttagen, ", 1},
+    {u"5.5.1", u"2 TYPE VIDEO", u"2 TYPE VIDEO", u"", 0},
+    {u"5.5.1", u"3 MEDI VIDEO", u"3 MEDI VIDEO", u"", 0},
+    {u"5.5.1", u"3 MEDI PHOTO", u"", u" \"3 MEDI PHOTO\" borttagen, ", 1},
+    // a version such as 7.0 gets the rules for 5.0 and 5.5.1 and later, none of the equal ones
+    {u"7.0", u"3 FORM jpeg", u"3 FORM jpeg", u"", 0},
+    {u"7.0", u"1 BURI", u"1 BURI", u" 1 BURI -> 1 BURI Y,  1 BURI Y -> 1 BURI, ", 2},
+    {u"10.0", u"1 BURI", u"1 BURI", u"", 0},
+};
+INSTANTIATE_TEST_SUITE_P(MediaAndVersions, RowCorrector, ::testing::ValuesIn(kMediaAndVersions));
+// clang-format on
+
+TEST(RowCorrectorState, NameRowRemembersTheNameAsWritten) {
+    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    engine.SetFileVer(u"5.5.1");
+    engine.CorrectaRow(u"1 NAME Anna? /Berg/");
+    EXPECT_EQ(Utf8(engine.FLastName), "Anna? /Berg/");
+    EXPECT_EQ(engine.FLastNameNumber, 2);
+}
+
+TEST(RowCorrectorState, NameRowWithoutListStillClosesAndCounts) {
+    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    engine.SetFileVer(u"5.5.1");
+    engine.CorrectaRow(u"1 MARR");
+    EXPECT_EQ(engine.FCorrectCount, 1);
+    engine.CorrectaRow(u"1 NAME Per /Ek/");
+    EXPECT_EQ(engine.FCorrectCount, 2);
+    EXPECT_TRUE(engine.FErrorCode.empty());
+}
+
+TEST(RowCorrectorState, SplitGivesContextAndPostTags) {
+    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    engine.SetFileVer(u"5.5.1");
+    engine.CorrectaRow(u"1 EMAIL x@y.se");
+    EXPECT_EQ(Utf8(engine.FCMD_1), "EMAI");
+    engine.CorrectaRow(u"2 SEX M");
+    EXPECT_EQ(Utf8(engine.FCMD_2), "SEX");
+    engine.CorrectaRow(u"0 @I1@ INDI");
+    EXPECT_EQ(Utf8(engine.FLastPost), "@I1@");
+    EXPECT_EQ(Utf8(engine.FCMD_1), "EMAI");  // a level-0 row leaves the context
+}
+
+TEST(RowCorrectorState, CharRowNamesTheOutputEncoding) {
+    struct {
+        const char16_t* saveType;
+        const char16_t* in;
+        const char16_t* out;
+    } cases[] = {
+        {u"UTF-8", u"1 CHAR ANSEL", u"1 CHAR UTF-8"},
+        {u"UTF-8", u"1 CHAR UTF-8", u"1 CHAR UTF-8"},
+        {u"okänd", u"1 CHAR ANSEL", u"1 CHAR okänd"},
+        {u"Big-endian", u"1 CHAR ANSEL", u"1 CHAR Big-endian"},
+        {u"", u"1 CHAR ANSEL", u"1 CHAR"},
+    };
+    for (const auto& c : cases) {
+        TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        engine.SetFileVer(u"5.5.1");
+        engine.FfileSaveType = c.saveType;
+        EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << Utf8(c.saveType);
+        EXPECT_EQ(engine.FCorrectCount, 1);
+        EXPECT_TRUE(engine.FErrorCode.empty());
+    }
+}
+
+TEST(RowCorrectorState, CharRewriteNeverCutsALevelZeroRow) {
+    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    engine.SetFileVer(u"5.5.1");
+    engine.FfileSaveType = u"UTF-8";
+    engine.CorrectaRow(u"1 CHAR ANSEL");
+    EXPECT_EQ(Utf8(engine.CorrectaRow(u"0 @N1@ NOTE CHARLOTTE")), "0 @N1@ NOTE CHARLOTTE");
+    EXPECT_EQ(Utf8(engine.CorrectaRow(u"2 VERS CHARSET 1")), "2 VERS UTF-8");  // rows below the CHAR row follow it
+}
+
+TEST(RowCorrectorState, VersionRowUnderGedcGovernsTheSameRow) {
+    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    engine.SetFileVer(u"1.0");
+    engine.CorrectaRow(u"1 SOUR HOLGER");
+    engine.CorrectaRow(u"2 VERS 8.0");
+    EXPECT_EQ(Utf8(engine.FFileVer), "1.0");  // the exporter's version is not the file's
+    engine.CorrectaRow(u"1 GEDC");
+    engine.CorrectaRow(u"2 VERS 5.5.1");
+    EXPECT_EQ(Utf8(engine.FFileVer), "5.5.1");
+}
+
+TEST(RowCorrectorState, TypeRowDirectlyAfterEvenGetsSecondText) {
+    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    engine.SetFileVer(u"5.5.1");
+    engine.CorrectaRow(u"1 EVEN");
+    EXPECT_EQ(Utf8(engine.CorrectaRow(u"2 TYPE Flyttning")), "2 TYPE Kort text 2");
+    EXPECT_EQ(Utf8(engine.FErrorCode), " \"2 TYPE\"->\"2 TYPE Kort text 2\"  Föregående post EVEN , ");
+    EXPECT_EQ(Utf8(engine.CorrectaRow(u"2 TYPE Flyttning")), "2 TYPE Flyttning");
+}
+
+// Bad rows never crash or hang the engine, under any version.
+TEST(RowCorrectorRobustness, BadRowsGiveAResult) {
+    std::u16string huge(100000, u'A');
+    std::u16string hugeDate = u"2 DATE " + std::u16string(100000, u'9');
+    std::u16string hugeName = u"1 NAME " + std::u16string(100000, u'?');
+    std::u16string nul = u"1 NOTE a";
+    nul.push_back(u'\0');
+    nul += u"b";
+    const std::u16string rows[] = {u"",     u" ",    u"1",       u"x",     u"99",        u"99 CONT x",  u"x BIRT",
+                                   u"@",    u"1 @",  u"0 @",     u"1 @@@", u"\xD800",    u"1 NAME \xDC00", nul,
+                                   huge,    hugeDate, hugeName,  u"2 DATE \xD800\xD800", u"1 CHAR", u"3 FORM", u"2 FILE"};
+    for (const char16_t* v : {u"", u"1.0", u"5.5", u"5.5.1", u"7.0"}) {
+        TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        engine.SetFileVer(v);
+        MemoryLineList errors, media;
+        for (const auto& r : rows) {
+            const std::u16string out = engine.CorrectaRow(r, &errors, &media);
+            EXPECT_LE(out.size(), r.size() + 64);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvistra
