@@ -78,7 +78,8 @@ class AnsiRepertoire {
 public:
     AnsiRepertoire() {
         ConverterPtr cnv = OpenConverter(kEncAnsi);
-        ucnv_setToUCallBack(cnv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, nullptr);
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(cnv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         for (int b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
             UChar out[4];
@@ -135,7 +136,8 @@ class Decoder {
 public:
     Decoder(int encoding, std::u16string& out, std::size_t expectedUnits)
         : encoding_(encoding), cnv_(OpenConverter(encoding)), out_(out) {
-        ucnv_setToUCallBack(cnv_.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, nullptr);
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(cnv_.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
         out_.resize(expectedUnits + 16);
     }
 

@@ -1,0 +1,59 @@
+#include "EncodingSink.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kvistra::cli {
+
+namespace {
+constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+
+bool WriteStdout(std::string_view bytes, std::string& error) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::string("Kan inte skriva till standard ut: ") + std::strerror(errno);
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+}  // namespace
+
+EncodingSink::EncodingSink(int encoding, ReplacingFile* file)
+    : encoding_(encoding), file_(file), encoder_(std::make_unique<LineEncoder>(encoding)) {}
+
+void EncodingSink::Clear() {
+    encoder_ = std::make_unique<LineEncoder>(encoding_);
+    if (!wrote_ || !error_.empty()) return;
+    if (!file_) {
+        error_ = "Kan inte skriva till standard ut: utdata kan inte tas tillbaka";
+    } else if (file_->Truncate(error_)) {
+        wrote_ = false;
+    }
+}
+
+void EncodingSink::AppendLine(std::u16string_view line) {
+    encoder_->AddLine(line);
+    if (encoder_->Bytes().size() >= kFlushBytes) Flush();
+}
+
+void EncodingSink::Flush() {
+    if (error_.empty()) {
+        const std::string& bytes = encoder_->Bytes();
+        if (file_ ? file_->Write(bytes, error_) : WriteStdout(bytes, error_)) wrote_ = true;
+    }
+    encoder_->ClearBytes();
+}
+
+bool EncodingSink::Finish() {
+    encoder_->Finish();
+    Flush();
+    return error_.empty();
+}
+
+}  // namespace kvistra::cli

@@ -1,0 +1,40 @@
+#pragma once
+// The corrected file as the pass writes it: every row is encoded at once and
+// the bytes go out in pieces of about a megabyte, so a large file never
+// exists a second time as UTF-16 text.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "LineList.h"
+#include "TextFile.h"
+
+namespace kvistra::cli {
+
+class EncodingSink final : public LineSink {
+public:
+    // file: where the bytes go; null means standard output.
+    EncodingSink(int encoding, ReplacingFile* file);
+
+    void Clear() override;
+    void AppendLine(std::u16string_view line) override;
+
+    // Writes what is left; false (with Error()) when any write failed.
+    bool Finish();
+
+    int Rows() const { return encoder_->Rows(); }
+    const EncodeReport& Report() const { return encoder_->Report(); }
+    const std::string& Error() const { return error_; }
+
+private:
+    void Flush();
+
+    int encoding_;
+    ReplacingFile* file_;
+    std::unique_ptr<LineEncoder> encoder_;
+    bool wrote_ = false;
+    std::string error_;
+};
+
+}  // namespace kvistra::cli

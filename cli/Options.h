@@ -1,0 +1,34 @@
+#pragma once
+// The command line of kvistra-cli.
+
+#include <string>
+#include <vector>
+
+namespace kvistra::cli {
+
+struct Options {
+    int readEncoding = -1;   // an encoding index; -1: the open command's guess
+    int saveEncoding = -1;   // an encoding index; -1: follows the header's version
+    int gedcomVersion = -1;  // kVersion55 or kVersion551; -1: as the header says
+    bool errorList = false;
+    bool media = false;
+    bool toStdout = false;
+    std::string locale;  // of the date test; empty: the user's
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> files;
+};
+
+struct ParseResult {
+    bool ok = true;
+    std::string error;  // a usage error, in Swedish
+    Options options;
+};
+
+// Parses the arguments after the program name. "--name VALUE" and
+// "--name=VALUE" both work; "--" ends the options.
+ParseResult ParseArguments(const std::vector<std::string>& args);
+
+std::string HelpText();
+
+}  // namespace kvistra::cli

@@ -1,0 +1,359 @@
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace kvistra {
+namespace {
+
+using testing::ReadAll;
+using testing::TempDir;
+using Lines = std::vector<std::u16string_view>;
+using namespace std::string_literals;
+
+std::vector<std::u16string> Copy(const Lines& lines) { return {lines.begin(), lines.end()}; }
+
+// ---------------------------------------------------------------- table
+
+TEST(EncodingTable, EntriesMarksAndEndings) {
+    struct Row {
+        int index;
+        std::u16string_view text;
+        std::string_view bom;
+        std::u16string_view ending;
+    };
+    const Row rows[] = {
+        {0, u"okänd", "", u"Corr_Default.ged"},         {1, u"ASCII", "", u"Corr_ASCII.ged"},
+        {2, u"UTF-7", "", u"Corr_UTF-7.ged"},           {3, u"UTF-8", "\xEF\xBB\xBF", u"Corr_UTF-8.ged"},
+        {4, u"UNICODE", "\xFF\xFE", u"Corr_UNICODE.ged"}, {5, u"ANSI", "", u"Corr_ANSI.ged"},
+        {6, u"Big-endian", "\xFE\xFF", u"Corr_Big_e.ged"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.index);
+        EXPECT_EQ(Encoding(r.index).text, r.text);
+        EXPECT_EQ(Encoding(r.index).bom, r.bom);
+        EXPECT_EQ(Encoding(r.index).ending, r.ending);
+    }
+    // No selection reads and writes like "okänd".
+    EXPECT_EQ(&Encoding(-1), &Encoding(0));
+    EXPECT_EQ(&Encoding(7), &Encoding(0));
+    EXPECT_STREQ(Encoding(0).converter, kAnsiCodePage);
+    EXPECT_STREQ(Encoding(5).converter, kAnsiCodePage);
+}
+
+TEST(EncodingTable, FindsEntryTextsAndAliasesIgnoringCase) {
+    const std::pair<const char*, int> cases[] = {
+        {"okänd", 0},   {"OKÄND", 0},    {"ascii", 1},        {"us-ascii", 1},     {"Utf-7", 2},
+        {"utf7", 2},    {"UTF-8", 3},    {"utf8", 3},         {"unicode", 4},      {"UTF-16LE", 4},
+        {"ANSI", 5},    {"cp1252", 5},   {"Windows-1252", 5}, {"big-endian", 6},   {"utf-16be", 6},
+        {"latin1", -1}, {"", -1},        {"utf-16", -1},
+    };
+    for (const auto& [name, index] : cases) EXPECT_EQ(FindEncoding(name), index) << name;
+}
+
+// ---------------------------------------------------------------- writing and reading back
+
+TEST(Encoding, SwedishTextRoundTripsInEveryEncodingThatHoldsIt) {
+    const Lines lines = {u"0 HEAD", u"1 NAME Åsa /Öberg/", u"2 PLAC Ängelholm", u""};
+    for (int e : {0, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(e);
+        EncodeReport report{99, 99};
+        const std::string bytes = EncodeLines(lines, e, &report);
+        EXPECT_EQ(report.unmappable, 0);
+        EXPECT_EQ(report.firstRow, 0);
+        EXPECT_EQ(bytes.substr(0, Encoding(e).bom.size()), Encoding(e).bom);
+        const DecodedText back = DecodeBytes(bytes, e);
+        EXPECT_EQ(Copy(back.lines), Copy(lines));
+    }
+}
+
+TEST(Encoding, ExactBytesOfEachEncoding) {
+    const Lines lines = {u"Åb"};
+    const std::pair<int, std::string> cases[] = {
+        {0, "\xC5" "b\r\n"},
+        {1, "?b\r\n"},
+        {2, "+AMU-b\r\n"},
+        {3, "\xEF\xBB\xBF\xC3\x85" "b\r\n"},
+        {4, "\xFF\xFE\xC5\0b\0\r\0\n\0"s},
+        {5, "\xC5" "b\r\n"},
+        {6, "\xFE\xFF\0\xC5\0b\0\r\0\n"s},
+    };
+    for (const auto& [e, expected] : cases) EXPECT_EQ(EncodeLines(lines, e), expected) << e;
+}
+
+TEST(Encoding, ReportsWhatTheEncodingCannotHold) {
+    struct Case {
+        int encoding;
+        Lines lines;
+        int unmappable, firstRow;
+        std::string bytes;  // without the mark
+    };
+    const Case cases[] = {
+        // The window picks ASCII for 5.5 files: every å, ä, ö is counted.
+        {kEncAscii, {u"0 HEAD", u"1 NAME Åsa Öberg, Ängelholm"}, 3, 2, "0 HEAD\r\n1 NAME ?sa ?berg, ?ngelholm\r\n"},
+        // Polish letters outside windows-1252; ó and € are inside it.
+        {kEncAnsi, {u"a", u"b", u"Łódź €"}, 2, 3, "a\r\nb\r\n?\xF3" "d? \x80\r\n"},
+        {kEncUnknown, {u"Łódź"}, 2, 1, "?\xF3" "d?\r\n"},
+        // A character outside the BMP is one character, whatever its two halves.
+        {kEncAnsi, {u"x\U0001D11Ey"}, 1, 1, "x?y\r\n"},
+        {kEncUtf8, {u"x\U0001D11Ey"}, 0, 0, "x\xF0\x9D\x84\x9Ey\r\n"},
+        // A lone surrogate fits no encoding.
+        {kEncUtf8, {u"ok", u"a\xD800" u"b"}, 1, 2, "ok\r\na\xEF\xBF\xBD" "b\r\n"},
+        {kEncUnicode, {u"\xDC00"}, 1, 1, "\xFD\xFF\r\0\n\0"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EncodeReport report;
+        const std::string bytes = EncodeLines(c.lines, c.encoding, &report);
+        EXPECT_EQ(report.unmappable, c.unmappable);
+        EXPECT_EQ(report.firstRow, c.firstRow);
+        EXPECT_EQ(bytes.substr(Encoding(c.encoding).bom.size()), c.bytes);
+        const EncodeReport checked = CheckEncodable(c.lines, c.encoding);
+        EXPECT_EQ(checked.unmappable, c.unmappable);
+        EXPECT_EQ(checked.firstRow, c.firstRow);
+    }
+}
+
+TEST(Encoding, ErrorListIsAnsiWithoutMark) {
+    EXPECT_EQ(EncodeAnsi({u"Rättade rader", u"Åsa"}), "R\xE4ttade rader\r\n\xC5sa\r\n");
+    EXPECT_EQ(EncodeAnsi({}), "");
+}
+
+TEST(Encoding, LargeTextIsEncodedWhole) {
+    // Many rows, so the converter is fed in several pieces; UTF-7 keeps its
+    // state between them.
+    std::vector<std::u16string> rows;
+    for (int i = 0; i < 20000; ++i) rows.push_back(u"2 PLAC Ängelholm " + std::u16string(i % 7, u'ö'));
+    const Lines lines(rows.begin(), rows.end());
+    for (int e : {2, 3, 4, 5}) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(Copy(DecodeBytes(EncodeLines(lines, e), e).lines), rows);
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+TEST(Decoding, SkipsOnlyTheMarkOfTheChosenEncoding) {
+    struct Case {
+        std::string bytes;
+        int encoding;
+        std::u16string first;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF" "a", kEncUtf8, u"a"},
+        {"\xEF\xBB\xBF" "a", kEncAnsi, u"ï»¿a"},
+        {"\xEF\xBB\xBF" "a", kEncUnknown, u"ï»¿a"},
+        {"\xFF\xFE" "a\0"s, kEncUnicode, u"a"},
+        {"\xFE\xFF\0a"s, kEncBigEndian, u"a"},
+        {"\xFE\xFF" "a\0"s, kEncUnicode, u"\xFFFE" u"a"},
+        {"\xFF\xFE" "a\0"s, kEncAnsi, u"ÿþa\0"s},
+        {"a\xEF\xBB\xBF", kEncUtf8, u"a\xFEFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const DecodedText d = DecodeBytes(c.bytes, c.encoding);
+        ASSERT_EQ(d.lines.size(), 1u);
+        EXPECT_EQ(std::u16string(d.lines[0]), c.first);
+    }
+}
+
+TEST(Decoding, SplitsRowsAtEveryKindOfBreak) {
+    const std::pair<std::string, std::vector<std::u16string>> cases[] = {
+        {"", {}},
+        {"a", {u"a"}},
+        {"a\r\n", {u"a"}},
+        {"a\n", {u"a"}},
+        {"a\r", {u"a"}},
+        {"a\r\nb\rc\nd", {u"a", u"b", u"c", u"d"}},
+        {"a\r\n\r\n", {u"a", u""}},
+        {"\r\n", {u""}},
+        {"a\n\rb", {u"a", u"", u"b"}},
+        {"a\r\r\nb", {u"a", u"", u"b"}},
+        {"\n\n", {u"", u""}},
+    };
+    for (const auto& [bytes, rows] : cases) EXPECT_EQ(Copy(DecodeBytes(bytes, kEncAnsi).lines), rows) << bytes;
+}
+
+TEST(Decoding, InvalidBytesBecomeReplacementCharacters) {
+    const std::tuple<std::string, int, std::u16string> cases[] = {
+        {"a\xFF" "b", kEncUtf8, u"a\xFFFD" u"b"},
+        {"a\xC3", kEncUtf8, u"a\xFFFD"},                 // cut off at the end
+        {"\xC5" "sa", kEncAscii, u"\xFFFD" u"sa"},
+        {"a\0b"s, kEncUnicode, u"a\xFFFD"},               // odd trailing byte
+        {"\0ab"s, kEncBigEndian, u"a\xFFFD"},
+        {"\xC5" "sa", kEncAnsi, u"Åsa"},
+        {"\x80", kEncAnsi, u"€"},
+    };
+    for (const auto& [bytes, e, text] : cases) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(DecodeBytes(bytes, e).text, text);
+    }
+}
+
+TEST(Decoding, MovedTextKeepsItsRowsValid) {
+    // A short text lives inside the string object and moves by copy.
+    DecodedText a = DecodeBytes("ab\r\ncd", kEncAnsi);
+    DecodedText b = std::move(a);
+    ASSERT_EQ(b.lines.size(), 2u);
+    EXPECT_EQ(b.lines[1], u"cd");
+    EXPECT_GE(b.lines[1].data(), b.text.data());
+    EXPECT_LE(b.lines[1].data() + 2, b.text.data() + b.text.size());
+}
+
+TEST(ReadTextFile, ReadsLargeFilesAcrossReadBlocks) {
+    TempDir dir;
+    // Rows of windows-1252 and UTF-8 text long enough for several read
+    // blocks; in the UTF-8 file a two-byte letter straddles the first block end.
+    std::string ansi, utf8;
+    while (ansi.size() < 3'000'000) ansi += "1 NAME \xC5sa /\xD6" "berg/\r\n";
+    utf8 = std::string((1 << 20) - 1, 'a') + "\xC3\xA5\n" + "tail";
+    const std::string ansiPath = dir.Write("ansi.ged", ansi);
+    const std::string utf8Path = dir.Write("utf8.ged", utf8);
+
+    DecodedText d;
+    std::string error;
+    ASSERT_TRUE(ReadTextFile(ansiPath, kEncAnsi, d, error)) << error;
+    EXPECT_EQ(d.lines.size(), ansi.size() / 20);
+    for (auto l : d.lines) ASSERT_EQ(l, u"1 NAME Åsa /Öberg/");
+
+    ASSERT_TRUE(ReadTextFile(utf8Path, kEncUtf8, d, error)) << error;
+    ASSERT_EQ(d.lines.size(), 2u);
+    EXPECT_EQ(d.lines[0].substr(d.lines[0].size() - 2), u"aå");
+    EXPECT_EQ(d.lines[1], u"tail");
+}
+
+TEST(ReadTextFile, FailureNamesTheFileAndTheReason) {
+    TempDir dir;
+    DecodedText d;
+    std::string error;
+    const std::string missing = dir.File("saknas.ged");
+    EXPECT_FALSE(ReadTextFile(missing, kEncUtf8, d, error));
+    EXPECT_EQ(error, "Kan inte läsa " + missing + ": " + std::strerror(ENOENT));
+    EXPECT_FALSE(ReadTextFile(dir.path(), kEncUtf8, d, error));
+    EXPECT_EQ(error, "Kan inte läsa " + dir.path() + ": " + std::strerror(EISDIR));
+}
+
+// ---------------------------------------------------------------- the UTF-8 guess
+
+TEST(Utf8Guess, TrueExactlyForValidUtf8) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"a", true},
+        {"0 HEAD\r\n1 CHAR ANSEL\r\n", true},
+        {"\xE5", false},                                    // one byte: å in windows-1252
+        {"\xC5" "m\xE5" "l", false},                        // "Åmål" in windows-1252
+        {"1 PLAC \xC5m\xE5l, \xC4ngelholm", false},
+        {"\xC3\x85m\xC3\xA5l", true},                        // "Åmål" in UTF-8
+        {"\xEF\xBB\xBF\xC3\x85m\xC3\xA5l", true},            // with its mark
+        {std::string(127, 'a') + "\xC3\xA5", true},          // across a 128-byte boundary
+        {"\xF0\x9F\x98\x80", true},
+        {"\xC0\x80", false},                                 // overlong
+        {"\xE0\x80\xAF", false},                             // overlong
+        {"\xED\xA0\x80", false},                             // surrogate
+        {"\xF4\x90\x80\x80", false},                         // above U+10FFFF
+        {"a\xC3", false},                                    // cut off
+        {"\xA5", false},                                     // stray continuation byte
+        {"\xFF\xFE" "a\0"s, false},                          // UTF-16 mark
+    };
+    TempDir dir;
+    int n = 0;
+    for (const auto& [bytes, valid] : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(IsUtf8Bytes(bytes), valid);
+        EXPECT_EQ(IsUtf8File(dir.Write(std::string("f") + std::to_string(n++), bytes)), valid);
+    }
+}
+
+TEST(Utf8Guess, LooksAtTheWholeFile) {
+    TempDir dir;
+    const std::string head((1 << 20) - 1, 'a');
+    EXPECT_TRUE(IsUtf8File(dir.Write("straddle", head + "\xC3\xA5" + "b")));
+    EXPECT_FALSE(IsUtf8File(dir.Write("late", head + head + "\xE5")));
+    EXPECT_FALSE(IsUtf8File(dir.File("missing")));
+    EXPECT_FALSE(IsUtf8File(dir.path()));
+}
+
+TEST(Utf8Guess, OpenCommandGuess) {
+    TempDir dir;
+    const std::pair<std::string, int> cases[] = {
+        {"\xFF\xFE" "0\0"s, kEncUnicode}, {"\xFE\xFF\0" "0"s, kEncBigEndian}, {"\xEF\xBB\xBF" "0", kEncUtf8},
+        {"0 HEAD", kEncUtf8},              {"\xC5sa", kEncUnknown},           {"", kEncUtf8},
+    };
+    int n = 0;
+    for (const auto& [bytes, e] : cases) EXPECT_EQ(GuessReadEncoding(dir.Write(std::string("g") + std::to_string(n++), bytes)), e) << bytes;
+    EXPECT_EQ(GuessReadEncoding(dir.File("missing")), kEncUnknown);
+}
+
+// ---------------------------------------------------------------- saving
+
+TEST(WriteFileReplacing, ReplacesTheOldFileAndKeepsItsPermissions) {
+    TempDir dir;
+    const std::string path = dir.Write("out.ged", "old");
+    ::chmod(path.c_str(), 0640);
+    std::string error;
+    ASSERT_TRUE(WriteFileReplacing(path, "new", error)) << error;
+    EXPECT_EQ(ReadAll(path), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.EntryCount(), 1);
+
+    const std::string fresh = dir.File("fresh.ged");
+    ASSERT_TRUE(WriteFileReplacing(fresh, "", error)) << error;
+    EXPECT_EQ(ReadAll(fresh), "");
+    EXPECT_EQ(dir.EntryCount(), 2);
+}
+
+TEST(WriteFileReplacing, FailureLeavesNothingBehind) {
+    TempDir dir;
+    std::string error;
+    const std::string inMissingFolder = dir.File("saknas/out.ged");
+    EXPECT_FALSE(WriteFileReplacing(inMissingFolder, "x", error));
+    EXPECT_EQ(error, "Kan inte skriva " + inMissingFolder + ": " + std::strerror(ENOENT));
+
+    // A folder in the way: the write fails at the rename, the temporary file goes.
+    std::filesystem::create_directory(dir.File("out.ged"));
+    EXPECT_FALSE(WriteFileReplacing(dir.File("out.ged"), "x", error));
+    EXPECT_EQ(error.rfind("Kan inte skriva " + dir.File("out.ged") + ": ", 0), 0u) << error;
+    EXPECT_EQ(dir.EntryCount(), 1);
+}
+
+TEST(WriteFileReplacing, UnfinishedFileLeavesTheOldOneAlone) {
+    TempDir dir;
+    const std::string path = dir.Write("out.ged", "old");
+    {
+        ReplacingFile f;
+        std::string error;
+        ASSERT_TRUE(f.Open(path, error));
+        ASSERT_TRUE(f.Write("half", error));
+    }
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(dir.EntryCount(), 1);
+}
+
+// ---------------------------------------------------------------- names
+
+TEST(OutputName, ReplacesGedInTheFileNameOnly) {
+    const std::tuple<std::string, std::u16string_view, std::string> cases[] = {
+        {"/home/a/Gedcom 20231210.ged", u"Corr_UTF-8.ged", "/home/a/Gedcom20231210Corr_UTF-8.ged"},
+        {"/home/a/Gedcom 20231210.ged", kErrorlistEnding, "/home/a/Gedcom20231210_Errorlist.txt"},
+        {"Tree.GED", u"Corr_ASCII.ged", "TreeCorr_ASCII.ged"},
+        {"/my docs/Tree.Ged", u"Corr_Big_e.ged", "/my docs/TreeCorr_Big_e.ged"},
+        {"/data.ged/släkt.ged", u"Corr_ANSI.ged", "/data.ged/släktCorr_ANSI.ged"},
+        {"/a b.ged/c d.ged", u"Corr_UTF-8.ged", "/a b.ged/cdCorr_UTF-8.ged"},
+        // No ".ged": the ending is appended, the source is never the target.
+        {"/home/a/Tree", u"Corr_UTF-8.ged", "/home/a/TreeCorr_UTF-8.ged"},
+        {"/home/a/my tree.txt", kErrorlistEnding, "/home/a/mytree.txt_Errorlist.txt"},
+        {"x.ged.ged", u"Corr_UTF-7.ged", "xCorr_UTF-7.gedCorr_UTF-7.ged"},
+    };
+    for (const auto& [source, ending, out] : cases) EXPECT_EQ(OutputName(source, ending), out) << source;
+}
+
+}  // namespace
+}  // namespace kvistra

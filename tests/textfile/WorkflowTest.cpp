@@ -1,0 +1,93 @@
+#include "Workflow.h"
+
+#include <gtest/gtest.h>
+
+#include "TextFile.h"
+
+namespace kvistra {
+namespace {
+
+std::vector<std::u16string> Rows(ViewLineList& list) { return {list.Views().begin(), list.Views().end()}; }
+
+TEST(VersionOfRow, ReadsTheValueFromTheSeventhCharacter) {
+    const std::pair<std::u16string_view, int> cases[] = {
+        {u"2 VERS 5.5.1", kVersion551}, {u"2 VERS 5.5", kVersion55}, {u"2 VERS  5.5\t ", kVersion55},
+        {u"2 VERS5.5.1", kVersion551},   // the value starts at the 7th character whatever comes before
+        {u"2 VERS 8.0", -1},             {u"2 vers 5.5", -1},         {u"2 VERS 5.5.2", -1},
+        {u"2 VERS", -1},                 {u"1 GEDC", -1},
+    };
+    for (const auto& [row, v] : cases) EXPECT_EQ(VersionOfRow(row), v) << std::string(row.begin(), row.end());
+}
+
+struct HeaderCase {
+    const char* name;
+    std::vector<std::u16string_view> rows;
+    int explicitVersion;  // -1: none, as when nobody clicks the version group
+    int selected, saveEncoding;
+    std::vector<std::u16string> after;
+};
+
+class HeaderVersionTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderVersionTest, SelectsVersionRewritesRowAndPicksSaveEncoding) {
+    const HeaderCase& c = GetParam();
+    ViewLineList list(c.rows);
+    HeaderVersion version(list);
+    if (c.explicitVersion >= 0) version.Select(c.explicitVersion);
+    version.ReadFromHeader();
+    EXPECT_EQ(version.Selected(), c.selected);
+    EXPECT_EQ(version.SaveEncoding(), c.saveEncoding);
+    EXPECT_EQ(Rows(list), c.after);
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    Chain, HeaderVersionTest,
+    ::testing::Values(
+        HeaderCase{"v551",
+                   {u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED"},
+                   -1, kVersion551, kEncUtf8,
+                   {u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED"}},
+        HeaderCase{"v55_trailing_blank",
+                   {u"0 HEAD", u"1 GEDC", u"2 VERS 5.5 "}, -1, kVersion55, kEncAscii,
+                   {u"0 HEAD", u"1 GEDC", u"2 VERS 5.5"}},
+        HeaderCase{"explicit_55_rewrites_551",
+                   {u"0 HEAD", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5.1"}, kVersion55, kVersion55, kEncAscii,
+                   {u"0 HEAD", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5"}},
+        HeaderCase{"explicit_551_without_gedc_row",
+                   {u"0 HEAD", u"1 SOUR HOLGER", u"0 TRLR"}, kVersion551, kVersion551, kEncUtf8,
+                   {u"0 HEAD", u"1 SOUR HOLGER", u"0 TRLR"}},
+        HeaderCase{"no_version_row",
+                   {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED"}, -1, -1, -1,
+                   {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED"}},
+        HeaderCase{"twelfth_row_is_not_looked_at",
+                   {u"0 HEAD", u"1 GEDC", u"1 A", u"1 B", u"1 C", u"1 D", u"1 E", u"1 F", u"1 G", u"1 H", u"1 I",
+                    u"2 VERS 5.5.1"},
+                   -1, -1, -1,
+                   {u"0 HEAD", u"1 GEDC", u"1 A", u"1 B", u"1 C", u"1 D", u"1 E", u"1 F", u"1 G", u"1 H", u"1 I",
+                    u"2 VERS 5.5.1"}},
+        // An early "5.5" row selects 5.5 at once, which rewrites the GEDC
+        // version row before the walk reaches it: the file ends up as 5.5.
+        HeaderCase{"early_row_rewrites_later_one",
+                   {u"0 HEAD", u"1 SOUR X", u"2 VERS 5.5", u"1 GEDC", u"2 VERS 5.5.1"}, -1, kVersion55, kEncAscii,
+                   {u"0 HEAD", u"1 SOUR X", u"2 VERS 5.5", u"1 GEDC", u"2 VERS 5.5"}},
+        // Only the first "2 VERS" row at or after the GEDC row is replaced.
+        HeaderCase{"first_match_after_gedc_only",
+                   {u"2 VERS 9", u"1 GEDC", u"2 VERS 1", u"2 VERS 2"}, kVersion551, kVersion551, kEncUtf8,
+                   {u"2 VERS 9", u"1 GEDC", u"2 VERS 5.5.1", u"2 VERS 2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeaderVersion, SelectingTheSameVersionAgainChangesNothing) {
+    ViewLineList list({u"1 GEDC", u"2 VERS 5.5.1"});
+    HeaderVersion version(list);
+    EXPECT_TRUE(version.Select(kVersion55));
+    EXPECT_FALSE(version.Select(kVersion55));
+    EXPECT_FALSE(version.Select(7));
+    EXPECT_EQ(list.Line(1), u"2 VERS 5.5");
+    EXPECT_TRUE(version.Select(kVersion551));
+    EXPECT_EQ(list.Line(1), u"2 VERS 5.5.1");
+    EXPECT_EQ(version.SaveEncoding(), kEncUtf8);
+}
+
+}  // namespace
+}  // namespace kvistra
