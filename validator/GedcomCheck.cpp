@@ -316,6 +316,9 @@ Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
             Error(row, ProblemKind::XrefNotAllowed, {tag, u" ska inte ha något pekar-id"});
     }
     CheckValue(row, line, *rule);
+    // A link by pointer ("1 OBJE @M1@") has no rows of its own below it.
+    const bool link = rule->child == Node::ObjeLink55 || rule->child == Node::ObjeLink551;
+    if (link && IsPointer(TrimRightBlanks(line.value))) return Node::Leaf;
     return rule->child;
 }
 

@@ -1,0 +1,427 @@
+// Table tests of the GEDCOM checker: for each rule the smallest rows that
+// show its problem, the rows of a whole header, the CHAR row against the
+// file's encoding, and two hand-written valid files that give no problem.
+
+#include <gtest/gtest.h>
+#include <unicode/unistr.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GedcomCheck.h"
+#include "LineList.h"
+
+namespace kvistra {
+namespace {
+
+using K = ProblemKind;
+using S = Severity;
+
+std::string Utf8(std::u16string_view s) {
+    std::string out;
+    icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
+    return out;
+}
+
+std::string Describe(const std::vector<Problem>& problems) {
+    std::string out;
+    for (const Problem& p : problems) out += "\n  " + std::string(KindName(p.kind)) + " " + Utf8(FormatProblem(p));
+    return out.empty() ? "\n  (inga)" : out;
+}
+
+MemoryLineList Lines(const std::vector<std::u16string>& rows) {
+    MemoryLineList list;
+    for (const auto& r : rows) list.AppendLine(r);
+    return list;
+}
+
+// A minimal valid file around the body rows; the body starts at row 10.
+constexpr int kBodyStart = 10;
+std::vector<std::u16string> Wrapped(std::u16string_view version, const std::vector<std::u16string>& body) {
+    std::vector<std::u16string> rows = {u"0 HEAD",       u"1 SOUR KVISTRA",
+                                        u"1 SUBM @U1@",  u"1 GEDC",
+                                        u"2 VERS " + std::u16string(version),
+                                        u"2 FORM LINEAGE-LINKED",
+                                        version == u"5.5" ? u"1 CHAR ANSEL" : u"1 CHAR UTF-8", u"0 @U1@ SUBM",
+                                        u"1 NAME Anna"};
+    rows.insert(rows.end(), body.begin(), body.end());
+    rows.push_back(u"0 TRLR");
+    return rows;
+}
+
+std::vector<Problem> CheckRows(const std::vector<std::u16string>& rows, const CheckOptions& options = {}) {
+    MemoryLineList list = Lines(rows);
+    return CheckGedcom(list, options);
+}
+
+struct BodyCase {
+    const char* name;
+    std::u16string_view version;
+    std::vector<std::u16string> body;
+    ProblemKind kind;
+    int bodyRow;  // 1-based within the body
+    Severity severity = S::Error;
+};
+
+class BodyRows : public ::testing::TestWithParam<BodyCase> {};
+
+// Each case shows exactly one problem, of its kind, on its row.
+TEST_P(BodyRows, ReportsExactlyTheOneProblem) {
+    const BodyCase& c = GetParam();
+    const auto problems = CheckRows(Wrapped(c.version, c.body));
+    ASSERT_EQ(problems.size(), 1u) << Describe(problems);
+    EXPECT_EQ(problems[0].kind, c.kind) << Describe(problems);
+    EXPECT_EQ(problems[0].row, kBodyStart - 1 + c.bodyRow) << Describe(problems);
+    EXPECT_EQ(problems[0].severity, c.severity) << Describe(problems);
+    EXPECT_FALSE(problems[0].text.empty());
+}
+
+const std::u16string kLong = u"0 @N1@ NOTE " + std::u16string(244, u'x');  // 256 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    LineSyntax, BodyRows,
+    ::testing::Values(
+        BodyCase{"EmptyLine", u"5.5.1", {u"0 @I1@ INDI", u""}, K::EmptyLine, 2, S::Warning},
+        BodyCase{"LeadingBlank", u"5.5.1", {u"0 @I1@ INDI", u"  1 SEX M"}, K::LeadingBlank, 2, S::Warning},
+        BodyCase{"NoLevel", u"5.5.1", {u"0 @I1@ INDI", u"SEX M"}, K::BadLevel, 2},
+        BodyCase{"LeadingZero", u"5.5.1", {u"0 @I1@ INDI", u"01 SEX M"}, K::BadLevel, 2},
+        BodyCase{"LevelOver99", u"5.5.1", {u"0 @I1@ INDI", u"100 SEX M"}, K::BadLevel, 2},
+        BodyCase{"LevelJump", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"3 DATE 1850"}, K::LevelJump, 3},
+        BodyCase{"TwoBlanks", u"5.5.1", {u"0 @I1@ INDI", u"1  SEX M"}, K::BadDelimiter, 2},
+        BodyCase{"NoBlankAfterLevel", u"5.5.1", {u"0 @I1@ INDI", u"1SEX M"}, K::BadDelimiter, 2},
+        BodyCase{"XrefUnclosed", u"5.5.1", {u"0 @I1 INDI"}, K::BadXref, 1},
+        BodyCase{"XrefTooLong", u"5.5.1", {u"0 @I12345678901234567890@ INDI"}, K::BadXref, 1},
+        BodyCase{"XrefBelowLevel0", u"5.5.1", {u"0 @I1@ INDI", u"1 @X1@ SEX M"}, K::XrefNotAllowed, 2},
+        BodyCase{"RecordWithoutXref", u"5.5.1", {u"0 INDI"}, K::XrefMissing, 1},
+        BodyCase{"DuplicateXref", u"5.5.1", {u"0 @I1@ INDI", u"0 @I1@ INDI"}, K::DuplicateXref, 2},
+        BodyCase{"TagCharacters", u"5.5.1", {u"0 @I1@ INDI", u"1 SE-X M"}, K::BadTag, 2},
+        BodyCase{"NoTag", u"5.5.1", {u"0 @I1@ INDI", u"1 "}, K::BadTag, 2},
+        BodyCase{"TooLong", u"5.5.1", {kLong}, K::LineTooLong, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, BodyRows,
+    ::testing::Values(
+        BodyCase{"UnknownTag", u"5.5.1", {u"0 @I1@ INDI", u"1 REMA Text"}, K::UnknownTag, 2},
+        BodyCase{"LowerCaseTag", u"5.5.1", {u"0 @I1@ INDI", u"1 sex M"}, K::UnknownTag, 2},
+        BodyCase{"UnderscoreTag", u"5.5.1", {u"0 @I1@ INDI", u"1 _HDC 4"}, K::UserTag, 2, S::Warning},
+        // Rows below an underscore tag are the tag's own business.
+        BodyCase{"BelowUnderscoreTag", u"5.5.1", {u"0 @I1@ INDI", u"1 _H8S x", u"2 FOO y"}, K::UserTag, 2,
+                 S::Warning},
+        BodyCase{"EmailIn55", u"5.5", {u"0 @I1@ INDI", u"1 RESI", u"2 EMAIL a@b.se"}, K::TagNotInVersion, 3},
+        BodyCase{"NickUnderIndi", u"5.5.1", {u"0 @I1@ INDI", u"1 NICK Kalle"}, K::Misplaced, 2},
+        BodyCase{"NameAtLevel0", u"5.5.1", {u"0 NAME Kalle"}, K::Misplaced, 1},
+        BodyCase{"ContUnderIndi", u"5.5.1", {u"0 @I1@ INDI", u"1 CONT Text"}, K::Misplaced, 2},
+        BodyCase{"ContUnderDate", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 1850", u"3 CONT x"},
+                 K::Misplaced, 4},
+        BodyCase{"DateUnderPlac", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC Tuna", u"3 DATE 1850"},
+                 K::Misplaced, 4},
+        BodyCase{"TypeUnderFamc", u"5.5.1", {u"0 @F1@ FAM", u"0 @I1@ INDI", u"1 FAMC @F1@", u"2 TYPE x"},
+                 K::Misplaced, 4},
+        BodyCase{"ConcUnderEventTitl", u"5.5.1", {u"0 @I1@ INDI", u"1 TITL Greve", u"2 CONC x"}, K::Misplaced, 3},
+        BodyCase{"SexTwice", u"5.5.1", {u"0 @I1@ INDI", u"1 SEX M", u"1 SEX F"}, K::Repeated, 3},
+        BodyCase{"TwoDatesInEvent", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 1850", u"2 DATE 1851"},
+                 K::Repeated, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The multimedia link: FORM, TITL, FILE side by side in 5.5; FILE with FORM
+// below it in 5.5.1.
+INSTANTIATE_TEST_SUITE_P(
+    MediaLinks, BodyRows,
+    ::testing::Values(
+        BodyCase{"Form551ShapeIn55", u"5.5",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 FILE x.jpg", u"3 FORM jpeg"}, K::Misplaced, 5},
+        BodyCase{"MissingFormIn55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg"}, K::MissingRow, 2},
+        BodyCase{"MissingFileIn55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg"}, K::MissingRow, 2},
+        BodyCase{"ContUnderTitlIn55", u"5.5",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 FILE x.jpg", u"2 TITL Foto", u"3 CONT mer"},
+                 K::Misplaced, 6},
+        BodyCase{"MediIn55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"3 MEDI PHOTO", u"2 FILE x.jpg"},
+                 K::Misplaced, 4},
+        BodyCase{"JpgIn55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpg", u"2 FILE x.jpg"}, K::MediaFormat, 3,
+                 S::Warning},
+        BodyCase{"Form55ShapeIn551", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 FORM jpg"}, K::Misplaced, 5},
+        BodyCase{"FileWithoutFormIn551", u"5.5.1", {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg"}, K::MissingRow, 3},
+        BodyCase{"OneFileNeededIn551", u"5.5.1", {u"0 @I1@ INDI", u"1 OBJE", u"2 TITL Foto"}, K::MissingRow, 2},
+        BodyCase{"TypeUnderLinkIn551", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 TYPE PHOTO"}, K::Misplaced, 5},
+        BodyCase{"TiffIn551", u"5.5.1", {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.tif", u"3 FORM TIFF"}, K::MediaFormat,
+                 4, S::Warning},
+        BodyCase{"NoteUnderLinkIn551", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 NOTE Text"}, K::OldMediaShape, 5,
+                 S::Warning}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BodyRows,
+    ::testing::Values(
+        BodyCase{"BuriY551", u"5.5.1", {u"0 @I1@ INDI", u"1 BURI Y"}, K::ValueNotAllowed, 2},
+        BodyCase{"AdopY551", u"5.5.1", {u"0 @I1@ INDI", u"1 ADOP Y"}, K::ValueNotAllowed, 2},
+        BodyCase{"EngaY551", u"5.5.1", {u"0 @F1@ FAM", u"1 ENGA Y"}, K::ValueNotAllowed, 2},
+        BodyCase{"EvenValue55", u"5.5", {u"0 @I1@ INDI", u"1 EVEN Flyttning"}, K::ValueNotAllowed, 2},
+        BodyCase{"BirthJa", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT Ja"}, K::BadValue, 2},
+        BodyCase{"EmptyType", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE"}, K::ValueMissing, 3},
+        BodyCase{"EmptyTitl", u"5.5.1", {u"0 @I1@ INDI", u"1 TITL"}, K::ValueMissing, 2},
+        BodyCase{"EmptyDate", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE"}, K::ValueMissing, 3},
+        BodyCase{"SwedishMonth", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 12 okt 1850"}, K::BadDate, 3},
+        BodyCase{"QuestionMark", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 1850?"}, K::BadDate, 3},
+        BodyCase{"NoDay31", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 31 APR 1850"}, K::BadDate, 3},
+        BodyCase{"Placeholder", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE -"}, K::BadDate, 3},
+        BodyCase{"HusbNoPointer", u"5.5.1", {u"0 @F1@ FAM", u"1 HUSB I1"}, K::NotAPointer, 2},
+        BodyCase{"ObjeText", u"5.5.1", {u"0 @I1@ INDI", u"1 OBJE bild.jpg", u"2 FILE x.jpg", u"3 FORM jpg"},
+                 K::NotAPointer, 2},
+        BodyCase{"Dangling", u"5.5.1", {u"0 @F1@ FAM", u"1 HUSB @I9@"}, K::DanglingPointer, 2},
+        BodyCase{"DanglingNote", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @N9@"}, K::DanglingPointer, 2},
+        BodyCase{"WrongTarget", u"5.5.1", {u"0 @F1@ FAM", u"1 HUSB @F1@"}, K::WrongTarget, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GoodCase {
+    const char* name;
+    std::u16string_view version;
+    std::vector<std::u16string> body;
+};
+
+class GoodBodyRows : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodBodyRows, ReportNothing) {
+    const auto problems = CheckRows(Wrapped(GetParam().version, GetParam().body));
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+}
+
+// Rows close to the problem cases above that the standard allows.
+INSTANTIATE_TEST_SUITE_P(
+    Allowed, GoodBodyRows,
+    ::testing::Values(
+        GoodCase{"BuriY55", u"5.5", {u"0 @I1@ INDI", u"1 BURI Y", u"1 ADOP Y", u"1 CHR"}},
+        GoodCase{"DeathY551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT Y", u"1 DEAT Y", u"1 BURI"}},
+        GoodCase{"MarrY551", u"5.5.1", {u"0 @F1@ FAM", u"1 MARR Y", u"1 ENGA"}},
+        GoodCase{"EvenValue551", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN Flyttning", u"2 TYPE Flyttning"}},
+        GoodCase{"Link55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 TITL Foto", u"2 FILE x.jpg"}},
+        GoodCase{"Tiff55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM TIFF", u"2 FILE x.tif"}},
+        GoodCase{"Link551", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"4 MEDI PHOTO", u"2 TITL Foto"}},
+        GoodCase{"TwoFiles551", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 FILE y.tif", u"3 FORM TIF"}},
+        GoodCase{"NoteTextContConc", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE Rad ett", u"2 CONT", u"2 CONC  och mer"}},
+        GoodCase{"Dates", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 1850", u"1 CHR", u"2 DATE BET 1850 AND 1851", u"1 DEAT",
+                  u"2 DATE FROM 1900 TO 1901", u"1 BURI", u"2 DATE INT 1901 (ungefär)", u"1 CENS",
+                  u"2 DATE 1699/00", u"1 EMIG", u"2 DATE (okänt)", u"1 IMMI", u"2 DATE @#DJULIAN@ 1 JAN 1700"}},
+        GoodCase{"ForwardPointer", u"5.5.1", {u"0 @F1@ FAM", u"1 CHIL @I1@", u"0 @I1@ INDI", u"1 FAMC @F1@"}},
+        GoodCase{"EscapeIsNoPointer", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @#DJULIAN@ text"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whole files: the header's required rows and the file's first and last row.
+struct FileCase {
+    const char* name;
+    std::vector<std::u16string> rows;
+    std::vector<std::pair<ProblemKind, int>> expected;  // kind and row, in row order
+};
+
+class WholeFiles : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(WholeFiles, ReportTheExpectedProblems) {
+    const auto problems = CheckRows(GetParam().rows);
+    std::vector<std::pair<ProblemKind, int>> got;
+    for (const Problem& p : problems) got.emplace_back(p.kind, p.row);
+    EXPECT_EQ(got, GetParam().expected) << Describe(problems);
+}
+
+std::vector<std::u16string> Header(std::vector<std::u16string> replace) {
+    // The minimal file, with "-" marking a row to leave out.
+    std::vector<std::u16string> base = {u"0 HEAD", u"1 SOUR X", u"1 SUBM @U1@", u"1 GEDC", u"2 VERS 5.5.1",
+                                        u"2 FORM LINEAGE-LINKED", u"1 CHAR UTF-8", u"0 @U1@ SUBM", u"1 NAME A",
+                                        u"0 TRLR"};
+    std::vector<std::u16string> out;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        const std::u16string& r = i < replace.size() && !replace[i].empty() ? replace[i] : base[i];
+        if (r != u"-") out.push_back(r);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Header, WholeFiles,
+    ::testing::Values(
+        FileCase{"Minimal", Header({}), {}},
+        FileCase{"NoSubmLink", Header({u"", u"", u"-"}), {{K::MissingRow, 1}}},
+        FileCase{"NoSour", Header({u"", u"-"}), {{K::MissingRow, 1}}},
+        FileCase{"NoGedc", Header({u"", u"", u"", u"-", u"-", u"-"}), {{K::MissingRow, 1}}},
+        FileCase{"NoVers", Header({u"", u"", u"", u"", u"-"}), {{K::MissingRow, 4}}},
+        FileCase{"NoGedcForm", Header({u"", u"", u"", u"", u"", u"-"}), {{K::MissingRow, 4}}},
+        FileCase{"NoChar", Header({u"", u"", u"", u"", u"", u"", u"-"}), {{K::MissingRow, 1}}},
+        FileCase{"NoTrailer", Header({u"", u"", u"", u"", u"", u"", u"", u"", u"", u"-"}), {{K::MissingTrailer, 9}}},
+        FileCase{"NoHead", {u"0 @U1@ SUBM", u"1 NAME A", u"0 TRLR"}, {{K::MissingHead, 1}}},
+        FileCase{"FirstRowLevel1", {u"1 SOUR X"}, {{K::LevelJump, 1}, {K::MissingHead, 1}, {K::MissingTrailer, 1}}},
+        FileCase{"RowAfterTrailer", [] {
+                     auto r = Header({});
+                     r.push_back(u"0 @N1@ NOTE sent");
+                     return r;
+                 }(),
+                 {{K::AfterTrailer, 11}}},
+        FileCase{"HeadWithXref", Header({u"0 @H1@ HEAD"}), {{K::XrefNotAllowed, 1}}},
+        FileCase{"SubmLinkDangles", Header({u"", u"", u"1 SUBM @S0@"}), {{K::DanglingPointer, 3}}},
+        FileCase{"SubmLinkToIndi", Header({u"", u"", u"1 SUBM @U1@", u"", u"", u"", u"", u"0 @U1@ INDI", u"-"}),
+                 {{K::WrongTarget, 3}}},
+        FileCase{"TwoSources",
+                 {u"0 HEAD", u"1 SOUR X", u"1 SOUR Y", u"1 SUBM @U1@", u"1 GEDC", u"2 VERS 5.5.1",
+                  u"2 FORM LINEAGE-LINKED", u"1 CHAR UTF-8", u"0 @U1@ SUBM", u"1 NAME A", u"0 TRLR"},
+                 {{K::Repeated, 3}}},
+        FileCase{"Version56", Header({u"", u"", u"", u"", u"2 VERS 5.6"}), {{K::BadVersion, 5}}},
+        FileCase{"FormMixedCase", Header({u"", u"", u"", u"", u"", u"2 FORM Lineage-Linked"}), {{K::BadGedcForm, 6}}},
+        FileCase{"CharAnsi", Header({u"", u"", u"", u"", u"", u"", u"1 CHAR ANSI"}), {{K::BadCharValue, 7}}},
+        FileCase{"CharTwoBlanks", Header({u"", u"", u"", u"", u"", u"", u"1 CHAR  UTF-8"}), {{K::BadCharValue, 7}}},
+        FileCase{"CharUtf8In55", Header({u"", u"", u"", u"", u"2 VERS 5.5"}), {{K::BadCharValue, 7}}},
+        FileCase{"SubmRecordWithoutName", Header({u"", u"", u"", u"", u"", u"", u"", u"", u"-"}),
+                 {{K::MissingRow, 8}}},
+        FileCase{"Empty", {}, {{K::EmptyFile, 0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WholeFiles, Utf8CharIn55IsOnlyAWarning) {
+    const auto problems = CheckRows(Header({u"", u"", u"", u"", u"2 VERS 5.5"}));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].severity, S::Warning);
+}
+
+// The header's own version decides the grammar from its first row on.
+TEST(WholeFiles, VersionIsKnownBeforeTheVersionRow) {
+    auto rows = Header({});
+    rows.insert(rows.begin() + 1, u"1 COPR Text");
+    rows.insert(rows.begin() + 2, u"2 CONT mer");  // 5.5.1 only
+    EXPECT_TRUE(CheckRows(rows).empty()) << Describe(CheckRows(rows));
+    rows[6] = u"2 VERS 5.5";
+    rows[8] = u"1 CHAR ANSEL";
+    const auto problems = CheckRows(rows);
+    ASSERT_EQ(problems.size(), 1u) << Describe(problems);
+    EXPECT_EQ(problems[0].kind, K::Misplaced);
+    EXPECT_EQ(problems[0].row, 3);
+}
+
+// CHAR against the encoding and byte-order mark the caller read the file in.
+struct EncodingCase {
+    const char* name;
+    std::u16string_view charValue;
+    int encoding;
+    bool mark;
+    bool nonAscii;  // the file holds "Åsa"
+    std::vector<ProblemKind> expected;
+};
+
+class CharAgainstEncoding : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(CharAgainstEncoding, Reports) {
+    const EncodingCase& c = GetParam();
+    auto rows = Header({u"", u"", u"", u"", u"", u"", u"1 CHAR " + std::u16string(c.charValue), u"",
+                        c.nonAscii ? u"1 NAME Åsa" : u"1 NAME Asa"});
+    CheckOptions options;
+    options.encoding = c.encoding;
+    options.byteOrderMark = c.mark;
+    std::vector<ProblemKind> got;
+    const auto problems = CheckRows(rows, options);
+    for (const Problem& p : problems) got.push_back(p.kind);
+    EXPECT_EQ(got, c.expected) << Describe(problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, CharAgainstEncoding,
+    ::testing::Values(
+        EncodingCase{"Utf8WithMark", u"UTF-8", 3, true, true, {}},
+        EncodingCase{"AnselInUtf8WithMark", u"ANSEL", 3, true, false, {K::CharMismatch}},
+        EncodingCase{"AsciiTextInUtf8NoMark", u"ASCII", 3, false, false, {}},
+        EncodingCase{"AnselButUtf8Letters", u"ANSEL", 3, false, true, {K::CharMismatch}},
+        EncodingCase{"UnicodeLittleEndian", u"UNICODE", 4, true, true, {}},
+        EncodingCase{"Utf8ButUtf16", u"UTF-8", 4, true, false, {K::CharMismatch}},
+        EncodingCase{"BigEndianWithoutMark", u"UNICODE", 6, false, true, {K::NoByteOrderMark}},
+        EncodingCase{"AnsiAsciiText", u"ANSEL", 5, false, false, {}},
+        EncodingCase{"AnsiLetters", u"ANSEL", 5, false, true, {K::CharMismatch}},
+        EncodingCase{"UnknownAnsiLetters", u"UTF-8", 0, false, true, {K::CharMismatch}},
+        EncodingCase{"Ascii", u"ASCII", 1, false, false, {}},
+        EncodingCase{"Utf7Plain", u"ASCII", 2, false, false, {}},
+        EncodingCase{"Utf7Letters", u"ASCII", 2, false, true, {K::CharMismatch}},
+        // A CHAR value outside the standard is reported once, not also as a mismatch.
+        EncodingCase{"CharNamesUtf7", u"UTF-7", 2, false, false, {K::BadCharValue}},
+        EncodingCase{"NoEncodingGiven", u"ANSEL", -1, false, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Hand-written files that follow the standard give no problem at all.
+std::vector<std::u16string> ReadUtf8File(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string bytes = ss.str();
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(bytes);
+    std::u16string all(reinterpret_cast<const char16_t*>(text.getBuffer()), static_cast<std::size_t>(text.length()));
+    std::vector<std::u16string> rows;
+    std::size_t b = 0;
+    while (b < all.size()) {
+        std::size_t e = all.find(u'\n', b);
+        if (e == std::u16string::npos) e = all.size();
+        std::u16string row = all.substr(b, e - b);
+        if (!row.empty() && row.back() == u'\r') row.pop_back();
+        rows.push_back(row);
+        b = e + 1;
+    }
+    return rows;
+}
+
+class ValidFiles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ValidFiles, GiveNoProblem) {
+    const auto rows = ReadUtf8File(std::string(KVISTRA_VALIDATOR_DATA) + "/" + GetParam());
+    ASSERT_GT(rows.size(), 80u);
+    CheckOptions options;
+    options.encoding = 3;  // stored as UTF-8 without a mark
+    auto problems = CheckRows(rows, std::string(GetParam()) == "valid551.ged" ? options : CheckOptions{});
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ValidFiles, ::testing::Values("valid551.ged", "valid55.ged"));
+
+// A dangling pointer in the middle of the valid file is found on its row,
+// and the problems stay in row order although pointers are resolved last.
+TEST(ValidFiles, BrokenPointerIsReportedInRowOrder) {
+    auto rows = ReadUtf8File(std::string(KVISTRA_VALIDATOR_DATA) + "/valid551.ged");
+    std::size_t wifeRow = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] == u"1 WIFE @I2@") wifeRow = i;
+    ASSERT_GT(wifeRow, 0u);
+    rows[wifeRow] = u"1 WIFE @I7@";
+    rows.insert(rows.end() - 1, u"0 @I9@ INDI");
+    rows.insert(rows.end() - 1, u"1 _X y");
+    const auto problems = CheckRows(rows);
+    ASSERT_EQ(problems.size(), 2u) << Describe(problems);
+    EXPECT_EQ(problems[0].kind, K::DanglingPointer);
+    EXPECT_EQ(problems[0].row, static_cast<int>(wifeRow) + 1);
+    EXPECT_EQ(problems[1].kind, K::UserTag);
+}
+
+TEST(Formatting, ProblemAndSummaryLines) {
+    Problem error{12, S::Error, K::UnknownTag, u"okänd tagg REMA"};
+    Problem warning{3, S::Warning, K::UserTag, u"egen tagg _HDC"};
+    Problem file{0, S::Error, K::EmptyFile, u"filen är tom"};
+    EXPECT_EQ(FormatProblem(error), u"Rad 12: fel: okänd tagg REMA");
+    EXPECT_EQ(FormatProblem(warning), u"Rad 3: varning: egen tagg _HDC");
+    EXPECT_EQ(FormatProblem(file), u"Filen: fel: filen är tom");
+
+    const CheckSummary s = Summarize({error, warning, file});
+    EXPECT_EQ(s.errors, 2);
+    EXPECT_EQ(s.warnings, 1);
+    EXPECT_EQ(FormatSummary(s), u"2 fel, 1 varning");
+    EXPECT_EQ(FormatComparison(s, CheckSummary{0, 2}), u"2 fel, 1 varning -> 0 fel, 2 varningar");
+}
+
+TEST(Formatting, MessagesNameTheRowsTheyAreAbout) {
+    const auto problems = CheckRows(Wrapped(u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 12 okt 1850",
+                                                         u"1 NICK Kalle", u"0 @F1@ FAM", u"1 HUSB @I9@"}));
+    ASSERT_EQ(problems.size(), 3u) << Describe(problems);
+    EXPECT_EQ(FormatProblem(problems[0]),
+              u"Rad 12: fel: ogiltigt datum \"12 okt 1850\"; det följer inte GEDCOM:s datumformat");
+    EXPECT_EQ(FormatProblem(problems[1]), u"Rad 13: fel: NICK är inte tillåten under INDI i GEDCOM 5.5.1");
+    EXPECT_EQ(FormatProblem(problems[2]), u"Rad 15: fel: pekaren @I9@ leder till en post som inte finns");
+}
+
+}  // namespace
+}  // namespace kvistra
