@@ -1,0 +1,116 @@
+// The checker on a generated exporter-style file of 100,000 persons, before
+// and after the correction pass. Goal: at least 2 million rows per second.
+//
+//   validator_bench            the benchmarks
+//   validator_bench --report   problem counts by kind, source against
+//                              corrected file, for 5.5 and 5.5.1
+#include <benchmark/benchmark.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ExporterFile.h"
+#include "GedcomCheck.h"
+#include "Gedcom_Convert.h"
+
+namespace {
+
+using kvistra::CheckOptions;
+using kvistra::MemoryLineList;
+
+constexpr int kPersons = 100000;
+
+struct Files {
+    MemoryLineList source, corrected;
+};
+
+const Files& Generated(std::u16string_view version) {
+    static Files f55, f551;
+    Files& f = version == u"5.5" ? f55 : f551;
+    if (f.source.Count() == 0) {
+        kvistra::bench::WriteExporterFile(f.source, kPersons, version);
+        MemoryLineList errors, media;
+        kvistra::NullProgress progress;
+        kvistra::TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        engine.Convert_Gedcomfile(f.source, f.corrected, errors, media, progress, u"UTF-8");
+    }
+    return f;
+}
+
+// The source read as "okänd" (the ANSI code page), the corrected file saved
+// as UTF-8 with its byte-order mark.
+CheckOptions SourceOptions() { return CheckOptions{0, false}; }
+CheckOptions CorrectedOptions() { return CheckOptions{3, true}; }
+
+void Run(benchmark::State& state, const MemoryLineList& lines, const CheckOptions& options) {
+    std::size_t problems = 0;
+    for (auto _ : state) {
+        auto result = kvistra::CheckGedcom(lines, options);
+        problems = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.counters["rows"] = lines.Count();
+    state.counters["problems"] = static_cast<double>(problems);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(static_cast<double>(lines.Count()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_CheckCorrected551(benchmark::State& s) { Run(s, Generated(u"5.5.1").corrected, CorrectedOptions()); }
+void BM_CheckSource551(benchmark::State& s) { Run(s, Generated(u"5.5.1").source, SourceOptions()); }
+void BM_CheckCorrected55(benchmark::State& s) { Run(s, Generated(u"5.5").corrected, CorrectedOptions()); }
+BENCHMARK(BM_CheckCorrected551)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_CheckSource551)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_CheckCorrected55)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+std::string Utf8(std::u16string_view s) {
+    std::string out;
+    icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
+    return out;
+}
+
+void Report(const char* title, const MemoryLineList& lines, const CheckOptions& options) {
+    const auto problems = kvistra::CheckGedcom(lines, options);
+    const auto summary = kvistra::Summarize(problems);
+    std::printf("%s: %d rader, %s\n", title, lines.Count(), Utf8(kvistra::FormatSummary(summary)).c_str());
+    // Per kind: the count and up to three different texts.
+    std::array<int, kvistra::kProblemKindCount> count{};
+    std::array<std::vector<const kvistra::Problem*>, kvistra::kProblemKindCount> examples{};
+    for (const auto& p : problems) {
+        const auto k = static_cast<std::size_t>(p.kind);
+        ++count[k];
+        auto& ex = examples[k];
+        if (ex.size() < 3 && std::none_of(ex.begin(), ex.end(), [&](const auto* e) { return e->text == p.text; }))
+            ex.push_back(&p);
+    }
+    for (std::size_t k = 0; k < count.size(); ++k) {
+        if (!count[k]) continue;
+        std::printf("  %-16s %7d\n", std::string(kvistra::KindName(static_cast<kvistra::ProblemKind>(k))).c_str(),
+                    count[k]);
+        for (const auto* e : examples[k]) std::printf("      %s\n", Utf8(kvistra::FormatProblem(*e)).c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--report") == 0) {
+            for (std::u16string_view v : {u"5.5", u"5.5.1"}) {
+                const Files& f = Generated(v);
+                const std::string name = Utf8(v);
+                Report(("Källfil " + name).c_str(), f.source, SourceOptions());
+                Report(("Rättad fil " + name).c_str(), f.corrected, CorrectedOptions());
+            }
+            return 0;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
