@@ -1,5 +1,6 @@
 #include "CorrectFile.h"
 
+#include <memory>
 #include <vector>
 
 #include "EncodingSink.h"
@@ -22,23 +23,21 @@ void WarnUnmappable(const Streams& s, const std::string& file, const EncodeRepor
                  ToUtf8(Encoding(encoding).text).c_str(), r.firstRow);
 }
 
-std::vector<std::u16string_view> Views(const MemoryLineList& list) {
-    std::vector<std::u16string_view> v;
-    v.reserve(static_cast<std::size_t>(list.Count()));
-    for (int i = 0; i < list.Count(); ++i) v.push_back(list.Line(i));
-    return v;
-}
+// An output file beside the source with the sink that encodes into it.
+struct Output {
+    ReplacingFile file;
+    EncodingSink sink;
+    std::string name;
+    Output(int encoding, std::string path) : sink(encoding, &file), name(std::move(path)) {}
+};
 
-bool SaveErrorList(const std::string& source, const MemoryLineList& errors, const Streams& s) {
-    const std::string name = OutputName(source, kErrorlistEnding);
-    EncodeReport report;
-    const std::string bytes = EncodeAnsi(Views(errors), &report);
+// Writes what is left and renames the file into place.
+bool Close(Output& out, const Streams& s) {
     std::string error;
-    if (!WriteFileReplacing(name, bytes, error)) {
-        Message(s, error);
+    if (!out.sink.Finish() || !out.file.Commit(error)) {
+        Message(s, out.sink.Error().empty() ? error : out.sink.Error());
         return false;
     }
-    WarnUnmappable(s, name, report, kEncAnsi);
     return true;
 }
 
@@ -67,40 +66,47 @@ bool CorrectFile(const std::string& path, const Options& options, const std::u16
                              : version.SaveEncoding() >= 0 ? version.SaveEncoding()
                                                             : kEncUtf8;
 
-    // Open the target before the pass, so that a folder that cannot be
-    // written to is reported at once.
-    ReplacingFile file;
-    std::string target = kStdoutName;
-    if (!options.toStdout) {
-        target = OutputName(path, Encoding(saveEncoding).ending);
-        if (!file.Open(target, error)) {
+    // Open the outputs before the pass, so that a folder that cannot be
+    // written to is reported at once and nothing is half done.
+    std::unique_ptr<Output> target, errorList;
+    if (!options.toStdout)
+        target = std::make_unique<Output>(saveEncoding, OutputName(path, Encoding(saveEncoding).ending));
+    if (options.errorList) errorList = std::make_unique<Output>(kEncAnsi, OutputName(path, kErrorlistEnding));
+    for (Output* out : {target.get(), errorList.get()}) {
+        if (out && !out->file.Open(out->name, error)) {
             Message(s, error);
             return false;
         }
     }
 
-    EncodingSink corrected(saveEncoding, options.toStdout ? nullptr : &file);
-    MemoryLineList errors, media;
+    EncodingSink toStdout(saveEncoding, nullptr);
+    EncodingSink& corrected = target ? target->sink : toStdout;
+    DiscardSink discard;
+    MemoryLineList media;
+    LineSink& errors = errorList ? static_cast<LineSink&>(errorList->sink) : discard;
+    LineSink& mediaSink = options.media ? static_cast<LineSink&>(media) : discard;
     int corrections = 0;
     {
         TerminalProgress progress(s.progress, path);
         TGedCom_Converts engine(nullptr, exeName, options.locale);
-        corrections = engine.Convert_Gedcomfile(rows, corrected, errors, media, progress, Encoding(saveEncoding).text);
+        corrections = engine.Convert_Gedcomfile(rows, corrected, errors, mediaSink, progress,
+                                                Encoding(saveEncoding).text);
     }
     // The source text is not needed any more.
     std::vector<std::u16string_view>().swap(rows.Views());
     std::u16string().swap(source.text);
 
-    if (!corrected.Finish() || (!options.toStdout && !file.Commit(error))) {
-        Message(s, corrected.Error().empty() ? error : corrected.Error());
+    const std::string targetName = target ? target->name : std::string(kStdoutName);
+    if (target ? !Close(*target, s) : !toStdout.Finish()) {
+        if (!target) Message(s, toStdout.Error());
         return false;
     }
-    WarnUnmappable(s, options.toStdout ? std::string(kStdoutName) : target, corrected.Report(), saveEncoding);
-
-    const bool errorListSaved = !options.errorList || SaveErrorList(path, errors, s);
+    WarnUnmappable(s, targetName, corrected.Report(), saveEncoding);
+    const bool errorListSaved = !errorList || Close(*errorList, s);
+    if (errorList && errorListSaved) WarnUnmappable(s, errorList->name, errorList->sink.Report(), kEncAnsi);
 
     std::fprintf(s.info, "%s: %d rättningar, %d rader -> %s\n", path.c_str(), corrections, corrected.Rows(),
-                 target.c_str());
+                 targetName.c_str());
     if (options.media)
         for (int i = 0; i < media.Count(); ++i) std::fprintf(s.info, "%s\n", ToUtf8(media.Line(i)).c_str());
     std::fflush(s.info);

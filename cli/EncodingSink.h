@@ -37,4 +37,11 @@ private:
     std::string error_;
 };
 
+// A list nobody asked for: the pass may write to it, nothing is kept.
+class DiscardSink final : public LineSink {
+public:
+    void Clear() override {}
+    void AppendLine(std::u16string_view) override {}
+};
+
 }  // namespace kvistra::cli

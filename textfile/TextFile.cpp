@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,21 @@ const AnsiRepertoire& Ansi() {
     return repertoire;
 }
 
+// True when any of four UTF-16 units in w is below 0x0E, so may be CR or LF.
+bool MayHoldBreak(std::uint64_t w) {
+    constexpr std::uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+    return ((w - kOnes * 0x0E) & ~w & kHigh) != 0;
+}
+
+// Large buffers are filled once from end to end: huge pages save most of
+// their page faults.
+void PreferHugePages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -107,6 +123,14 @@ int CountUnmappable(std::u16string_view line, int encoding) {
     int count = 0;
     const std::size_t n = line.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + 4 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, line.data() + i, 8);
+            if ((w & 0xFF80FF80FF80FF80ull) == 0) {  // four ASCII characters
+                i += 3;
+                continue;
+            }
+        }
         const char16_t c = line[i];
         if (c < 0x80) continue;
         if (c >= 0xD800 && c <= 0xDFFF) {
@@ -138,6 +162,8 @@ public:
         : encoding_(encoding), cnv_(OpenConverter(encoding)), out_(out) {
         UErrorCode status = U_ZERO_ERROR;
         ucnv_setToUCallBack(cnv_.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
+        out_.reserve(expectedUnits + 16);
+        PreferHugePages(out_.data(), out_.capacity() * sizeof(char16_t));
         out_.resize(expectedUnits + 16);
     }
 
@@ -332,21 +358,30 @@ DecodedText& DecodedText::operator=(DecodedText&& other) noexcept {
 
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
     lines.clear();
-    // An upper bound; pages of the reserve that stay unused are never touched.
-    const auto breaks = std::count_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; });
-    lines.reserve(static_cast<std::size_t>(breaks) + 1);
+    // Rows have more than eight characters on average in any real file; the
+    // part of the reserve that stays unused is never touched.
+    lines.reserve(text.size() / 8 + 16);
+    PreferHugePages(lines.data(), lines.capacity() * sizeof(std::u16string_view));
     const char16_t* p = text.data();
     const char16_t* const end = p + text.size();
     const char16_t* start = p;
     while (p < end) {
-        const char16_t c = *p;
-        if (c > u'\r' || (c != u'\r' && c != u'\n')) {
-            ++p;
-            continue;
+        // Skip four characters at a time while none of them can be a break.
+        while (end - p >= 4) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (MayHoldBreak(w)) break;
+            p += 4;
         }
-        lines.emplace_back(start, static_cast<std::size_t>(p - start));
-        if (c == u'\r' && p + 1 < end && p[1] == u'\n') ++p;
-        start = ++p;
+        const char16_t* const stop = end - p >= 4 ? p + 4 : end;
+        while (p < stop) {
+            const char16_t c = *p++;
+            if (c != u'\r' && c != u'\n') continue;
+            lines.emplace_back(start, static_cast<std::size_t>(p - 1 - start));
+            if (c == u'\r' && p < end && *p == u'\n') ++p;
+            start = p;
+            break;
+        }
     }
     if (start < end) lines.emplace_back(start, static_cast<std::size_t>(end - start));
 }

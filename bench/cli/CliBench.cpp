@@ -1,0 +1,176 @@
+// End-to-end benchmark of kvistra-cli: generates a large windows-1252 file in
+// the style of a Holger export in a temporary folder, then times kvistra-cli
+// on it and, side by side, `iconv -f CP1252 -t UTF-8` of the same file (a plain
+// transcoding pass), and reports the program's peak memory.
+//
+//   kvistra_cli_bench [--size MB] [--repeat N] [--keep]
+//
+// Goals: kvistra-cli within 3x of iconv's time, peak memory under 4x the
+// file's size.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The Latin-1 letters of the templates, from UTF-8 to windows-1252.
+std::string Cp1252(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            out += static_cast<char>((static_cast<unsigned char>(utf8[++i]) & 0x3F) | (c == 0xC3 ? 0xC0 : 0x80));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+const char* const kGiven[] = {"Anders", "Åsa", "Märta", "Per", "Karin", "Örjan", "Ingrid", "Nils", "Sören", "Kerstin"};
+const char* const kSurname[] = {"Åkesson", "Persdotter", "Öberg", "Jönsson", "Bengtsdotter", "Ängström", "Larsson"};
+const char* const kPlace[] = {"Ängelholm", "Västra Karup", "Östra Ljungby", "Båstad", "Förslöv", "Höganäs"};
+const char* const kDate[] = {"ca 18%02d", "18%02d?", "12.10.18%02d", "3 MAR 18%02d", "Döpt", "omkring 18%02d", "18%02d"};
+
+void Person(std::string& out, long n) {
+    const char* given = kGiven[n % 10];
+    const char* surname = kSurname[n % 7];
+    char date[3][32];
+    for (int k = 0; k < 3; ++k) std::snprintf(date[k], sizeof date[k], kDate[(n + k) % 7], static_cast<int>((n + k * 7) % 100));
+    char buf[2048];
+    std::snprintf(buf, sizeof buf,
+                  "0 @I%ld@ INDI\r\n1 NAME %s /%s/\r\n2 GIVN %s\r\n2 SURN %s\r\n1 SEX %s\r\n"
+                  "1 BIRT\r\n2 DATE %s\r\n2 PLAC %s\r\n1 CHR\r\n2 DATE %s\r\n2 PLAC %s\r\n"
+                  "1 DEAT\r\n2 DATE %s\r\n2 PLAC %s\r\n1 BURI\r\n1 _HDC %ld\r\n1 _H8S 0\r\n1 TITL\r\n"
+                  "1 NOTE Bonde i %s, född på gården Åkered.\r\n2 CONT\r\n2 CONT Flyttade till Båstad.\r\n"
+                  "1 OBJE\r\n2 FORM jpg\r\n2 FILE C:\\Bilder\\%s %s %ld.jpg\r\n1 FAMS @F%ld@\r\n"
+                  "0 @F%ld@ FAM\r\n1 HUSB @I%ld@\r\n1 MARR\r\n1 _HDC 3\r\n",
+                  n, given, surname, given, surname, n % 2 ? "F" : "M", date[0], kPlace[n % 6], date[1],
+                  kPlace[(n + 1) % 6], date[2], kPlace[(n + 2) % 6], n, kPlace[(n + 3) % 6], given, surname, n, n, n,
+                  n);
+    out += Cp1252(buf);
+}
+
+bool Generate(const std::string& path, std::size_t bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::string chunk = Cp1252(
+        "0 HEAD\r\n1 SOUR HOLGER\r\n2 VERS 8.0\r\n2 NAME Holger\r\n1 DEST ANY\r\n1 DATE 10 DEC 2023\r\n"
+        "1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR ANSEL\r\n1 FILE Släkten.ged\r\n"
+        "0 @S1@ SUBM\r\n1 NAME Åsa Öberg\r\n");
+    std::size_t written = 0;
+    for (long n = 1; written + chunk.size() < bytes; ++n) {
+        Person(chunk, n);
+        if (chunk.size() > (1u << 20)) {
+            written += std::fwrite(chunk.data(), 1, chunk.size(), f);
+            chunk.clear();
+        }
+    }
+    chunk += "\r\n0 TRLR\r\n";
+    written += std::fwrite(chunk.data(), 1, chunk.size(), f);
+    return std::fclose(f) == 0;
+}
+
+struct Run {
+    int status = -1;
+    double seconds = 0;     // wall clock
+    double cpuSeconds = 0;  // user + system
+    long maxRssKb = 0;
+};
+
+// Runs a program with standard output into a file; wall time and peak memory.
+Run Measure(const std::vector<std::string>& args, const std::string& stdoutPath) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Run r;
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.maxRssKb = usage.ru_maxrss;
+    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    r.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double sizeMb = 100;
+    int repeat = 1;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--size" && i + 1 < argc) sizeMb = std::atof(argv[++i]);
+        else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--keep") keep = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--size MB] [--repeat N] [--keep]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    std::string dir = (std::filesystem::temp_directory_path() / "kvistra-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string source = dir + "/export.ged";
+    std::printf("Generating %.0f MB windows-1252 export in %s ...\n", sizeMb, dir.c_str());
+    if (!Generate(source, static_cast<std::size_t>(sizeMb * 1024 * 1024))) {
+        std::perror(source.c_str());
+        return 1;
+    }
+    const double fileMb = static_cast<double>(std::filesystem::file_size(source)) / (1024 * 1024);
+
+    Run cli, iconv;
+    for (int i = 0; i < repeat; ++i) {
+        const Run c = Measure({KVISTRA_CLI, source}, dir + "/cli.out");
+        const Run v = Measure({"iconv", "-f", "CP1252", "-t", "UTF-8", source}, dir + "/iconv.out");
+        if (c.status != 0 || v.status != 0) {
+            std::fprintf(stderr, "failed: kvistra-cli exit %d, iconv exit %d\n", c.status, v.status);
+            return 1;
+        }
+        if (i == 0 || c.seconds < cli.seconds) cli = c;
+        if (i == 0 || v.seconds < iconv.seconds) iconv = v;
+    }
+    const double outMb =
+        static_cast<double>(std::filesystem::file_size(dir + "/exportCorr_UTF-8.ged")) / (1024 * 1024);
+    const double peakMb = static_cast<double>(cli.maxRssKb) / 1024;
+    const double timeRatio = cli.seconds / iconv.seconds;
+    const double memRatio = peakMb / fileMb;
+
+    std::printf("input            %8.1f MB (output %.1f MB UTF-8)\n", fileMb, outMb);
+    std::printf("kvistra-cli      %8.2f s wall %6.2f s cpu   peak memory %7.1f MB\n", cli.seconds, cli.cpuSeconds,
+                peakMb);
+    std::printf("iconv            %8.2f s wall %6.2f s cpu   peak memory %7.1f MB\n", iconv.seconds,
+                iconv.cpuSeconds, static_cast<double>(iconv.maxRssKb) / 1024);
+    std::printf("time   cli/iconv %8.2fx  (goal < 3x)  %s   cpu %.2fx\n", timeRatio, timeRatio < 3 ? "ok" : "MISSED",
+                cli.cpuSeconds / iconv.cpuSeconds);
+    std::printf("memory cli/file  %8.2fx  (goal < 4x)  %s\n", memRatio, memRatio < 4 ? "ok" : "MISSED");
+
+    if (!keep) std::filesystem::remove_all(dir);
+    else std::printf("kept %s\n", dir.c_str());
+    return 0;
+}
