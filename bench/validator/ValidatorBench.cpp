@@ -4,6 +4,9 @@
 //   validator_bench            the benchmarks
 //   validator_bench --report   problem counts by kind, source against
 //                              corrected file, for 5.5 and 5.5.1
+//   validator_bench --report FILE.ged
+//                              the same for a file on disk (UTF-8 when its
+//                              bytes are UTF-8, else the ANSI code page)
 #include <benchmark/benchmark.h>
 #include <unicode/unistr.h>
 
@@ -17,6 +20,7 @@
 #include "ExporterFile.h"
 #include "GedcomCheck.h"
 #include "Gedcom_Convert.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -97,9 +101,28 @@ void Report(const char* title, const MemoryLineList& lines, const CheckOptions& 
 
 }  // namespace
 
+int ReportFile(const std::string& path) {
+    const int encoding = kvistra::IsUtf8File(path) ? kvistra::kEncUtf8 : kvistra::kEncUnknown;
+    kvistra::DecodedText text;
+    std::string error;
+    if (!kvistra::ReadTextFile(path, encoding, text, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    MemoryLineList source, corrected, errors, media;
+    for (auto line : text.lines) source.AppendLine(line);
+    kvistra::NullProgress progress;
+    kvistra::TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    engine.Convert_Gedcomfile(source, corrected, errors, media, progress, u"UTF-8");
+    Report(("Källfil " + path).c_str(), source, CheckOptions{encoding, false});
+    Report("Rättad fil (UTF-8 med byte-ordningsmärke)", corrected, CorrectedOptions());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--report") == 0) {
+            if (i + 1 < argc) return ReportFile(argv[i + 1]);
             for (std::u16string_view v : {u"5.5", u"5.5.1"}) {
                 const Files& f = Generated(v);
                 const std::string name = Utf8(v);
