@@ -46,6 +46,8 @@ bool Close(Output& out, const Streams& s) {
 bool CorrectFile(const std::string& path, const Options& options, const std::u16string& exeName,
                  const Streams& s) {
     std::string error;
+    // The bar shows once the work on this file has taken a second.
+    TerminalProgress progress(s.progress, path);
 
     // Read, as the open command does: its guess unless an encoding is given.
     const int readEncoding = options.readEncoding >= 0 ? options.readEncoding : GuessReadEncoding(path);
@@ -55,6 +57,11 @@ bool CorrectFile(const std::string& path, const Options& options, const std::u16
         return false;
     }
     ViewLineList rows(std::move(source.lines));
+    if (rows.Count() == 0) {
+        // The window's correct command stops here too: nothing was read.
+        Message(s, "Kan inte rätta " + path + ": filen är tom");
+        return false;
+    }
 
     // The version steps of the correct command: a version chosen on the
     // command line acts as a click on the version group, then the header's
@@ -87,11 +94,11 @@ bool CorrectFile(const std::string& path, const Options& options, const std::u16
     LineSink& mediaSink = options.media ? static_cast<LineSink&>(media) : discard;
     int corrections = 0;
     {
-        TerminalProgress progress(s.progress, path);
         TGedCom_Converts engine(nullptr, exeName, options.locale);
         corrections = engine.Convert_Gedcomfile(rows, corrected, errors, mediaSink, progress,
                                                 Encoding(saveEncoding).text);
     }
+    progress.Done();
     // The source text is not needed any more.
     std::vector<std::u16string_view>().swap(rows.Views());
     std::u16string().swap(source.text);

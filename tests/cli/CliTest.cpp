@@ -211,18 +211,19 @@ TEST_F(Cli, StdoutErrorListAndMedia) {
     EXPECT_EQ(errors.substr(errors.size() - 2), "\r\n");
 }
 
-TEST_F(Cli, MissingFileAndFolderAreReportedAndTheOthersStillDone) {
+TEST_F(Cli, MissingFileFolderAndEmptyFileAreReportedAndTheOthersStillDone) {
     const std::string good = CopySample("good.ged");
     const std::string missing = dir_.File("saknas.ged");
     const std::string folder = dir_.File("mapp.ged");
     std::filesystem::create_directory(folder);
-    const Result r = RunCli({missing, folder, good});
+    const std::string empty = dir_.Write("tom.ged", "");
+    const Result r = RunCli({missing, folder, empty, good});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Kan inte läsa " + missing + ": " + std::strerror(ENOENT) + "\nKan inte läsa " + folder + ": " +
-                         std::strerror(EISDIR) + "\n");
+                         std::strerror(EISDIR) + "\nKan inte rätta " + empty + ": filen är tom\n");
     EXPECT_TRUE(Contains(r.out, good + ": ")) << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir_.File("goodCorr_UTF-8.ged")));
-    EXPECT_EQ(dir_.EntryCount(), 3);  // good.ged, its output, the folder
+    EXPECT_EQ(dir_.EntryCount(), 4);  // good.ged, its output, the folder, the empty file
 }
 
 // Permission tests: run as nobody when the tests run as root.
