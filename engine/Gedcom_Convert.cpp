@@ -1,6 +1,7 @@
 #include "Gedcom_Convert.h"
 
 #include <array>
+#include <cstdint>
 
 #include "GedcomDate.h"
 #include "Text.h"
@@ -25,59 +26,83 @@ struct TGedCom_Converts::Row {
     View postTag;         // from position 3 up to the next blank, trimmed
     std::size_t tagAt = 0;
     bool xrefEarly = false;  // an "@" at position 6 or earlier
+    std::uint64_t key = 0;   // the tag packed into a number, for quick comparisons
 };
 
 namespace {
 
 using Row = TGedCom_Converts::Row;
 
+// A tag of up to four characters as one number; longer tags pack to ~0.
+constexpr std::uint64_t PackTag(View tag) {
+    if (tag.size() > 4) return ~std::uint64_t{0};
+    std::uint64_t k = 0;
+    for (char16_t c : tag) k = (k << 16) | c;
+    return k;
+}
+
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// The row read as "level [@xref@] tag [value]".
+// The row read as "level [@xref@] tag [value]", in one pass.
 Row SplitRow(View in) {
     Row r;
+    const std::size_t n = in.size();
     std::size_t i = 0;
-    while (i < in.size() && IsDigit(in[i])) ++i;
+    int depth = 0;
+    while (i < n && IsDigit(in[i])) {
+        if (depth < 100000) depth = depth * 10 + (in[i] - u'0');
+        ++i;
+    }
     r.levelText = in.substr(0, i);
-    r.shaped = i > 0 && (i == in.size() || in[i] == u' ');
+    r.shaped = i > 0 && (i == n || in[i] == u' ');
     if (r.shaped) {
-        int depth = 0;
-        for (char16_t c : r.levelText) depth = depth < 100000 ? depth * 10 + (c - u'0') : depth;
         r.depth = depth;
         if (i == 1) r.level = in[0];
     }
-    while (i < in.size() && in[i] == u' ') ++i;
-    if (i < in.size() && in[i] == u'@') {
-        while (i < in.size() && in[i] != u' ') ++i;
-        while (i < in.size() && in[i] == u' ') ++i;
+    while (i < n && in[i] == u' ') ++i;
+    if (i < n && in[i] == u'@') {
+        while (i < n && in[i] != u' ') ++i;
+        while (i < n && in[i] == u' ') ++i;
     }
     const std::size_t t = i;
-    while (i < in.size() && in[i] != u' ') ++i;
+    while (i < n && in[i] != u' ') ++i;
     r.tagAt = t;
     r.tag = in.substr(t, i - t);
-    r.value = Trim(in.substr(i));
+    std::size_t vb = i, ve = n;
+    while (vb < ve && in[vb] <= 32) ++vb;
+    while (ve > vb && in[ve - 1] <= 32) --ve;
+    r.value = in.substr(vb, ve - vb);
     r.context = r.tag.substr(0, 4);
-    const std::size_t at = in.find(u'@');
-    r.xrefEarly = at != View::npos && at <= 5;
+    r.key = PackTag(r.tag);
+    for (std::size_t k = 0; k < n && k < 6; ++k)
+        if (in[k] == u'@') r.xrefEarly = true;
     // The post tag as the exporter's positions give it: from position 3 to
-    // the next blank.
-    const std::size_t b = in.size() > 2 ? in.find(u' ', 2) : View::npos;
-    r.postTag = Trim(Mid(in, 3, b == View::npos ? in.size() : b - 2));
+    // the next blank. For a normal row that is the tag.
+    if (t == 2 && n > 1 && in[1] == u' ') {
+        r.postTag = r.tag;
+    } else {
+        const std::size_t b = n > 2 ? in.find(u' ', 2) : View::npos;
+        r.postTag = Trim(Mid(in, 3, b == View::npos ? n : b - 2));
+    }
     return r;
 }
 
 // The row in its normal shape: level, blank, tag, blank, value. Level-0 rows,
 // rows that are no GEDCOM line, and rows with a cross-reference right after
 // the level stay as they are; a level keeps all its digits.
-void Rebuild(View row, std::u16string& out) {
-    const Row r = SplitRow(row);
+void Rebuild(View row, const Row& r, std::u16string& out) {
     if (!r.shaped || r.levelText == u"0" || r.xrefEarly) {
         out.assign(row);
         return;
     }
-    out.assign(r.levelText).push_back(u' ');
-    out.append(r.tag).push_back(u' ');
-    out.append(r.value);
+    const std::size_t l = r.levelText.size(), t = r.tag.size(), v = r.value.size();
+    out.resize(l + t + v + 2);
+    char16_t* d = out.data();
+    std::char_traits<char16_t>::copy(d, r.levelText.data(), l);
+    d[l] = u' ';
+    std::char_traits<char16_t>::copy(d + l + 1, r.tag.data(), t);
+    d[l + 1 + t] = u' ';
+    std::char_traits<char16_t>::copy(d + l + t + 2, r.value.data(), v);
 }
 
 // The rule chain of the record stage, tried in order; the first rule that
@@ -96,6 +121,12 @@ struct ChainRule {
     Match match;
     View pattern;
     View replacement;
+    // The tag the rule is about, and for LevelTag rules the level.
+    constexpr std::uint64_t Key() const {
+        if (match == Match::LevelTag) return PackTag(pattern.substr(2));
+        if (match == Match::FormValue) return PackTag(u"FORM");
+        return PackTag(pattern);
+    }
 };
 
 constexpr std::array<ChainRule, 23> kRuleChain = {{
@@ -131,13 +162,36 @@ constexpr std::array<std::array<View, 2>, 3> kEventsWithoutY = {{
     {u"1 ADOP Y", u"1 ADOP"},
 }};
 
-// Media types that a 5.5 file does not carry.
-constexpr std::array<View, 2> kMedi55 = {u"3 MEDI PHOTO", u"3 MEDI VIDEO"};
-constexpr std::array<View, 3> kType55 = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT", u"2 TYPE VIDEO"};
-constexpr std::array<View, 2> kType551 = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT"};
 
 // Date values that stand for "no date": the row goes.
 constexpr std::array<View, 4> kDatePlaceholders = {u"-", u"--", u"?", u"Döpt"};
+
+// A cheap pre-filter for searches: one bit for each character (by its low six
+// bits) that occurs in a text. A row can contain a pattern only when it has
+// all of the pattern's bits.
+constexpr std::uint64_t CharMask(View s) {
+    std::uint64_t m = 0;
+    for (char16_t c : s) m |= std::uint64_t{1} << (c & 63);
+    return m;
+}
+
+struct Pattern {
+    View text;
+    std::uint64_t mask;
+    constexpr Pattern(const char16_t* t) : text(t), mask(CharMask(t)) {}
+};
+
+inline bool Has(View row, std::uint64_t rowMask, const Pattern& p) {
+    return (rowMask & p.mask) == p.mask && Contains(row, p.text);
+}
+
+// Media types that a 5.5 file does not carry, and those 5.5.1 does not.
+constexpr Pattern kMedi55[] = {u"3 MEDI PHOTO", u"3 MEDI VIDEO"};
+constexpr Pattern kType55[] = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT", u"2 TYPE VIDEO"};
+constexpr Pattern kType551[] = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT"};
+constexpr Pattern kMediPhoto = u"3 MEDI PHOTO";
+constexpr Pattern kTypeWord = u"TYPE";
+constexpr Pattern kFormTiff = u"3 FORM TIFF";
 
 bool LevelTagMatches(View row, View pattern) {
     return StartsWith(row, pattern) && (row.size() == pattern.size() || row[pattern.size()] == u' ');
@@ -158,21 +212,45 @@ TGedCom_Converts::TGedCom_Converts(LedSink* owner, std::u16string exeName, const
 
 TGedCom_Converts::~TGedCom_Converts() = default;
 
+void TGedCom_Converts::SetFileVer(View v) {
+    FFileVer.assign(v);
+    ver_.header = VersionAtLeast(v, u"1.0");
+    ver_.record = VersionAtLeast(v, u"5.0");
+    ver_.is55 = v == u"5.5";
+    ver_.is551 = v == u"5.5.1";
+    ver_.from551 = VersionAtLeast(v, u"5.5.1");
+}
+
 void TGedCom_Converts::AddPiece(View a, View b, View c, View d, View e) {
     FErrorCode.append(a).append(b).append(c).append(d).append(e);
 }
 
+// work becomes the row trimmed, plus one blank. The row may be work itself.
+void TGedCom_Converts::TrimmedPlusBlank(View row, std::u16string& work) {
+    const View t = Trim(row);
+    if (row.data() == work.data()) {
+        const std::size_t front = static_cast<std::size_t>(t.data() - work.data());
+        work.resize(front + t.size());
+        work.erase(0, front);
+    } else {
+        work.assign(t);
+    }
+    work.push_back(u' ');
+}
+
+// One rule of one of three kinds; true when the rule took the row. The row may
+// be the working value itself: the rule then works in place.
 bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bool removal, std::u16string& work,
                                     int lengthLimit) {
+    const bool inPlace = row.data() == work.data();
     if (lengthLimit != 0) {
         if (!Contains(row, pattern)) return false;
         if (row.size() <= static_cast<std::size_t>(lengthLimit)) {
             work.clear();
             AddPiece(u" Tar bort  \"", pattern, u"\", ");
             ++FLastNameNumber, ++FCorrectCount;
-        } else {
-            tmp_.assign(row);
-            work.assign(tmp_);
+        } else if (!inPlace) {
+            work.assign(row);
         }
         return true;
     }
@@ -183,19 +261,19 @@ bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bo
         ++FLastNameNumber, ++FCorrectCount;
         return true;
     }
-    const View trimmed = Trim(row);
-    if (replacement != trimmed && Contains(row, pattern)) {
+    if (replacement != Trim(row) && Contains(row, pattern)) {
         text::ReplaceIgnoreCase(row, pattern, replacement, rep_);
         work.assign(Trim(rep_)).push_back(u' ');
         AddPiece(u" ", pattern, u" -> ", replacement, u", ");
         ++FLastNameNumber, ++FCorrectCount;
         return true;
     }
-    tmp_.assign(trimmed);
-    work.assign(tmp_).push_back(u' ');
+    TrimmedPlusBlank(row, work);
     return false;
 }
 
+// A replacement rule on the row's own tag (or its level and tag): only that
+// part of the row changes, whatever its value says. Works on the row in place.
 bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool levelAndTag) {
     std::size_t at = 0;
     if (levelAndTag) {
@@ -205,14 +283,12 @@ bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool levelAn
         if (cur.tag != pattern) return false;
         at = cur.tagAt;
     }
-    const View trimmed = Trim(row_);
-    if (replacement == trimmed) {
-        tmp_.assign(trimmed);
-        work_.assign(tmp_).push_back(u' ');
+    if (replacement == Trim(row_)) {
+        TrimmedPlusBlank(row_, row_);
         return false;
     }
     rep_.assign(View(row_).substr(0, at)).append(replacement).append(View(row_).substr(at + pattern.size()));
-    work_.assign(Trim(rep_)).push_back(u' ');
+    row_.assign(Trim(rep_)).push_back(u' ');
     AddPiece(u" ", pattern, u" -> ", replacement, u", ");
     ++FLastNameNumber, ++FCorrectCount;
     return true;
@@ -244,36 +320,37 @@ void TGedCom_Converts::NameStage(LineSink* errors) {
     FLastNameNumber = 1;
     FLastNameSave = false;
     // A new person starts here: what this NAME row's own rules write belongs
-    // to the new person's entry.
-    ApplyRowRule(row_, u"?", u"", false, work_, 0);
-    out_.assign(work_);
-    ApplyRowRule(out_, u"+", u"", false, work_, 0);
-    row_.assign(work_);
+    // to the new person's entry. The second rule works on the outcome of the
+    // first.
+    ApplyRowRule(row_, u"?", u"", false, row_, 0);
+    ApplyRowRule(row_, u"+", u"", false, row_, 0);
 }
 
 // --- Header stage ----------------------------------------------------------
 
 void TGedCom_Converts::HeaderStage() {
-    if (Contains(row_, u"@S1@ SUBM")) {
+    static constexpr Pattern kSubm = u"@S1@ SUBM", kSour = u"SOUR", kHolger = u"HOLGER", kLineage = u"Lineage-Linked";
+    const std::uint64_t m = mask_;
+    if (Has(row_, m, kSubm)) {
         // The exporter leaves out the header's link to its submitter record.
         FErrorCode.append(u"Add missing header, ");
         text::ReplaceIgnoreCase(row_, u"@S1@ SUBM", u"@S0@ SUBM", rep_);
-        work_.assign(u"1 SUBM @S0@\r\n").append(Trim(rep_));
+        row_.assign(u"1 SUBM @S0@\r\n").append(Trim(rep_));
         FErrorCode.append(u" 1 SUBM @S1@->@S0@ SUBM, ");
         FCorrectCount += 2;
-    } else if (!FSOURdone && Contains(row_, u"SOUR")) {
-        if (Contains(row_, u"HOLGER")) {
-            work_.assign(u"1 SOUR HOLGER_8.0_CORRECTION_").append(exeName_);
+        mask_ = CharMask(row_);
+    } else if (!FSOURdone && Has(row_, m, kSour)) {
+        if (Has(row_, m, kHolger)) {
+            row_.assign(u"1 SOUR HOLGER_8.0_CORRECTION_").append(exeName_);
             AddPiece(u" HOLGER 8.0->HOLGER_8.0_CORRECTION_", exeName_, u", ");
             FSOURdone = true;
             ++FCorrectCount;
-        } else {
-            work_.assign(row_);
+            mask_ = CharMask(row_);
         }
-    } else if (!ApplyRowRule(row_, u"Lineage-Linked", u"LINEAGE-LINKED", false, work_, 0)) {
-        work_.assign(row_);
+    } else if (Has(row_, m, kLineage)) {
+        ApplyRowRule(row_, u"Lineage-Linked", u"LINEAGE-LINKED", false, row_, 0);
+        mask_ = CharMask(row_);
     }
-    row_.assign(work_);
 }
 
 // --- Record stage ----------------------------------------------------------
@@ -281,18 +358,20 @@ void TGedCom_Converts::HeaderStage() {
 // The format rows in the names that each version uses.
 void TGedCom_Converts::FormFixups(const Row& p) {
     if (p.tag != u"FORM") return;
-    if (FFileVer == u"5.5") {
+    if (ver_.is55) {
         if (p.level == u'2') {
             if (row_ == u"2 FORM TIF") row_.assign(u"2 FORM TIFF");
             if (row_ == u"2 FORM JPG") row_.assign(u"2 FORM jpeg");
             ++FCorrectCount;
+            mask_ = CharMask(row_);
         } else if (p.level == u'3') {
             // 5.5 keeps the format beside the FILE row, under OBJE.
             if (row_ == u"3 FORM jpg") row_.assign(u"2 FORM jpeg");
             else if (row_ == u"3 FORM TIF") row_.assign(u"2 FORM TIFF");
             ++FCorrectCount;
+            mask_ = CharMask(row_);
         }
-    } else if (FFileVer == u"5.5.1" && p.level == u'3') {
+    } else if (ver_.is551 && p.level == u'3') {
         if (row_ == u"3 FORM TIFF") row_.assign(u"3 FORM TIF");
         if (row_ == u"3 FORM jpeg") row_.assign(u"3 FORM jpg");
         ++FCorrectCount;
@@ -300,64 +379,87 @@ void TGedCom_Converts::FormFixups(const Row& p) {
 }
 
 bool TGedCom_Converts::RuleChain(const Row& p) {
-    for (const ChainRule& rule : kRuleChain) {
+    static constexpr auto kKeys = [] {
+        std::array<std::uint64_t, kRuleChain.size()> keys{};
+        for (std::size_t i = 0; i < kRuleChain.size(); ++i) keys[i] = kRuleChain[i].Key();
+        return keys;
+    }();
+    static constexpr Pattern kAnywhere = u"1 NOTE  ";
+    // Most rows have a tag that no rule is about: only the rule that looks
+    // anywhere in the row can take them.
+    bool tagRules = false;
+    for (std::uint64_t k : kKeys) tagRules = tagRules || k == p.key;
+    if (!tagRules) return Has(row_, mask_, kAnywhere) && ApplyRowRule(row_, kAnywhere.text, u"1 NOTE ", false, row_, 0);
+
+    for (std::size_t i = 0; i < kRuleChain.size(); ++i) {
+        const ChainRule& rule = kRuleChain[i];
         switch (rule.match) {
             case Match::Tag:
-                if (p.tag != rule.pattern) continue;
+                if (p.key != kKeys[i] || p.tag != rule.pattern) continue;
                 if (rule.kind == Kind::Replacement) {
                     if (ApplyTagRule(rule.pattern, rule.replacement, false)) return true;
                     continue;
                 }
                 break;
             case Match::LevelTag:
+                // level and tag begin the row: the split tells the tag
+                if (p.key != kKeys[i]) continue;
                 if (ApplyTagRule(rule.pattern, rule.replacement, true)) return true;
                 continue;
             case Match::FormValue:
-                if (p.tag != u"FORM") continue;
+                if (p.key != kKeys[i]) continue;
+                [[fallthrough]];
+            case Match::Contains:
+                // A replacement that does not take the row leaves it trimmed
+                // plus one blank, which the fill-ins do in any case.
+                if (!Contains(row_, rule.pattern)) continue;
                 break;
-            case Match::Contains: break;
         }
-        const bool took = ApplyRowRule(row_, rule.pattern, rule.replacement, rule.kind == Kind::Removal, work_,
-                                       rule.kind == Kind::Length ? 7 : 0);
-        if (took) return true;
+        if (ApplyRowRule(row_, rule.pattern, rule.replacement, rule.kind == Kind::Removal, row_,
+                         rule.kind == Kind::Length ? 7 : 0))
+            return true;
     }
     return false;
 }
 
 // Events and TYPE rows without a value get one; date rows go to the date rule.
 void TGedCom_Converts::FillIns(const Row& p) {
-    tmp_.assign(Trim(row_));
-    work_.assign(tmp_).push_back(u' ');
-    if (Contains(row_, u"CHR")) {
+    static constexpr Pattern kChr = u"CHR", kBirt = u"BIRT", kType = u"2 TYPE", kEven = u"1 EVEN";
+    const std::uint64_t m = mask_;
+    if (Has(row_, m, kChr)) {
         if (row_.size() <= 6) {
-            work_.assign(u"1 CHR Y");
+            row_.assign(u"1 CHR Y");
             FErrorCode.append(u",1 CHR -> 1 CHR Y ,");
             ++FCorrectCount;
+        } else {
+            TrimmedPlusBlank(row_, row_);
         }
-    } else if (Contains(row_, u"BIRT")) {
+    } else if (Has(row_, m, kBirt)) {
         if (row_.size() < 8) {
-            work_.assign(u"1 BIRT Y");
-            ++FCorrectCount;
-        }
-    } else if (Contains(row_, u"2 TYPE")) {
-        if (row_.size() <= 7) {
-            work_.assign(u"2 TYPE Kort text 1");
-            FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , ");
+            row_.assign(u"1 BIRT Y");
             ++FCorrectCount;
         } else {
-            work_.assign(row_);
-            if (p.level == u'2' && FLastPost == u"EVEN") {
-                work_.assign(u"2 TYPE Kort text 2");
-                FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , ");
-                ++FCorrectCount;
-            }
+            TrimmedPlusBlank(row_, row_);
         }
-    } else if (Contains(row_, u"1 EVEN")) {
-        work_.assign(row_);
+    } else if (Has(row_, m, kType)) {
+        if (row_.size() <= 7) {
+            row_.assign(u"2 TYPE Kort text 1");
+            FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , ");
+            ++FCorrectCount;
+        } else if (p.level == u'2' && FLastPost == u"EVEN") {
+            row_.assign(u"2 TYPE Kort text 2");
+            FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , ");
+            ++FCorrectCount;
+        }
+    } else if (Has(row_, m, kEven)) {
+        // stays as it is, and is no date row
     } else if (p.tag == u"DATE") {
+        TrimmedPlusBlank(row_, work_);
         ConvertDate(row_, work_);
+        row_.swap(work_);
     } else {
-        work_.assign(tmp_);
+        TrimmedPlusBlank(row_, row_);
+        row_.pop_back();
     }
 }
 
@@ -399,20 +501,16 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
 // --- Media rules -----------------------------------------------------------
 
 void TGedCom_Converts::MediaRemovals55() {
-    work_.assign(row_);
-    bool took = false;
-    for (View m : kMedi55)
-        if (!took) took = ApplyRowRule(row_, m, {}, true, work_, 0);
-    if (!took) {
-        if (Contains(row_, u"TYPE")) {
-            for (View t : kType55)
-                if (!took) took = ApplyRowRule(row_, t, {}, true, work_, 0);
-        } else {
-            tmp_.assign(Trim(work_));
-            work_.assign(tmp_);
-        }
+    const std::uint64_t m = mask_;
+    for (const Pattern& medi : kMedi55)
+        if (Has(row_, m, medi)) return (void)ApplyRowRule(row_, medi.text, {}, true, row_, 0);
+    if (Has(row_, m, kTypeWord)) {
+        for (const Pattern& type : kType55)
+            if (Has(row_, m, type)) return (void)ApplyRowRule(row_, type.text, {}, true, row_, 0);
+    } else {
+        TrimmedPlusBlank(row_, row_);
+        row_.pop_back();
     }
-    row_.assign(work_);
 }
 
 // A held row one level deeper, its move written to the error text and counted.
@@ -469,63 +567,66 @@ void TGedCom_Converts::FlushHeld() {
     FAddFormCMD.clear();
 }
 
+void TGedCom_Converts::Hold() {
+    const View t = Trim(row_);
+    if (!t.empty()) {
+        if (!FAddFormCMD.empty()) FAddFormCMD.append(u"\r\n");
+        FAddFormCMD.append(t);
+    }
+    row_.clear();
+}
+
 void TGedCom_Converts::MediaStage551(const Row& p) {
-    work_.assign(row_);
     if (inLink_) {
-        if (ApplyRowRule(row_, u"3 FORM TIFF", u"3 FORM TIF", false, work_, 0)) row_.assign(work_);
+        if (Has(row_, mask_, kFormTiff)) ApplyRowRule(row_, u"3 FORM TIFF", u"3 FORM TIF", false, row_, 0);
         const bool deeper = p.depth > 2;
         if (p.level == u'2') relevelling_ = false;
         if (p.level == u'2' && p.tag == u"FORM" && !linkFileSeen_) {
             // The structure's own format row waits for its FILE row.
-            tmp_.assign(Trim(row_));
-            if (!tmp_.empty()) {
-                if (!FAddFormCMD.empty()) FAddFormCMD.append(u"\r\n");
-                FAddFormCMD.append(tmp_);
-            }
+            Hold();
             holding_ = true;
-            work_.clear();
         } else if (holding_ && deeper) {
-            tmp_.assign(Trim(row_));
-            if (!tmp_.empty()) FAddFormCMD.append(u"\r\n").append(tmp_);
-            work_.clear();
+            Hold();
         } else if (p.level == u'2' && p.tag == u"FORM" && prevLevel2File_) {
             // A format row after its FILE row goes under that FILE row.
             tmp_.assign(Trim(row_));
-            MoveDown(tmp_, true, work_);
+            MoveDown(tmp_, true, row_);
             relevelling_ = true;
         } else if (relevelling_ && deeper) {
             tmp_.assign(Trim(row_));
-            if (!tmp_.empty()) MoveDown(tmp_, false, work_);
+            if (!tmp_.empty()) MoveDown(tmp_, false, row_);
         } else {
             if (p.level == u'2') holding_ = false;
             if (p.level == u'2' && p.tag == u"FILE" && !linkFileSeen_) {
                 linkFileSeen_ = true;
                 ReleaseHeld();
-                work_.assign(row_);
             } else if (FCMD_2 == u"FILE" || FCMD_2 == u"FORM") {
-                work_.assign(row_);
-            } else if (!ApplyRowRule(row_, u"3 CONT", u"2 NOTE", false, work_, 0)) {
-                ApplyRowRule(row_, u"2 TYPE", {}, true, work_, 0);
+                // rows below the FILE row stay as they are
+            } else if (!ApplyRowRule(row_, u"3 CONT", u"2 NOTE", false, row_, 0)) {
+                ApplyRowRule(row_, u"2 TYPE", {}, true, row_, 0);
             }
         }
-    } else if (!ApplyRowRule(row_, u"3 MEDI PHOTO", {}, true, work_, 0)) {
-        if (Contains(row_, u"TYPE")) {
-            for (View t : kType551) ApplyRowRule(row_, t, {}, true, work_, 0);
+    } else if (const std::uint64_t m = mask_; Has(row_, m, kMediPhoto)) {
+        ApplyRowRule(row_, kMediPhoto.text, {}, true, row_, 0);
+    } else {
+        if (Has(row_, m, kTypeWord)) {
+            for (const Pattern& type : kType551)
+                if (Has(row_, m, type)) ApplyRowRule(row_, type.text, {}, true, row_, 0);
         } else {
             bool took = false;
             for (const auto& [pattern, replacement] : kEventsWithoutY)
                 if (!took) took = ApplyTagRule(pattern, replacement, true);
             if (!took) {
-                tmp_.assign(Trim(work_));
-                work_.assign(tmp_);
+                TrimmedPlusBlank(row_, row_);
+                row_.pop_back();
             }
         }
     }
-    row_.assign(work_);
 }
 
 // --- The row corrector -----------------------------------------------------
 
+// The stages run in this order, each on the row as the one before left it.
 std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, LineSink* media) {
     const Row p = SplitRow(in);
     flushed_.clear();
@@ -549,31 +650,30 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     }
 
     // The version row under "1 GEDC" governs every rule from this row on.
-    if (FCMD_1 == u"GEDC" && Contains(p.tag, u"VERS")) FFileVer.assign(p.value);
+    if (FCMD_1 == u"GEDC" && Contains(p.tag, u"VERS")) SetFileVer(p.value);
 
     // The CHAR row names the output encoding.
-    const bool charRow = FCMD_1 == u"CHAR" && p.shaped && p.levelText != u"0" && Contains(in, u"CHAR");
-    if (charRow) {
+    if (FCMD_1 == u"CHAR" && p.shaped && p.levelText != u"0" && Contains(in, u"CHAR")) {
         tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
         tmp_.append(FfileSaveType);
-        Rebuild(tmp_, row_);
+        Rebuild(tmp_, SplitRow(tmp_), row_);
         ++FCorrectCount;
     } else {
-        Rebuild(in, row_);
+        Rebuild(in, p, row_);
     }
+
+    // From here on mask_ holds the characters of the row, or more: stages
+    // that bring new characters into the row work it out again.
+    mask_ = CharMask(row_);
 
     if (p.tag == u"NAME") NameStage(errors);
 
-    if (VersionAtLeast(FFileVer, u"1.0")) HeaderStage();
-    work_.assign(row_);
+    if (ver_.header) HeaderStage();
 
-    if (VersionAtLeast(FFileVer, u"5.0")) {
+    if (ver_.record) {
         FormFixups(p);
-        if (RuleChain(p)) row_.assign(work_);
-        else {
-            FillIns(p);
-            row_.assign(work_);
-        }
+        if (!RuleChain(p)) FillIns(p);
+        mask_ = CharMask(row_);
     }
 
     if (media != nullptr && p.tag == u"FILE" && Contains(row_, u"FILE")) {
@@ -585,11 +685,11 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         media->AppendLine(out_);
     }
 
-    if (FFileVer == u"5.5") MediaRemovals55();
-    if (VersionAtLeast(FFileVer, u"5.5.1")) MediaStage551(p);
+    if (ver_.is55) MediaRemovals55();
+    if (ver_.from551) MediaStage551(p);
 
     FLastPost.assign(p.postTag);
-    const View result = Trim(work_);
+    const View result = Trim(row_);
     if (flushed_.empty()) return result;
     out_.assign(flushed_);
     if (!result.empty()) out_.append(u"\r\n").append(result);
@@ -605,7 +705,7 @@ std::u16string TGedCom_Converts::CorrectaRow(View aInPutText, LineSink* aCorrect
 int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink& aCorrectedFile,
                                          LineSink& aCorrectedLines, LineSink& aMediaFiles,
                                          ProgressIndicator& aProgressBar1, View aSaveFileType) {
-    FFileVer.assign(u"1.0");
+    SetFileVer(u"1.0");
     FCorrectCount = 0;
     FSOURdone = false;
     FLastNameNumber = 1;

@@ -5,6 +5,7 @@
 // (Convert_Gedcomfile), filling the corrected file, the person-by-person error
 // list and the media list.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,12 +40,13 @@ public:
     int Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink& aCorrectedFile, LineSink& aCorrectedLines,
                            LineSink& aMediaFiles, ProgressIndicator& aProgressBar1, std::u16string_view aSaveFileType);
 
-    // Write-only in the original design; sets FFileVer.
-    void SetFileVer(std::u16string_view v) { FFileVer.assign(v); }
+    // The FileVer property: sets FFileVer, which governs the version rules.
+    void SetFileVer(std::u16string_view v);
 
     const DateTest& Dates() const { return *dates_; }
 
-    // State, readable for the window, the test tool and tests.
+    // State, readable for the window, the test tool and tests. FFileVer is
+    // set through SetFileVer.
     std::u16string FFileVer;
     int FCorrectCount = 0;
     bool FSOURdone = false;
@@ -84,6 +86,13 @@ private:
     void MoveDown(std::u16string_view row, bool formRow, std::u16string& out);
     void ReleaseHeld();
     void FlushHeld();
+    void Hold();
+    void TrimmedPlusBlank(std::u16string_view row, std::u16string& work);
+
+    // The thresholds of FFileVer, worked out once when it changes.
+    struct VersionRules {
+        bool header = false, record = false, is55 = false, is551 = false, from551 = false;
+    } ver_;
 
     LedSink* owner_;
     std::u16string exeName_;
@@ -96,6 +105,7 @@ private:
     bool relevelling_ = false;   // a FORM row after its FILE row moves one level down, with its rows
     bool prevLevel2File_ = false; // the level-2 row before the current one was the FILE row
     std::u16string flushed_;     // held rows written when their structure ends
+    std::uint64_t mask_ = 0;     // the characters of the current row, for quick searches
 
     // Per-row scratch buffers, reused so that the hot loop does not allocate.
     std::u16string row_, work_, tmp_, rep_, out_;
