@@ -1,0 +1,689 @@
+// Scenarios on the real main window (offscreen), with scripted dialogs: the
+// start-up and its settings file, the step chain and its lamps, reading,
+// the version and encoding groups, correcting, saving and closing.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include <QStatusBar>
+
+#include "ActionButton.h"
+#include "ChoiceGroup.h"
+#include "Gedcom_Main.h"
+#include "IniFile.h"
+#include "Led.h"
+#include "Pane.h"
+#include "ScriptedDialogs.h"
+
+using namespace kvistra;
+
+namespace {
+
+// A window that also records the lamp calls of the correction pass.
+class TRecordingForm : public TGedcom_MainForm {
+public:
+    using TGedcom_MainForm::TGedcom_MainForm;
+    void SetLedByName(std::u16string_view led, bool state, Color color) override
+    {
+        ledCalls.push_back({QString::fromUtf16(led.data(), static_cast<qsizetype>(led.size())), state, color});
+        TGedcom_MainForm::SetLedByName(led, state, color);
+    }
+    struct Call {
+        QString led;
+        bool state;
+        Color color;
+    };
+    std::vector<Call> ledCalls;
+};
+
+// A small exporter-style file: a 5.5.1 header (with the exporter's own VERS
+// row before GEDC), Swedish letters and an underscore tag the engine drops.
+QByteArray SampleGedcom(const QByteArray& version = "5.5.1")
+{
+    return "0 HEAD\r\n1 SOUR HOLGER\r\n2 VERS 8.0\r\n2 NAME Holger\r\n1 GEDC\r\n2 VERS " + version +
+           "\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xc3\x85sa /\xc3\x96" "berg/\r\n"
+           "1 SEX F\r\n1 BIRT\r\n2 DATE omkring 1900\r\n2 PLAC \xc3\x84ngelholm\r\n1 _UID 1234\r\n"
+           "0 @I2@ INDI\r\n1 NAME Karl /Ek/\r\n1 DEAT\r\n2 DATE omkring 1950\r\n0 TRLR\r\n";
+}
+
+const QColor kGreen(0, 128, 0), kBlack(0, 0, 0);
+
+}  // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TScriptedDialogs> dialogs;
+    std::unique_ptr<TRecordingForm> w;
+
+    QString IniPath() const { return dir->path() + "/appdata/kvistra/kvistra.ini"; }
+    TIniFile Ini() const { return TIniFile(IniPath().toStdString()); }
+    void PresetIni(const QByteArray& content)
+    {
+        QDir().mkpath(dir->path() + "/appdata/kvistra");
+        WriteFile(IniPath(), content);
+    }
+    static void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QString Sample(const QString& name = QStringLiteral("Släkt 2023.ged"), const QByteArray& bytes = SampleGedcom())
+    {
+        const QString path = dir->path() + "/" + name;
+        WriteFile(path, bytes);
+        return path;
+    }
+    void Start()
+    {
+        w = std::make_unique<TRecordingForm>(*dialogs, nullptr, QStringLiteral("kvistra"));
+    }
+    // Reads a file into the source pane through the read command, in manual mode.
+    void ReadManually(const QString& path)
+    {
+        w->cbManuelStep->setChecked(true);
+        w->edGedcomRawFile->setText(path);
+        w->acReadGedcomFile->trigger();
+        QVERIFY(!w->Gedcomfile->IsEmpty());
+    }
+    QStringList MessageTexts() const
+    {
+        QStringList out;
+        for (const auto& m : dialogs->messages())
+            out << m.text;
+        return out;
+    }
+    bool Green(TLed* l) const { return l->IsOn() && l->Color() == kGreen; }
+    bool Black(TLed* l) const { return l->IsOn() && l->Color() == kBlack; }
+    bool Off(TLed* l) const { return !l->IsOn() && l->Color() == w->GroupBox3->palette().color(w->GroupBox3->backgroundRole()); }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        qputenv("APPDATA", (dir->path() + "/appdata").toUtf8());
+        dialogs = std::make_unique<TScriptedDialogs>();
+    }
+    void cleanup()
+    {
+        if (w) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w.reset();
+        }
+        QCOMPARE(QApplication::overrideCursor(), nullptr);  // the hourglass always goes away
+        dialogs.reset();
+        dir.reset();
+    }
+
+    void firstStartWritesDefaults();
+    void storedWindowStateAndValidator_data();
+    void storedWindowStateAndValidator();
+    void unwritableSettingsFileIsReported();
+    void openRunsTheWholeChain();
+    void manualModeLamps();
+    void readEncodingChangeWithFileShown();
+    void openWithDifferentGuessEmptiesAndRereads();
+    void versionGroupRewritesHeader();
+    void correctSetsVersionFromHeader_data();
+    void correctSetsVersionFromHeader();
+    void correctWithEmptyPane();
+    void settingsValueMinusFive();
+    void saveBeforeAnyCorrection_data();
+    void saveBeforeAnyCorrection();
+    void heldTargetKeepsOldFile();
+    void unmappableCharactersAskFirst_data();
+    void unmappableCharactersAskFirst();
+    void saveEncodingChangeEmptiesCorrectedPane();
+    void saveErrorList();
+    void closeQuestion_data();
+    void closeQuestion();
+    void closeAfterSaveAsksNothing();
+    void readErrorStopsTheChain();
+    void hintShowsLongPart();
+};
+
+void MainFormTest::firstStartWritesDefaults()
+{
+    Start();
+    QCOMPARE(dialogs->asked().size(), 0);
+    QVERIFY(w->windowState() & Qt::WindowMaximized);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Kvistra. Rättning av GEDCOM fil (64-bit)"));
+    QCOMPARE(w->PathToInifile(), IniPath());
+    QCOMPARE(w->edGedcomRawFile->text(), QCoreApplication::applicationDirPath() + "/");
+    QVERIFY(w->edValidationProgram->text().isEmpty());
+    QVERIFY(!w->btValidateFile->isEnabled());
+    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 2);
+    QCOMPARE(w->rgReadFileType_2->ItemText(2), QStringLiteral("UTF-7"));
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 2);
+    QCOMPARE(w->rgVersion->ItemIndex(), -1);
+    QVERIFY(!w->cbManuelStep->isChecked());
+    QVERIFY(w->gbTestfunction->isHidden());
+    for (TLed* l : {w->ledReadRawFile, w->ledCorrectFile, w->ledCorrectedFileSave, w->ledValidateCorrectedfile})
+        QVERIFY(Black(l));
+    QCOMPARE(w->StatusPanel->text(), QStringLiteral("Help"));
+    QCOMPARE(w->CorrectedLines->PaneText(), QStringLiteral("Rättade rader"));
+    QVERIFY(w->laInfo->text().startsWith(QStringLiteral("Välj en Gedcomfil med knappen \"Öppna\".\nStarta kontrollen")));
+    // The group restores wrote their keys back; the program path is recorded.
+    QCOMPARE(ReadFile(IniPath()), "[ProgramPath]\nFileName=" + QCoreApplication::applicationFilePath().toUtf8() +
+                                      "\n\n[Settings]\nrgReadFileType_2=2\nrgSaveFileType_2=2\n");
+}
+
+void MainFormTest::storedWindowStateAndValidator_data()
+{
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<int>("state");
+    QTest::newRow("normal") << QByteArray("0") << int(Qt::WindowNoState);
+    QTest::newRow("minimised") << QByteArray("1") << int(Qt::WindowMinimized);
+    QTest::newRow("maximised") << QByteArray("2") << int(Qt::WindowMaximized);
+    QTest::newRow("out of range") << QByteArray("7") << int(Qt::WindowMaximized);
+    QTest::newRow("not a number") << QByteArray("stor") << int(Qt::WindowMaximized);
+}
+
+void MainFormTest::storedWindowStateAndValidator()
+{
+    QFETCH(QByteArray, size);
+    QFETCH(int, state);
+    PresetIni("[Settings]\nSize=" + size + "\nFileName=/data/Tree.ged\nFileNameValidate=/opt/validator\n"
+              "rgReadFileType_2=5\nrgSaveFileType_2=6\n");
+    Start();
+    QCOMPARE(int(w->windowState()), state);
+    QCOMPARE(w->edGedcomRawFile->text(), QStringLiteral("/data/Tree.ged"));
+    QCOMPARE(w->edValidationProgram->text(), QStringLiteral("/opt/validator"));
+    QVERIFY(w->btValidateFile->isEnabled());
+    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 5);
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 6);
+    // Closing stores the state it has then.
+    w->setWindowState(Qt::WindowMinimized);
+    QVERIFY(w->close());
+    QCOMPARE(Ini().ReadInteger("Settings", "Size", -1), 1);
+    QCOMPARE(Ini().ReadString("Settings", "FileName"), std::string("/data/Tree.ged"));
+}
+
+void MainFormTest::unwritableSettingsFileIsReported()
+{
+    QVERIFY(QDir().mkpath(IniPath()));  // a folder where the settings file should be
+    Start();
+    const QStringList texts = MessageTexts();
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts[0], QStringLiteral("Unable to write to ") + IniPath());
+    // The rest of the start-up was skipped: the groups were not restored.
+    QCOMPARE(w->rgReadFileType_2->ItemIndex(), -1);
+}
+
+void MainFormTest::openRunsTheWholeChain()
+{
+    const QString file = Sample();
+    Start();
+    dialogs->QueueFile(file);
+    w->acOpen->trigger();
+
+    QCOMPARE(dialogs->unexpectedCount(), 0);
+    QCOMPARE(MessageTexts(), QStringList());
+    const auto& request = dialogs->asked().constFirst().request;
+    QCOMPARE(request.filter, QStringLiteral("Gedcom filer (*.ged)"));
+    QCOMPARE(request.defaultSuffix, QStringLiteral("ged"));
+
+    QCOMPARE(w->edGedcomRawFile->text(), file);
+    QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileName")), file);
+    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 3);  // guessed UTF-8
+    QCOMPARE(Ini().ReadInteger("Settings", "rgReadFileType_2", -1), 3);
+    QCOMPARE(w->rgVersion->ItemIndex(), 1);         // the header says 5.5.1
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 3);  // ... so UTF-8 is saved
+
+    QCOMPARE(w->Gedcomfile->RowCount(), 20);
+    QCOMPARE(w->Gedcomfile->Row(9), QStringLiteral("1 NAME Åsa /Öberg/"));
+    QCOMPARE(w->RowToCorrect_2->text(), QStringLiteral("20"));
+    QCOMPARE(w->CorrectRows->text(), QStringLiteral("20"));
+    QVERIFY(w->CorrectedFile->RowCount() > 0);
+    QVERIFY(!w->CorrectedLines->PaneText().contains(QStringLiteral("Rättade rader")));
+    QVERIFY(w->CorrectedLines->PaneText().contains(QStringLiteral("Rad: ")));
+    const QStringList counters = w->CorrectedRows->text().split('/');
+    QCOMPARE(counters.size(), 2);
+    QVERIFY(counters[0].toInt() > 0);
+    QCOMPARE(counters[1].toInt(), w->CorrectedFile->RowCount());
+    QCOMPARE(w->ProgressBar1->value(), w->ProgressBar1->maximum());
+
+    // The pass turned the correct lamp teal, then the command made it green.
+    QCOMPARE(w->ledCalls.size(), std::size_t(1));
+    QCOMPARE(w->ledCalls[0].led, QStringLiteral("ledCorrectFile"));
+    QCOMPARE(w->ledCalls[0].color, kColorTeal);
+
+    const QString saved = dir->path() + "/Släkt2023Corr_UTF-8.ged";
+    QCOMPARE(w->edCorrectFileName->text(), saved);
+    QVERIFY(w->CorrectedFileSaved());
+    const QByteArray bytes = ReadFile(saved);
+    QVERIFY2(bytes.startsWith("\xEF\xBB\xBF" "0 HEAD\r\n"), bytes.constData());
+    QVERIFY(bytes.endsWith("0 TRLR\r\n"));
+    QVERIFY(bytes.contains("\xc3\x85sa"));
+    QCOMPARE(ReadFile(file), SampleGedcom());  // the source is never written
+
+    for (TLed* l : {w->ledReadRawFile, w->ledCorrectFile, w->ledCorrectedFileSave, w->ledValidateCorrectedfile})
+        QVERIFY(Green(l));
+}
+
+void MainFormTest::manualModeLamps()
+{
+    const QString file = Sample();
+    Start();
+    w->cbManuelStep->setChecked(true);
+    for (TLed* l : {w->ledReadRawFile, w->ledCorrectFile, w->ledCorrectedFileSave, w->ledValidateCorrectedfile})
+        QVERIFY(Off(l));
+    w->cbManuelStep->setChecked(false);
+    for (TLed* l : {w->ledReadRawFile, w->ledCorrectFile, w->ledCorrectedFileSave, w->ledValidateCorrectedfile})
+        QVERIFY(Black(l));
+    w->cbManuelStep->setChecked(true);
+
+    // "Öppna" only chooses; nothing is read.
+    dialogs->QueueFile(file);
+    w->acOpen->trigger();
+    QVERIFY(w->Gedcomfile->IsEmpty());
+
+    w->acReadGedcomFile->trigger();  // the box names the file: no dialog
+    QCOMPARE(dialogs->asked().size(), 1);
+    QVERIFY(Green(w->ledReadRawFile));
+    QVERIFY(Off(w->ledCorrectFile));
+    QVERIFY(w->CorrectedFile->IsEmpty());
+    QCOMPARE(w->RowToCorrect_2->text(), QStringLiteral("20"));
+
+    w->acCorrectFile->trigger();
+    QVERIFY(Green(w->ledCorrectFile));
+    QVERIFY(!w->CorrectedFile->IsEmpty());
+    QVERIFY(Black(w->ledCorrectedFileSave));  // the version taken from the header marks the save as to do
+    QVERIFY(w->edCorrectFileName->text().isEmpty());
+
+    w->acCorrectedFileSave->trigger();
+    QVERIFY(Green(w->ledCorrectedFileSave));
+    QVERIFY(Off(w->ledValidateCorrectedfile));
+    QVERIFY(QFile::exists(w->edCorrectFileName->text()));
+    QCOMPARE(MessageTexts(), QStringList());
+}
+
+void MainFormTest::readEncodingChangeWithFileShown()
+{
+    const QString file = Sample();
+    Start();
+    ReadManually(file);
+    w->acCorrectFile->trigger();
+    QVERIFY(!w->CorrectedFile->IsEmpty());
+    dialogs->clear();
+
+    w->rgReadFileType_2->SetItemIndex(5);
+    QCOMPARE(dialogs->messages().size(), 1);
+    QCOMPARE(dialogs->messages()[0].text, QStringLiteral("Filkodningen ändrad.\rLäs in filen på nytt"));
+    QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Ny filkodning"));
+    QVERIFY(w->Gedcomfile->IsEmpty());
+    QVERIFY(w->CorrectedFile->IsEmpty());
+    QVERIFY(Green(w->ledCorrectFile));  // lamps keep their colours
+    QCOMPARE(Ini().ReadInteger("Settings", "rgReadFileType_2", -1), 5);
+
+    // With nothing shown, only the setting is stored.
+    w->rgReadFileType_2->SetItemIndex(1);
+    QCOMPARE(dialogs->messages().size(), 1);
+    QCOMPARE(Ini().ReadInteger("Settings", "rgReadFileType_2", -1), 1);
+
+    // "Läs in" then reads in the new encoding: UTF-8 bytes as ANSI.
+    w->rgReadFileType_2->SetItemIndex(5);
+    w->acReadGedcomFile->trigger();
+    QCOMPARE(w->Gedcomfile->Row(9), QStringLiteral("1 NAME Ã…sa /Ã–berg/"));
+}
+
+void MainFormTest::openWithDifferentGuessEmptiesAndRereads()
+{
+    const QString utf8 = Sample();
+    const QString ansi = Sample("Ansi.ged", "0 HEAD\r\n1 GEDC\r\n2 VERS 5.5\r\n0 @I1@ INDI\r\n1 NAME \xc5sa /Ek/\r\n0 TRLR\r\n");
+    Start();
+    w->cbManuelStep->setChecked(true);
+    dialogs->QueueFile(utf8);
+    w->acOpen->trigger();
+    w->acReadGedcomFile->trigger();
+    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 3);
+    w->cbManuelStep->setChecked(false);
+    dialogs->clear();
+
+    dialogs->QueueFile(ansi);
+    w->acOpen->trigger();
+    QCOMPARE(dialogs->asked()[0].request.fileName, utf8);  // the last file preselected
+    QCOMPARE(MessageTexts().value(0), QStringLiteral("Filkodningen ändrad.\rLäs in filen på nytt"));
+    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 0);  // "okänd": windows-1252
+    QCOMPARE(w->Gedcomfile->Row(4), QStringLiteral("1 NAME Åsa /Ek/"));
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 1);  // 5.5 saves as ASCII
+}
+
+void MainFormTest::versionGroupRewritesHeader()
+{
+    const QString file = Sample();
+    Start();
+    ReadManually(file);
+    w->acCorrectFile->trigger();
+    w->acCorrectedFileSave->trigger();
+    const QString saved = w->edCorrectFileName->text();
+    QVERIFY(w->CorrectedFileSaved());
+    QCOMPARE(w->rgVersion->ItemIndex(), 1);
+
+    w->rgVersion->SetItemIndex(0);
+    QCOMPARE(w->Gedcomfile->Row(2), QStringLiteral("2 VERS 8.0"));  // before GEDC: untouched
+    QCOMPARE(w->Gedcomfile->Row(5), QStringLiteral("2 VERS 5.5"));
+    QCOMPARE(w->Gedcomfile->RowCount(), 20);
+    QVERIFY(w->CorrectedFile->IsEmpty());
+    QVERIFY(Black(w->ledCorrectFile));
+    QVERIFY(Black(w->ledCorrectedFileSave));
+    QVERIFY(!w->CorrectedFileSaved());
+    QCOMPARE(w->edCorrectFileName->text(), saved);  // still names the earlier file
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 1);
+    QCOMPARE(w->rgSaveFileType_2->ItemText(1), QStringLiteral("ASCII"));
+    QCOMPARE(Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), 1);
+
+    w->rgVersion->SetItemIndex(1);
+    QCOMPARE(w->Gedcomfile->Row(5), QStringLiteral("2 VERS 5.5.1"));
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 3);
+
+    // No GEDC row: no row changes, but the rest happens all the same.
+    w->Gedcomfile->SetPaneText(QStringLiteral("0 HEAD\n2 VERS 5.5.1\n0 TRLR"));
+    w->CorrectedFile->SetPaneText(QStringLiteral("x"));
+    w->rgVersion->SetItemIndex(0);
+    QCOMPARE(w->Gedcomfile->PaneText(), QStringLiteral("0 HEAD\n2 VERS 5.5.1\n0 TRLR"));
+    QVERIFY(w->CorrectedFile->IsEmpty());
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 1);
+}
+
+void MainFormTest::correctSetsVersionFromHeader_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("save");
+    QTest::addColumn<QString>("charRow");
+    QTest::newRow("5.5.1") << SampleGedcom("5.5.1") << 1 << 3 << "1 CHAR UTF-8";
+    QTest::newRow("5.5") << SampleGedcom("5.5") << 0 << 1 << "1 CHAR ASCII";
+    QByteArray late = "0 HEAD\r\n";
+    for (int i = 0; i < 10; ++i)
+        late += "1 NOTE x\r\n";
+    late += "1 GEDC\r\n2 VERS 5.5.1\r\n0 TRLR\r\n";  // the VERS row is the twelfth
+    QTest::newRow("twelfth row") << late << -1 << 2 << "";
+}
+
+void MainFormTest::correctSetsVersionFromHeader()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, version);
+    QFETCH(int, save);
+    QFETCH(QString, charRow);
+    Start();
+    ReadManually(Sample("Tree.GED", file));
+    w->acCorrectFile->trigger();
+    QCOMPARE(w->rgVersion->ItemIndex(), version);
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), save);
+    if (!charRow.isEmpty())
+        QVERIFY2(w->CorrectedFile->PaneText().contains(charRow), qPrintable(w->CorrectedFile->PaneText()));
+    QVERIFY(!w->CorrectedFile->IsEmpty());  // the save-group change came before the pass
+}
+
+void MainFormTest::correctWithEmptyPane()
+{
+    Start();
+    w->CorrectedFile->SetPaneText(QStringLiteral("kvar"));
+    w->edCorrectFileName->setText(QStringLiteral("/x/gammal.ged"));
+    w->acCorrectFile->trigger();
+    QCOMPARE(dialogs->messages().size(), 1);
+    QCOMPARE(dialogs->messages()[0].text, QStringLiteral("Gedcomfilen är inte inläst .\r"));
+    QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Läs in Gedcomfil."));
+    QCOMPARE(dialogs->messages()[0].buttons, MsgButtons::Ok);
+    QCOMPARE(w->CorrectedFile->PaneText(), QStringLiteral("kvar"));
+    QCOMPARE(w->CorrectedLines->PaneText(), QStringLiteral("Rättade rader"));
+    QVERIFY(w->edCorrectFileName->text().isEmpty());
+    QVERIFY(Black(w->ledCorrectFile));
+}
+
+void MainFormTest::settingsValueMinusFive()
+{
+    const QString file = Sample();
+    PresetIni("[Settings]\nrgReadFileType_2=-5\nFileName=" + file.toUtf8() + "\n");
+    Start();
+    QCOMPARE(w->rgReadFileType_2->ItemIndex(), -1);
+    w->acReadGedcomFile->trigger();
+    QVERIFY(Green(w->ledReadRawFile));
+    QVERIFY(w->Gedcomfile->IsEmpty());
+    QCOMPARE(w->RowToCorrect_2->text(), QStringLiteral("0"));
+    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Gedcomfilen är inte inläst .\r")});
+}
+
+void MainFormTest::saveBeforeAnyCorrection_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("OK corrects first") << int(MsgAnswer::Ok)
+                                       << QStringList{"Källfilen är inte rättad.\rVill du rätta", "Gedcomfilen är inte inläst .\r"};
+    QTest::newRow("Cancel") << int(MsgAnswer::Cancel) << QStringList{"Källfilen är inte rättad.\rVill du rätta"};
+}
+
+void MainFormTest::saveBeforeAnyCorrection()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, texts);
+    Start();
+    dialogs->QueueAnswer(MsgAnswer(answer));
+    w->acCorrectedFileSave->trigger();
+    QCOMPARE(MessageTexts(), texts);
+    QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Rätta"));
+    QCOMPARE(dialogs->messages()[0].buttons, MsgButtons::OkCancel);
+    QVERIFY(w->edCorrectFileName->text().isEmpty());
+    QVERIFY(Black(w->ledCorrectedFileSave));
+    QVERIFY(Black(w->ledValidateCorrectedfile));
+}
+
+void MainFormTest::heldTargetKeepsOldFile()
+{
+    const QString file = Sample();
+    const QString target = dir->path() + "/Släkt2023Corr_UTF-8.ged";
+    WriteFile(target, "gammal fil\r\n");
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    Start();
+    dialogs->QueueFile(file);
+    w->acOpen->trigger();  // automatic: read, correct, save
+
+    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Filen kan inte sparas.\rFilen öppen i ett annat program")});
+    QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Skrivfel"));
+    QCOMPARE(ReadFile(target), QByteArray("gammal fil\r\n"));
+    QVERIFY(w->edCorrectFileName->text().isEmpty());
+    QVERIFY(!w->CorrectedFileSaved());
+    QVERIFY(!Green(w->ledCorrectedFileSave));
+    QVERIFY(Green(w->ledValidateCorrectedfile));  // the chain still goes on to step 3
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);  // no temporary file left
+
+    // Closing now asks about the unsaved correction.
+    dialogs->QueueAnswer(MsgAnswer::Ok);
+    QVERIFY(w->close());
+    QCOMPARE(MessageTexts().last(), QStringLiteral("Rättningen är inte sparad.\rVill du avsluta "));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void MainFormTest::unmappableCharactersAskFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Cancel writes nothing") << int(MsgAnswer::Cancel) << false;
+    QTest::newRow("OK writes") << int(MsgAnswer::Ok) << true;
+}
+
+void MainFormTest::unmappableCharactersAskFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, written);
+    const QString file = Sample("Tree.ged", SampleGedcom("5.5"));  // 5.5 saves as ASCII
+    Start();
+    dialogs->QueueFile(file);
+    dialogs->QueueAnswer(MsgAnswer(answer));
+    w->acOpen->trigger();
+    const QString target = dir->path() + "/TreeCorr_ASCII.ged";
+    const auto m = dialogs->messages();
+    QCOMPARE(m.size(), 1);
+    QCOMPARE(m[0].title, QStringLiteral("Spara rättad fil"));
+    QCOMPARE(m[0].buttons, MsgButtons::OkCancel);
+    // Å and Ö on the NAME row, Ä on the PLAC row; the NAME row is row 10 of the corrected file.
+    const int nameRow = w->CorrectedFile->PaneText().split('\n').indexOf(QStringLiteral("1 NAME Åsa /Öberg/")) + 1;
+    QCOMPARE(m[0].text, QStringLiteral("3 tecken kan inte sparas som ASCII, första på rad %1.\r"
+                                       "De skrivs som \"?\". Vill du spara ändå?").arg(nameRow));
+    QCOMPARE(QFile::exists(target), written);
+    QCOMPARE(Green(w->ledCorrectedFileSave), written);
+    QCOMPARE(Green(w->ledValidateCorrectedfile), written);  // Cancel ends the chain
+    if (written)
+        QVERIFY(ReadFile(target).contains("1 NAME ?sa /?berg/\r\n"));
+}
+
+void MainFormTest::saveEncodingChangeEmptiesCorrectedPane()
+{
+    const QString file = Sample();
+    Start();
+    dialogs->QueueFile(file);
+    w->acOpen->trigger();
+    const QString saved = w->edCorrectFileName->text();
+    QVERIFY(!w->CorrectedFile->IsEmpty());
+
+    w->rgSaveFileType_2->SetItemIndex(6);
+    QVERIFY(w->CorrectedFile->IsEmpty());
+    QCOMPARE(Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), 6);
+    QVERIFY(Green(w->ledCorrectFile));
+    QVERIFY(Green(w->ledCorrectedFileSave));
+    QCOMPARE(w->edCorrectFileName->text(), saved);
+    QVERIFY(w->CorrectedFileSaved());
+    QCOMPARE(dialogs->messages().size(), 0);
+
+    // Correct and save again: a second file, big-endian with its mark.
+    w->cbManuelStep->setChecked(true);
+    w->acCorrectFile->trigger();
+    w->acCorrectedFileSave->trigger();
+    QCOMPARE(w->edCorrectFileName->text(), dir->path() + "/Släkt2023Corr_Big_e.ged");
+    QVERIFY(ReadFile(w->edCorrectFileName->text()).startsWith(QByteArray("\xFE\xFF\x00" "0", 4)));
+    QVERIFY(QFile::exists(saved));
+}
+
+void MainFormTest::saveErrorList()
+{
+    const QString file = Sample();
+    Start();
+    w->cbManuelStep->setChecked(true);
+    dialogs->QueueFile(file);
+    w->acOpen->trigger();
+    const QString list = dir->path() + "/Släkt2023_Errorlist.txt";
+    QCOMPARE(w->gbErrorlist->title(), QStringLiteral("Fellista"));
+
+    w->acSaveErrorlist->trigger();  // before any correction: the design line
+    QCOMPARE(ReadFile(list), QByteArray("R\xe4ttade rader\r\n"));
+    QCOMPARE(w->gbErrorlist->title(), list);
+
+    w->acReadGedcomFile->trigger();
+    w->acCorrectFile->trigger();
+    w->acSaveErrorlist->trigger();  // overwritten without a question, in windows-1252
+    const QByteArray bytes = ReadFile(list);
+    QVERIFY2(bytes.contains("\r\n\xc5sa /\xd6" "berg/\r\nRad: "), bytes.constData());
+    QVERIFY(bytes.contains("Rad: "));
+    QCOMPARE(dialogs->messages().size(), 0);
+
+    // A source box that names no file writes nothing and says so.
+    w->edGedcomRawFile->setText(dir->path() + "/");
+    w->acSaveErrorlist->trigger();
+    QCOMPARE(dialogs->messages().size(), 1);
+    QCOMPARE(w->gbErrorlist->title(), list);
+}
+
+void MainFormTest::closeQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK closes without saving") << int(MsgAnswer::Ok);
+    QTest::newRow("Cancel stays and saves") << int(MsgAnswer::Cancel);
+}
+
+void MainFormTest::closeQuestion()
+{
+    QFETCH(int, answer);
+    const QString file = Sample();
+    Start();
+    w->show();
+    ReadManually(file);
+    w->acCorrectFile->trigger();
+    dialogs->QueueAnswer(MsgAnswer(answer));
+    const bool closed = w->close();
+
+    const auto m = dialogs->messages();
+    QCOMPARE(m.size(), 1);
+    QCOMPARE(m[0].text, QStringLiteral("Rättningen är inte sparad.\rVill du avsluta "));
+    QCOMPARE(m[0].title, QStringLiteral("Avsluta"));
+    QCOMPARE(m[0].buttons, MsgButtons::OkCancel);
+    const QString target = dir->path() + "/Släkt2023Corr_UTF-8.ged";
+    if (MsgAnswer(answer) == MsgAnswer::Ok) {
+        QVERIFY(closed);
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileName")), file);
+        QCOMPARE(Ini().ReadInteger("Settings", "Size", -1), 2);
+    } else {
+        QVERIFY(!closed);
+        QVERIFY(w->isVisible());
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(w->edCorrectFileName->text(), target);
+        QVERIFY(Ini().ReadString("Settings", "FileName").empty());  // not closed: nothing stored
+    }
+}
+
+void MainFormTest::closeAfterSaveAsksNothing()
+{
+    const QString file = Sample();
+    Start();
+    dialogs->QueueFile(file);
+    w->acOpen->trigger();
+    QVERIFY(w->close());
+    QCOMPARE(dialogs->messages().size(), 0);
+    // Cancelling the open dialog empties the box, and that is stored at close.
+    Start();
+    dialogs->QueueFile(QString());
+    w->acOpen->trigger();
+    QVERIFY(w->edGedcomRawFile->text().isEmpty());
+    QVERIFY(w->close());
+    QCOMPARE(Ini().ReadString("Settings", "FileName", "x"), std::string());
+    Start();
+    QCOMPARE(w->edGedcomRawFile->text(), QCoreApplication::applicationDirPath() + "/");
+}
+
+void MainFormTest::readErrorStopsTheChain()
+{
+    Start();
+    const QString missing = dir->path() + "/finns inte.ged";
+    dialogs->QueueFile(missing);
+    w->acOpen->trigger();
+    QCOMPARE(dialogs->messages().size(), 1);
+    QVERIFY2(dialogs->messages()[0].text.contains(missing), qPrintable(dialogs->messages()[0].text));
+    QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Kvistra"));
+    QVERIFY(Green(w->ledReadRawFile));  // lit before the read failed
+    QVERIFY(Off(w->ledCorrectFile));
+    QVERIFY(w->Gedcomfile->IsEmpty());
+    QVERIFY(w->RowToCorrect_2->text().isEmpty());
+}
+
+void MainFormTest::hintShowsLongPart()
+{
+    Start();
+    w->DisplayHint(QStringLiteral("Kort|Den långa delen"));
+    QCOMPARE(w->StatusPanel->text(), QStringLiteral("Den långa delen"));
+    w->DisplayHint(QString());
+    QCOMPARE(w->StatusPanel->text(), QStringLiteral("Den långa delen"));
+    w->DisplayHint(w->btOpenFile->statusTip());
+    QCOMPARE(w->StatusPanel->text(), QStringLiteral("Välj gedcomfil att testa."));
+    QCOMPARE(w->statusBar()->font().pointSize(), 14);
+}
+
+QTEST_MAIN(MainFormTest)
+#include "tst_mainform.moc"

@@ -1,0 +1,34 @@
+#pragma once
+// The one door through which the window asks the user anything: message boxes
+// and the open-file dialog. The program uses TQtDialogs; tests use
+// TScriptedDialogs, which records every question and answers from a queue.
+
+#include <QString>
+
+class QWidget;
+
+namespace kvistra {
+
+enum class MsgButtons { Ok, OkCancel, YesNo };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+// What the open-file dialog is set up with. The filter is in Qt's form
+// ("Gedcom filer (*.ged)"); an empty title means the platform's own.
+struct OpenFileRequest {
+    QString filter;
+    QString defaultSuffix;
+    QString title;
+    QString folder;
+    QString fileName;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // text and title exactly as the window words them; "\r" breaks a line.
+    virtual MsgAnswer Message(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons) = 0;
+    // True with the chosen full path in chosen; false when the user cancels.
+    virtual bool OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) = 0;
+};
+
+}  // namespace kvistra

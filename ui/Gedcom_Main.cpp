@@ -1,0 +1,180 @@
+// Start-up, settings file, hints, closing and the general error handler.
+#include "Gedcom_Main.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QCheckBox>
+#include <exception>
+
+#include "ActionButton.h"
+#include "ChoiceGroup.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "Pane.h"
+#include "SettingsPath.h"
+
+namespace kvistra {
+
+const QString TGedcom_MainForm::kCaption = QStringLiteral("Kvistra. Rättning av GEDCOM fil");
+const QString TGedcom_MainForm::kSupportMail = QStringLiteral("support@kvistra.se");
+
+namespace {
+const char* const kSettings = "Settings";
+
+QString ProgramBaseName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+}  // namespace
+
+TGedcom_MainForm::TGedcom_MainForm(Dialogs& dialogs, QWidget* parent, const QString& baseName)
+    : QMainWindow(parent), dialogs_(dialogs), base_(baseName.isEmpty() ? ProgramBaseName() : baseName)
+{
+    setObjectName(QStringLiteral("Gedcom_MainForm"));
+    BuildActions();
+    BuildControls();
+    BuildMenus();
+    Connect();
+    RunGuarded([this] { FormCreate(); });
+}
+
+TGedcom_MainForm::~TGedcom_MainForm() = default;
+
+TIniFile TGedcom_MainForm::Ini() const
+{
+    return TIniFile(FPathToInifile.toStdString());
+}
+
+QString TGedcom_MainForm::ProgramFolder() const
+{
+    QString folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+bool TGedcom_MainForm::Manual() const
+{
+    return cbManuelStep->isChecked();
+}
+
+void TGedcom_MainForm::FormCreate()
+{
+    QString caption = kCaption;
+    if (sizeof(void*) == 8)
+        caption += QStringLiteral(" (64-bit)");
+    setWindowTitle(caption);
+
+    FPathToInifile = QString::fromStdString(SettingsFilePath(base_.toStdString()));
+    TIniFile ini = Ini();
+    ini.WriteString("ProgramPath", "FileName", QCoreApplication::applicationFilePath().toStdString());
+
+    int size = ini.ReadInteger(kSettings, "Size", 2);
+    if (size < 0 || size > 2)
+        size = 2;
+    static constexpr Qt::WindowState kStates[] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
+    setWindowState(kStates[size]);
+
+    edGedcomRawFile->setText(QString::fromStdString(ini.ReadString(kSettings, "FileName")));
+    if (edGedcomRawFile->text().isEmpty())
+        edGedcomRawFile->setText(ProgramFolder());
+
+    LoadRadioGroupIndex(rgReadFileType_2);
+    LoadRadioGroupIndex(rgSaveFileType_2);
+
+    edValidationProgram->setText(QString::fromStdString(ini.ReadString(kSettings, "FileNameValidate")));
+    btValidateFile->setEnabled(!edValidationProgram->text().isEmpty());
+
+    cbMediaPathsEnter();
+}
+
+void TGedcom_MainForm::FormClose()
+{
+    TIniFile ini = Ini();
+    ini.WriteString(kSettings, "FileName", edGedcomRawFile->text().toStdString());
+    const Qt::WindowStates s = windowState();
+    const int size = (s & Qt::WindowMinimized) ? 1 : (s & Qt::WindowMaximized) ? 2 : 0;
+    ini.WriteInteger(kSettings, "Size", size);
+    cbMediaPathsExit();
+}
+
+void TGedcom_MainForm::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = true;
+    RunGuarded([&] {
+        if (CorrectedFile->IsEmpty() || !edCorrectFileName->text().isEmpty())
+            return;
+        const MsgAnswer a = dialogs_.Message(this, QStringLiteral("Rättningen är inte sparad.\rVill du avsluta "),
+                                             QStringLiteral("Avsluta"), MsgButtons::OkCancel);
+        if (a == MsgAnswer::Ok)
+            return;
+        mayClose = false;
+        acCorrectedFileSaveExecute();
+    });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    // A settings file that cannot be written is reported, but does not keep
+    // the user from closing the program.
+    RunGuarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TGedcom_MainForm::acCloseExecute()
+{
+    close();
+}
+
+bool TGedcom_MainForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        DisplayHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TGedcom_MainForm::DisplayHint(const QString& hint)
+{
+    QFont f = statusBar()->font();
+    if (f.pointSize() != 14) {
+        f.setPointSize(14);
+        statusBar()->setFont(f);
+    }
+    if (hint.isEmpty())
+        return;
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    StatusPanel->setText(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+void TGedcom_MainForm::RunGuarded(const std::function<void()>& command)
+{
+    if (guardDepth_ > 0) {
+        command();
+        return;
+    }
+    struct Depth {
+        int& d;
+        explicit Depth(int& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    };
+    QString message;
+    try {
+        Depth depth(guardDepth_);
+        command();
+        return;
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Okänt fel.");
+    }
+    dialogs_.Message(this, message, QStringLiteral("Kvistra"), MsgButtons::Ok);
+}
+
+}  // namespace kvistra

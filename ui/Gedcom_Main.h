@@ -1,0 +1,217 @@
+#pragma once
+// TGedcom_MainForm: Kvistra's one main window. It owns the four panes, the
+// commands shared by menus and buttons, the encoding and version choices,
+// the step lamps and the saved-file state; every command and the steps it
+// chains into run to their end inside one handler on the GUI thread.
+//
+// The window is split over several source files by theme: Gedcom_Main.cpp
+// (start-up, settings, hints, closing, the error handler),
+// Gedcom_MainLayout.cpp (controls, commands, menus), Gedcom_MainPipeline.cpp
+// (lamps and steps), Gedcom_MainRead.cpp, Gedcom_MainCorrect.cpp,
+// Gedcom_MainSave.cpp, and Gedcom_MainHooks.cpp (the commands of the
+// launching, media, test-tool and About features, still empty hooks).
+
+#include <QMainWindow>
+#include <functional>
+#include <string_view>
+
+#include "LineList.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+
+namespace kvistra {
+
+class Dialogs;
+class TActionButton;
+class TChoiceGroup;
+class TIniFile;
+class TLed;
+class TPane;
+
+class TGedcom_MainForm : public QMainWindow, public LedSink {
+    Q_OBJECT
+public:
+    // baseName names the settings file <APPDATA>/<base>/<base>.ini; empty
+    // means the program file's own name without folder and extension.
+    explicit TGedcom_MainForm(Dialogs& dialogs, QWidget* parent = nullptr, const QString& baseName = {});
+    ~TGedcom_MainForm() override;
+
+    QString GetPathToInifile() const { return FPathToInifile; }
+    QString PathToInifile() const { return FPathToInifile; }
+    bool CorrectedFileSaved() const { return FCorrectedFileSaved; }
+    Dialogs& Dlg() const { return dialogs_; }
+
+    // Shows the long part of a hint (after "|") in the status bar; an empty
+    // hint leaves the bar as it was.
+    void DisplayHint(const QString& hint);
+
+    // The lamp callback of the correction pass; names other than the four
+    // lamps are ignored.
+    void SetLedByName(std::u16string_view led, bool state, Color color) override;
+    void SetLedByName(const QString& led, bool state, Color color);
+
+    // The general error handler: runs a command and shows any error that
+    // escapes it in a message box. Nested calls let the error pass on to the
+    // outermost one, so a chain of steps stops where the error arose.
+    void RunGuarded(const std::function<void()>& command);
+
+public Q_SLOTS:
+    // Commands (the actions call them through RunGuarded).
+    void acOpenExecute();
+    void acReadGedcomFileExecute();
+    void acCloseExecute();
+    void acCorrectFileExecute();
+    void acCorrectedFileSaveExecute();
+    void acSaveErrorlistExecute();
+    // Hooks filled by the launching, media, test-tool and About features.
+    virtual void acValidateCorrectedfileExecute();
+    virtual void acGetValidationfileExecute();
+    virtual void acDispalyRawFileExecute();
+    virtual void acDispalyCorrectfileExecute();
+    virtual void acShowIniFileExecute();
+    virtual void acShowErrorListExecute();
+    virtual void acTestfunctionExecute();
+    virtual void acConvertRowExecute();
+    virtual void acAboutExecute();
+    virtual void cbMediaPathsEnter();
+    virtual void cbMediaPathsExit();
+
+protected:
+    // Media panel after a pass: caption and folder list (hook).
+    virtual void UpdateMediaPanel();
+    virtual void MediafilerDblClick();
+    virtual void GedcomfileDblClick();
+
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+    // The settings file, opened by its path for each access.
+    TIniFile Ini() const;
+    QString ProgramFolder() const;  // with a trailing delimiter
+    bool Manual() const;
+
+public:
+    // Commands, named as in the action list.
+    QAction* acOpen = nullptr;
+    QAction* acReadGedcomFile = nullptr;
+    QAction* acClose = nullptr;
+    QAction* acCorrectFile = nullptr;
+    QAction* acConvertRow = nullptr;
+    QAction* acTestfunction = nullptr;
+    QAction* acCorrectedFileSave = nullptr;
+    QAction* acSaveErrorlist = nullptr;
+    QAction* acDispalyRawFile = nullptr;
+    QAction* acDispalyCorrectfile = nullptr;
+    QAction* acShowIniFile = nullptr;
+    QAction* acValidateCorrectedfile = nullptr;
+    QAction* acShowErrorList = nullptr;
+    QAction* acGetValidationfile = nullptr;
+    QAction* acAbout = nullptr;
+
+    // Controls, named as on the form.
+    QGroupBox* gbFileManeager = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QGroupBox* gbTestfunction = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* laInfo = nullptr;
+    QLineEdit* edGedcomRawFile = nullptr;
+    QLineEdit* RowToCorrect_2 = nullptr;
+    TActionButton* btOpenFile = nullptr;
+    TActionButton* btReadRawFile = nullptr;
+    TChoiceGroup* rgReadFileType_2 = nullptr;
+    TLed* ledReadRawFile = nullptr;
+    QCheckBox* cbManuelStep = nullptr;
+    TChoiceGroup* rgVersion = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* edCorrectFileName = nullptr;
+    TChoiceGroup* rgSaveFileType_2 = nullptr;
+    QLineEdit* edValidationProgram = nullptr;
+    TActionButton* Button7 = nullptr;
+    TActionButton* btCorrectFile = nullptr;
+    TActionButton* btSaveCorrectedFile = nullptr;
+    TActionButton* btValidateFile = nullptr;
+    TActionButton* Button6 = nullptr;
+    TLed* ledCorrectFile = nullptr;
+    TLed* ledCorrectedFileSave = nullptr;
+    TLed* ledValidateCorrectedfile = nullptr;
+    QLineEdit* CorrectRows = nullptr;
+    QLineEdit* CorrectedRows = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    TChoiceGroup* rgTestVersion = nullptr;
+    QLineEdit* edLineToCorrect = nullptr;
+    TActionButton* Button5 = nullptr;
+    QLineEdit* CorrectedTestRow = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QGroupBox* gbRawFile = nullptr;
+    QGroupBox* gbCorrectedfile = nullptr;
+    QGroupBox* gbMediaFiles = nullptr;
+    QGroupBox* gbErrorlist = nullptr;
+    TPane* Gedcomfile = nullptr;
+    TPane* CorrectedFile = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* cbMediaPaths = nullptr;
+    TPane* Mediafiler = nullptr;
+    TPane* CorrectedLines = nullptr;
+    TActionButton* btSaveErrorList = nullptr;
+    QLabel* StatusPanel = nullptr;  // the status bar's one panel
+    QMenu* Arkiv = nullptr;
+    QMenu* Bearbeta = nullptr;
+    QMenu* Visafil = nullptr;
+    QMenu* Om = nullptr;
+    QAction* Konvdatum1 = nullptr;  // menu entry of acConvertRow
+
+    // Texts the window shows.
+    static const QString kCaption;
+    static const QString kSupportMail;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void BuildActions();
+    void BuildMenus();
+    void BuildControls();
+    QWidget* BuildFileArea();
+    QWidget* BuildPanes();
+    void Connect();
+
+    // Lamps and steps.
+    void SetLed(TLed* lamp, bool state, Color color);
+    void SetLedsOff();
+    void SetLedsBlack();
+    void RunStep(int step);
+    void cbManuelStepClick();
+
+    // Reading.
+    void LoadGedcomFile();
+    void rgReadFileTypeSave();
+    void LoadRadioGroupIndex(TChoiceGroup* group);
+    bool AskForGedcomFile(const QString& folder, const QString& fileName, QString& chosen);
+
+    // Correcting.
+    void ReadVersionFromHeader(TPane* memo);
+    void rgVersionClick();
+    void ReplaceHeaderRow(const QString& find, const QString& replacement);
+
+    // Saving.
+    void rgSaveFileType_2Click();
+    int SaveEncoding() const;
+
+    Dialogs& dialogs_;
+    QString base_;
+    bool FCorrectedFileSaved = false;
+    QString FPathToInifile;
+    QString FDialogFolder;  // the open dialog's starting folder, kept between uses
+    int guardDepth_ = 0;
+};
+
+}  // namespace kvistra

@@ -1,0 +1,116 @@
+// The correct command and the GEDCOM version choice.
+#include "Gedcom_Main.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QThread>
+
+#include "ChoiceGroup.h"
+#include "Dialogs.h"
+#include "Gedcom_Convert.h"
+#include "Pane.h"
+#include "ProgressBarIndicator.h"
+#include "TextFile.h"
+#include "WaitCursor.h"
+#include "Workflow.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace kvistra {
+
+namespace {
+std::u16string_view View(const QString& s)
+{
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+}
+
+QString ToQString(std::u16string_view s)
+{
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+}  // namespace
+
+void TGedcom_MainForm::acCorrectFileExecute()
+{
+    FCorrectedFileSaved = false;
+    edCorrectFileName->clear();
+    CorrectedRows->clear();
+    if (Gedcomfile->IsEmpty()) {
+        dialogs_.Message(this, QStringLiteral("Gedcomfilen är inte inläst .\r"), QStringLiteral("Läs in Gedcomfil."),
+                         MsgButtons::Ok);
+        return;
+    }
+    TWaitCursor hourglass;
+    CorrectRows->setText(QString::number(Gedcomfile->RowCount()));
+    CorrectRows->repaint();
+
+    ReadVersionFromHeader(Gedcomfile);
+    rgVersion->repaint();
+    QThread::msleep(2);
+
+    // The source pane's text, read once; the rows are views into it.
+    const QString source = Gedcomfile->PaneText();
+    ViewLineList rows;
+    SplitLines(View(source), rows.Views());
+
+    MemoryLineList corrected, errors, media;
+    corrected.Reserve(static_cast<std::size_t>(rows.Count()) + 16, static_cast<std::size_t>(source.size()) + 1024);
+    TProgressBarIndicator progress(ProgressBar1);
+    int count = 0;
+    {
+        TGedCom_Converts engine(this, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String());
+        count = engine.Convert_Gedcomfile(rows, corrected, errors, media, progress,
+                                          Encoding(SaveEncoding()).text);
+    }
+
+    // Each pane is filled in one go.
+    CorrectedFile->SetRows(corrected.Joined(u"\n"));
+    CorrectedLines->SetRows(errors.Joined(u"\n"));
+    Mediafiler->SetRows(media.Joined(u"\n"));
+    ProgressBar1->setValue(ProgressBar1->maximum());
+
+    CorrectedRows->setText(QString::number(count) + QLatin1Char('/') + QString::number(CorrectedFile->RowCount()));
+    CorrectedRows->repaint();
+
+    UpdateMediaPanel();
+    SetLed(ledCorrectFile, true, kColorGreen);
+    if (!Manual())
+        acCorrectedFileSaveExecute();
+}
+
+void TGedcom_MainForm::ReadVersionFromHeader(TPane* memo)
+{
+    for (int i = 0; i < kHeaderVersionRows; ++i) {
+        const QString row = memo->Row(i);
+        const int version = VersionOfRow(View(row));
+        if (version >= 0)
+            rgVersion->SetItemIndex(version);
+    }
+    rgVersion->repaint();
+}
+
+void TGedcom_MainForm::rgVersionClick()
+{
+    const int version = rgVersion->ItemIndex();
+    if (version < 0)
+        return;
+    ReplaceHeaderRow(QStringLiteral("2 VERS"), ToQString(VersionRow(version)));
+    SetLed(ledCorrectFile, true, kColorBlack);
+    FCorrectedFileSaved = false;
+    CorrectedFile->ClearPane();
+    SetLed(ledCorrectedFileSave, true, kColorBlack);
+    rgSaveFileType_2->SetItemIndex(SaveEncodingForVersion(version));
+}
+
+void TGedcom_MainForm::ReplaceHeaderRow(const QString& find, const QString& replacement)
+{
+    const QString source = Gedcomfile->PaneText();
+    ViewLineList rows;
+    SplitLines(View(source), rows.Views());
+    const int at = FindHeaderRow(rows, View(find));
+    if (at >= 0)
+        Gedcomfile->ReplaceRow(at, replacement);
+}
+
+}  // namespace kvistra

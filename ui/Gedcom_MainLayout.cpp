@@ -1,0 +1,414 @@
+// The window's commands, menus and controls, laid out top to bottom: the
+// "Filhantering" area, the four panes side by side, the status bar.
+#include "Gedcom_Main.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "ActionButton.h"
+#include "ChoiceGroup.h"
+#include "Led.h"
+#include "Pane.h"
+
+namespace kvistra {
+
+namespace {
+
+QString Text(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+struct ActionSpec {
+    QAction* TGedcom_MainForm::*slot;
+    const char* name;
+    const char16_t* caption;
+    const char16_t* hint;
+    void (TGedcom_MainForm::*execute)();
+};
+
+const ActionSpec kActions[] = {
+    {&TGedcom_MainForm::acOpen, "acOpen", u"Öppna", u"Hämtar en ny fil", &TGedcom_MainForm::acOpenExecute},
+    {&TGedcom_MainForm::acReadGedcomFile, "acReadGedcomFile", u"Läs in", u"Läser in önskad Gedcom fil.",
+     &TGedcom_MainForm::acReadGedcomFileExecute},
+    {&TGedcom_MainForm::acClose, "acClose", u"Stäng", u"Stänger programmet", &TGedcom_MainForm::acCloseExecute},
+    {&TGedcom_MainForm::acCorrectFile, "acCorrectFile", u"Rätta fil", u"Rätta inläst fil",
+     &TGedcom_MainForm::acCorrectFileExecute},
+    {&TGedcom_MainForm::acConvertRow, "acConvertRow", u"Rätta raden", u"Rättar aktuell gedcomrad.",
+     &TGedcom_MainForm::acConvertRowExecute},
+    {&TGedcom_MainForm::acTestfunction, "acTestfunction", u"Visa testfunktion. (Testa en enskild rad)",
+     u"Visar funktion för att testa en enskild rad i gedkomfilen. Klicka på raden i rutan för gedcomfil.",
+     &TGedcom_MainForm::acTestfunctionExecute},
+    {&TGedcom_MainForm::acCorrectedFileSave, "acCorrectedFileSave", u"Spara rättad fil",
+     u"Spara rättad fil till mapp för gedcom fil", &TGedcom_MainForm::acCorrectedFileSaveExecute},
+    {&TGedcom_MainForm::acSaveErrorlist, "acSaveErrorlist", u"Spara fellista", u"Sparar fellistan.",
+     &TGedcom_MainForm::acSaveErrorlistExecute},
+    {&TGedcom_MainForm::acDispalyRawFile, "acDispalyRawFile", u"Visa gedcom fil", u"Visa Gedcomfil i texteditor",
+     &TGedcom_MainForm::acDispalyRawFileExecute},
+    {&TGedcom_MainForm::acDispalyCorrectfile, "acDispalyCorrectfile", u"Visa rättad fil",
+     u"Visa rättad fil i texteditor", &TGedcom_MainForm::acDispalyCorrectfileExecute},
+    {&TGedcom_MainForm::acShowIniFile, "acShowIniFile", u"Visa inifil", u"Visa ini fil i texteditor",
+     &TGedcom_MainForm::acShowIniFileExecute},
+    {&TGedcom_MainForm::acValidateCorrectedfile, "acValidateCorrectedfile", u"Validera rättad fil",
+     u"Öppna valideringsprogram och startar test", &TGedcom_MainForm::acValidateCorrectedfileExecute},
+    {&TGedcom_MainForm::acShowErrorList, "acShowErrorList", u"Visa fellista", u"Visar fellista i texteditor",
+     &TGedcom_MainForm::acShowErrorListExecute},
+    {&TGedcom_MainForm::acGetValidationfile, "acGetValidationfile", u"...", u"Väljer valideringsprogram.",
+     &TGedcom_MainForm::acGetValidationfileExecute},
+    {&TGedcom_MainForm::acAbout, "acAbout", u"Om", u"Om programmet Kvistra_test", &TGedcom_MainForm::acAboutExecute},
+};
+
+QLineEdit* LabelledEdit(QWidget* parent, const char* name, const char16_t* label, const char16_t* hint,
+                        QHBoxLayout* row, int width)
+{
+    auto* l = new QLabel(Text(label), parent);
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setToolTip(Text(hint));
+    e->setStatusTip(Text(hint));
+    l->setBuddy(e);
+    if (width > 0)
+        e->setFixedWidth(width);
+    row->addWidget(l);
+    row->addWidget(e);
+    return e;
+}
+
+TLed* Lamp(QWidget* parent, const char* name)
+{
+    auto* led = new TLed(parent);
+    led->setObjectName(QLatin1String(name));
+    return led;
+}
+
+template <class W>
+W* Named(W* w, const char* name, const char16_t* hint = nullptr)
+{
+    w->setObjectName(QLatin1String(name));
+    if (hint) {
+        w->setToolTip(Text(hint));
+        w->setStatusTip(Text(hint));
+    }
+    return w;
+}
+
+const QStringList kEncodingTexts = {QStringLiteral("okänd"), QStringLiteral("ASCII"),   QStringLiteral("UTF-7"),
+                                    QStringLiteral("UTF-8"), QStringLiteral("UNICODE"), QStringLiteral("ANSI"),
+                                    QStringLiteral("Big-endian")};
+
+}  // namespace
+
+void TGedcom_MainForm::BuildActions()
+{
+    for (const ActionSpec& a : kActions) {
+        auto* action = new QAction(Text(a.caption), this);
+        action->setObjectName(QLatin1String(a.name));
+        action->setStatusTip(Text(a.hint));
+        action->setToolTip(Text(a.hint));
+        this->*a.slot = action;
+        const auto execute = a.execute;
+        connect(action, &QAction::triggered, this, [this, execute] { RunGuarded([this, execute] { (this->*execute)(); }); });
+    }
+}
+
+void TGedcom_MainForm::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    Arkiv = Named(bar->addMenu(QStringLiteral("Arkiv")), "Arkiv");
+    Arkiv->addAction(acOpen);
+    Arkiv->addAction(acReadGedcomFile);
+    Arkiv->addAction(acClose);
+
+    Bearbeta = Named(bar->addMenu(QStringLiteral("Bearbeta")), "Bearbeta");
+    Bearbeta->menuAction()->setStatusTip(QStringLiteral("Bearbeta gedcomfilen."));
+    Bearbeta->addAction(acCorrectFile);
+    Konvdatum1 = acConvertRow;
+    acConvertRow->setVisible(false);  // shown with the test tool
+    Bearbeta->addAction(acConvertRow);
+    Bearbeta->addAction(acTestfunction);
+
+    Visafil = Named(bar->addMenu(QStringLiteral("Visafil")), "Visafil");
+    Visafil->addAction(acDispalyRawFile);
+    Visafil->addAction(acDispalyCorrectfile);
+    Visafil->addAction(acShowIniFile);
+    Visafil->addAction(acValidateCorrectedfile);
+    Visafil->addAction(acShowErrorList);
+
+    Om = Named(bar->addMenu(QStringLiteral("Om")), "Om");
+    Om->addAction(acAbout);
+}
+
+QWidget* TGedcom_MainForm::BuildFileArea()
+{
+    gbFileManeager = Named(new QGroupBox(QStringLiteral("Filhantering"), this), "gbFileManeager");
+    auto* outer = new QHBoxLayout(gbFileManeager);
+    outer->setContentsMargins(6, 4, 6, 6);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    outer->addLayout(left, 1);
+
+    // The source side: which file, in which encoding, how many rows.
+    GroupBox3 = Named(new QGroupBox(QStringLiteral("Gedcom fil att rätta"), gbFileManeager), "GroupBox3");
+    {
+        auto* g = new QGridLayout(GroupBox3);
+        g->setContentsMargins(6, 2, 6, 4);
+        g->setVerticalSpacing(4);
+        btOpenFile = Named(new TActionButton(acOpen, GroupBox3, Text(u"Välj gedcomfil att testa.")), "btOpenFile");
+        edGedcomRawFile = Named(new QLineEdit(GroupBox3), "edGedcomRawFile", u"Senaste gedcomfilens namn");
+        edGedcomRawFile->setContextMenuPolicy(Qt::ActionsContextMenu);
+        edGedcomRawFile->addAction(acDispalyRawFile);
+        btReadRawFile =
+            Named(new TActionButton(acReadGedcomFile, GroupBox3, Text(u"Läser in önskad gedcomfil.")), "btReadRawFile");
+        ledReadRawFile = Lamp(GroupBox3, "ledReadRawFile");
+        rgReadFileType_2 = Named(new TChoiceGroup(QStringLiteral("Läs fil som "), kEncodingTexts, 7, GroupBox3),
+                                 "rgReadFileType_2", u"Filformat på Gedcom  fil som läses in.");
+        auto* row = new QHBoxLayout;
+        RowToCorrect_2 = LabelledEdit(GroupBox3, "RowToCorrect_2", u"Rader att rätta ", u"Rader i gedcomfilen.", row, 80);
+        RowToCorrect_2->setReadOnly(true);
+        cbManuelStep = Named(new QCheckBox(QStringLiteral("Kör stegen manuellt"), GroupBox3), "cbManuelStep",
+                             u"Kryssa i så kan du köra alla steg manuellt.");
+        row->addSpacing(12);
+        row->addWidget(cbManuelStep);
+        row->addStretch(1);
+
+        g->addWidget(btOpenFile, 0, 0);
+        g->addWidget(edGedcomRawFile, 0, 2, 1, 3);
+        g->addWidget(btReadRawFile, 1, 0, Qt::AlignVCenter);
+        g->addWidget(ledReadRawFile, 1, 1, Qt::AlignVCenter);
+        g->addWidget(rgReadFileType_2, 1, 2);
+        g->addLayout(row, 1, 3, 1, 2);
+        g->setColumnStretch(4, 1);
+    }
+    left->addWidget(GroupBox3);
+
+    // The output side: correct, save, validate, with their counters.
+    GroupBox4 = Named(new QGroupBox(QStringLiteral("Rättad fil"), gbFileManeager), "GroupBox4");
+    {
+        auto* g = new QGridLayout(GroupBox4);
+        g->setContentsMargins(6, 2, 6, 4);
+        g->setVerticalSpacing(4);
+        btCorrectFile = Named(new TActionButton(acCorrectFile, GroupBox4), "btCorrectFile");
+        ledCorrectFile = Lamp(GroupBox4, "ledCorrectFile");
+        rgVersion = Named(new TChoiceGroup(QStringLiteral("Testa som version"),
+                                           {QStringLiteral("5.5"), QStringLiteral("5.5.1")}, 2, GroupBox4),
+                          "rgVersion", u"Ändrar versionstyp i gedcomfilen. Och sätter rätt filformat på filen som sparas.");
+        auto* counters = new QHBoxLayout;
+        CorrectRows = LabelledEdit(GroupBox4, "CorrectRows", u"Lästa rader ", u"Lästa rader under rättning", counters, 80);
+        counters->addSpacing(12);
+        CorrectedRows = LabelledEdit(GroupBox4, "CorrectedRows", u"Rättade rader/överförda",
+                                     u"Rättade rader av lästa i gedcomfilen.", counters, 110);
+        CorrectRows->setReadOnly(true);
+        CorrectedRows->setReadOnly(true);
+        counters->addStretch(1);
+
+        btSaveCorrectedFile = Named(new TActionButton(acCorrectedFileSave, GroupBox4,
+                                                      Text(u"Spara rättad fil. Läggs i samma mapp som gedcom filen.")),
+                                    "btSaveCorrectedFile");
+        ledCorrectedFileSave = Lamp(GroupBox4, "ledCorrectedFileSave");
+        rgSaveFileType_2 = Named(new TChoiceGroup(QStringLiteral("Spara rätta fil som"), kEncodingTexts, 7, GroupBox4),
+                                 "rgSaveFileType_2", u"Filformat som rättad fil skall sparas i.");
+        auto* saved = new QHBoxLayout;
+        Label3 = Named(new QLabel(QStringLiteral("Sparade fil"), GroupBox4), "Label3");
+        edCorrectFileName = Named(new QLineEdit(GroupBox4), "edCorrectFileName", u"Rättad datas filnamn.");
+        edCorrectFileName->setReadOnly(true);
+        edCorrectFileName->setContextMenuPolicy(Qt::ActionsContextMenu);
+        edCorrectFileName->addAction(acDispalyCorrectfile);
+        edCorrectFileName->addAction(acValidateCorrectedfile);
+        saved->addWidget(Label3);
+        saved->addWidget(edCorrectFileName, 1);
+
+        btValidateFile = Named(new TActionButton(acValidateCorrectedfile, GroupBox4), "btValidateFile");
+        ledValidateCorrectedfile = Lamp(GroupBox4, "ledValidateCorrectedfile");
+        auto* validator = new QHBoxLayout;
+        edValidationProgram = LabelledEdit(GroupBox4, "edValidationProgram", u"Valideringsprogram",
+                                           u"Sökväg och namn på valideringsprogram.", validator, 0);
+        Button7 = Named(new TActionButton(acGetValidationfile, GroupBox4, Text(u"Väljer valideringsprogram.")), "Button7");
+        Button7->setFixedWidth(32);
+        validator->addWidget(edValidationProgram, 1);
+        validator->addWidget(Button7);
+
+        ProgressBar1 = Named(new QProgressBar(GroupBox4), "ProgressBar1");
+        ProgressBar1->setRange(0, 100);
+        ProgressBar1->setValue(0);
+        ProgressBar1->setTextVisible(false);
+        ProgressBar1->setFixedHeight(12);
+
+        g->addWidget(btCorrectFile, 0, 0);
+        g->addWidget(ledCorrectFile, 0, 1);
+        g->addWidget(rgVersion, 0, 2, Qt::AlignLeft);
+        g->addLayout(counters, 0, 3);
+        g->addWidget(btSaveCorrectedFile, 1, 0);
+        g->addWidget(ledCorrectedFileSave, 1, 1);
+        g->addWidget(rgSaveFileType_2, 1, 2);
+        g->addLayout(saved, 1, 3);
+        g->addWidget(btValidateFile, 2, 0);
+        g->addWidget(ledValidateCorrectedfile, 2, 1);
+        g->addLayout(validator, 2, 2, 1, 2);
+        g->addWidget(ProgressBar1, 3, 0, 1, 4);
+        g->setColumnStretch(3, 1);
+    }
+    left->addWidget(GroupBox4);
+
+    // The single-row test tool, hidden until its command shows it.
+    gbTestfunction = Named(new QGroupBox(QStringLiteral("Testfunktion. Dubbelklicka på en rad i Gedcomfilrutan. "),
+                                         gbFileManeager),
+                           "gbTestfunction");
+    {
+        auto* h = new QHBoxLayout(gbTestfunction);
+        h->setContentsMargins(6, 2, 6, 4);
+        rgTestVersion = Named(new TChoiceGroup(QStringLiteral("Version att testa"),
+                                               {QStringLiteral("5.5"), QStringLiteral("5.5.1")}, 2, gbTestfunction),
+                              "rgTestVersion", u"Version av gedcom som skall testas.");
+        edLineToCorrect = Named(new QLineEdit(QStringLiteral("2 DATE 23 Sep 2010"), gbTestfunction), "edLineToCorrect",
+                                u"Testrad för att testa rättning.");
+        Button5 = Named(new TActionButton(acConvertRow, gbTestfunction), "Button5");
+        Button5->setVisible(true);
+        CorrectedTestRow = Named(new QLineEdit(gbTestfunction), "CorrectedTestRow", u"Rättad rad.");
+        h->addWidget(rgTestVersion);
+        h->addWidget(edLineToCorrect, 1);
+        h->addWidget(Button5);
+        h->addWidget(CorrectedTestRow, 1);
+    }
+    gbTestfunction->setVisible(false);
+    left->addWidget(gbTestfunction);
+
+    // Instructions and the close button on the right.
+    auto* right = new QVBoxLayout;
+    laInfo = Named(new QLabel(gbFileManeager), "laInfo");
+    laInfo->setWordWrap(true);
+    laInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    laInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QString info = QStringLiteral(
+                             "Välj en Gedcomfil med knappen \"Öppna\".\rStarta kontrollen med knappen \"Läs in\"\r"
+                             "Vid problem med olika format kan vi hjälpa till.\rSkicka mail till ") +
+                         kSupportMail;
+    laInfo->setText(QString(info).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    laInfo->setFixedWidth(260);
+    Button6 = Named(new TActionButton(acClose, gbFileManeager), "Button6");
+    right->addWidget(laInfo, 1);
+    right->addWidget(Button6, 0, Qt::AlignRight | Qt::AlignBottom);
+    outer->addLayout(right);
+
+    // Command buttons share one width, so that the lamps line up.
+    int width = 0;
+    for (QWidget* b : {static_cast<QWidget*>(btOpenFile), static_cast<QWidget*>(btReadRawFile),
+                       static_cast<QWidget*>(btCorrectFile), static_cast<QWidget*>(btSaveCorrectedFile),
+                       static_cast<QWidget*>(btValidateFile)})
+        width = std::max(width, b->sizeHint().width());
+    for (QWidget* b : {static_cast<QWidget*>(btOpenFile), static_cast<QWidget*>(btReadRawFile),
+                       static_cast<QWidget*>(btCorrectFile), static_cast<QWidget*>(btSaveCorrectedFile),
+                       static_cast<QWidget*>(btValidateFile)})
+        b->setFixedWidth(width);
+    return gbFileManeager;
+}
+
+QWidget* TGedcom_MainForm::BuildPanes()
+{
+    GroupBox2 = Named(new QGroupBox(QStringLiteral("Filinnehåll"), this), "GroupBox2");
+    auto* v = new QVBoxLayout(GroupBox2);
+    v->setContentsMargins(4, 2, 4, 4);
+
+    auto paneGroup = [this](const char* name, const char16_t* caption) {
+        auto* g = Named(new QGroupBox(Text(caption), GroupBox2), name);
+        auto* l = new QVBoxLayout(g);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->setSpacing(2);
+        return g;
+    };
+    auto pane = [](QGroupBox* g, const char* name, const char16_t* hint) {
+        auto* p = Named(new TPane(g), name, hint);
+        g->layout()->addWidget(p);
+        return p;
+    };
+
+    gbRawFile = paneGroup("gbRawFile", u"Gedcom fil.");
+    Gedcomfile = pane(gbRawFile, "Gedcomfile", u"Data i inläst gedcomfil.");
+
+    gbCorrectedfile = paneGroup("gbCorrectedfile", u"Rättad fil.");
+    CorrectedFile = pane(gbCorrectedfile, "CorrectedFile", u"Rättade data baserat på gedcomfil.");
+
+    gbMediaFiles = paneGroup("gbMediaFiles", u"Mediafiler. Dubbelklicka för att visa filen.");
+    Label1 = Named(new QLabel(QStringLiteral("Sökväg mediafiler"), gbMediaFiles), "Label1");
+    cbMediaPaths = Named(new QComboBox(gbMediaFiles), "cbMediaPaths", u"Sökväg till mediafiler.");
+    cbMediaPaths->setEditable(true);
+    cbMediaPaths->setMaxVisibleItems(10);
+    cbMediaPaths->setInsertPolicy(QComboBox::NoInsert);
+    cbMediaPaths->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbMediaPaths->setMinimumContentsLength(8);
+    gbMediaFiles->layout()->addWidget(Label1);
+    gbMediaFiles->layout()->addWidget(cbMediaPaths);
+    Mediafiler = pane(gbMediaFiles, "Mediafiler", u"Mediafiler. Ägarperson och filnamn. Dubbelklicka för att visa filen.");
+
+    gbErrorlist = paneGroup("gbErrorlist", u"Fellista");
+    btSaveErrorList = Named(new TActionButton(acSaveErrorlist, gbErrorlist, Text(u"Sparar fellistan i mappen för gedcomfilen")),
+                            "btSaveErrorList");
+    static_cast<QVBoxLayout*>(gbErrorlist->layout())->addWidget(btSaveErrorList, 0, Qt::AlignLeft);
+    CorrectedLines = pane(gbErrorlist, "CorrectedLines", u"Rader som är rättade.");
+    CorrectedLines->SetPaneText(QStringLiteral("Rättade rader"));
+
+    // Splitters after the first and the third pane.
+    auto* middle = new QWidget(GroupBox2);
+    auto* mh = new QHBoxLayout(middle);
+    mh->setContentsMargins(0, 0, 0, 0);
+    mh->setSpacing(4);
+    mh->addWidget(gbCorrectedfile, 3);
+    mh->addWidget(gbMediaFiles, 2);
+    Splitter1 = Named(new QSplitter(Qt::Horizontal, GroupBox2), "Splitter1");
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(gbRawFile);
+    Splitter1->addWidget(middle);
+    Splitter1->addWidget(gbErrorlist);
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 5);
+    Splitter1->setStretchFactor(2, 3);
+    Splitter1->setSizes({300, 480, 260});
+    v->addWidget(Splitter1);
+    return GroupBox2;
+}
+
+void TGedcom_MainForm::BuildControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Client"));
+    central->setStatusTip(QStringLiteral("Om programmet."));
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(4, 4, 4, 0);
+    v->setSpacing(4);
+    v->addWidget(BuildFileArea(), 0);
+    v->addWidget(BuildPanes(), 1);
+    setCentralWidget(central);
+
+    StatusPanel = Named(new QLabel(QStringLiteral("Help"), this), "StatusPanel");
+    StatusPanel->setFixedWidth(700);
+    statusBar()->addWidget(StatusPanel);
+    QFont f = statusBar()->font();
+    f.setPointSize(14);
+    statusBar()->setFont(f);
+
+    setWindowTitle(kCaption);
+    resize(1060, 702 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+}
+
+void TGedcom_MainForm::Connect()
+{
+    connect(cbManuelStep, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbManuelStepClick(); }); });
+    connect(rgReadFileType_2, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgReadFileTypeSave(); }); });
+    connect(rgSaveFileType_2, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgSaveFileType_2Click(); }); });
+    connect(rgVersion, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgVersionClick(); }); });
+    connect(Gedcomfile, &TPane::SCN_DOUBLECLICK, this, [this](int, int, int) { RunGuarded([this] { GedcomfileDblClick(); }); });
+    connect(Mediafiler, &TPane::SCN_DOUBLECLICK, this, [this](int, int, int) { RunGuarded([this] { MediafilerDblClick(); }); });
+}
+
+}  // namespace kvistra

@@ -1,0 +1,114 @@
+// Opening and reading the GEDCOM file; the read and save encoding groups at
+// start-up and the read-encoding change.
+#include "Gedcom_Main.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <stdexcept>
+
+#include "ChoiceGroup.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "Pane.h"
+#include "TextFile.h"
+#include "WaitCursor.h"
+
+namespace kvistra {
+
+namespace {
+bool NamesExistingFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+}  // namespace
+
+bool TGedcom_MainForm::AskForGedcomFile(const QString& folder, const QString& fileName, QString& chosen)
+{
+    OpenFileRequest r;
+    r.filter = QStringLiteral("Gedcom filer (*.ged)");
+    r.defaultSuffix = QStringLiteral("ged");
+    r.folder = folder;
+    r.fileName = fileName;
+    return dialogs_.OpenFile(this, r, chosen);
+}
+
+void TGedcom_MainForm::acOpenExecute()
+{
+    SetLedsOff();
+    const QString remembered = edGedcomRawFile->text();
+    edGedcomRawFile->clear();
+    edLineToCorrect->clear();
+
+    QString folder = FDialogFolder.isEmpty() ? ProgramFolder() : FDialogFolder;
+    QString preset;
+    if (NamesExistingFile(remembered)) {
+        folder = QFileInfo(remembered).absolutePath();
+        preset = remembered;
+    }
+    QString chosen;
+    if (!AskForGedcomFile(folder, preset, chosen))
+        return;
+    FDialogFolder = ProgramFolder();
+
+    edGedcomRawFile->setText(chosen);
+    edGedcomRawFile->repaint();
+    Ini().WriteString("Settings", "FileName", chosen.toStdString());
+
+    rgReadFileType_2->SetItemIndex(GuessReadEncoding(chosen.toStdString()));
+    rgReadFileType_2->repaint();
+
+    if (!Manual())
+        RunStep(0);
+}
+
+void TGedcom_MainForm::acReadGedcomFileExecute()
+{
+    SetLedsOff();
+    const QString path = edGedcomRawFile->text();
+    if (NamesExistingFile(path)) {
+        RunStep(0);
+        return;
+    }
+    QString chosen;
+    if (!AskForGedcomFile(FDialogFolder.isEmpty() ? ProgramFolder() : FDialogFolder, path, chosen))
+        return;
+    edGedcomRawFile->setText(chosen);
+    LoadGedcomFile();
+}
+
+void TGedcom_MainForm::LoadGedcomFile()
+{
+    TWaitCursor hourglass;
+    Gedcomfile->ClearPane();
+    const int encoding = rgReadFileType_2->ItemIndex();
+    if (encoding >= 0 && encoding < kEncodingCount) {
+        DecodedText decoded;
+        std::string error;
+        if (!ReadTextFile(edGedcomRawFile->text().toStdString(), encoding, decoded, error))
+            throw std::runtime_error(error);
+        Gedcomfile->SetRows(decoded.lines);
+    }
+    RowToCorrect_2->setText(QString::number(Gedcomfile->RowCount()));
+    RowToCorrect_2->repaint();
+    if (!Manual())
+        RunStep(1);
+}
+
+void TGedcom_MainForm::rgReadFileTypeSave()
+{
+    Ini().WriteInteger("Settings", rgReadFileType_2->objectName().toStdString(), rgReadFileType_2->ItemIndex());
+    if (Gedcomfile->IsEmpty())
+        return;
+    dialogs_.Message(this, QStringLiteral("Filkodningen ändrad.\rLäs in filen på nytt"), QStringLiteral("Ny filkodning"),
+                     MsgButtons::Ok);
+    Gedcomfile->ClearPane();
+    CorrectedFile->ClearPane();
+}
+
+void TGedcom_MainForm::LoadRadioGroupIndex(TChoiceGroup* group)
+{
+    group->SetItemIndex(Ini().ReadInteger("Settings", group->objectName().toStdString(), 2));
+}
+
+}  // namespace kvistra

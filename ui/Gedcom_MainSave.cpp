@@ -1,0 +1,132 @@
+// Saving the corrected file and the error list next to the source, and the
+// save-encoding change.
+#include "Gedcom_Main.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include "ChoiceGroup.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "Pane.h"
+#include "TextFile.h"
+#include "WaitCursor.h"
+
+namespace kvistra {
+
+namespace {
+
+std::u16string_view View(const QString& s)
+{
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+}
+
+// Rows of a pane's text, as views into it.
+std::vector<std::u16string_view> RowsOf(const QString& text)
+{
+    std::vector<std::u16string_view> rows;
+    SplitLines(View(text), rows);
+    return rows;
+}
+
+// A target that exists but may not be replaced: not a plain file, or marked
+// read-only (no write permission for its owner), which is how a file that
+// must not be overwritten shows on this platform.
+bool HeldTarget(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    return !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+int TGedcom_MainForm::SaveEncoding() const
+{
+    // No entry selected counts as entry 0, "okänd".
+    const int i = rgSaveFileType_2->ItemIndex();
+    return i >= 0 && i < kEncodingCount ? i : kEncUnknown;
+}
+
+// Output names are made from the source named in the source-file box; a box
+// that names no file (empty, or a folder) gives none.
+static std::string OutputFor(const QString& source, std::u16string_view ending)
+{
+    if (source.isEmpty() || source.endsWith(QLatin1Char('/')) || QFileInfo(source).isDir())
+        throw std::runtime_error("Ingen gedcomfil är vald. Välj en fil med \"Öppna\".");
+    return OutputName(source.toStdString(), ending);
+}
+
+void TGedcom_MainForm::acCorrectedFileSaveExecute()
+{
+    if (CorrectedFile->IsEmpty()) {
+        if (dialogs_.Message(this, QStringLiteral("Källfilen är inte rättad.\rVill du rätta"), QStringLiteral("Rätta"),
+                             MsgButtons::OkCancel) == MsgAnswer::Ok)
+            acCorrectFileExecute();
+        return;
+    }
+    const int encoding = SaveEncoding();
+    const std::string target = OutputFor(edGedcomRawFile->text(), Encoding(encoding).ending);
+
+    bool replaced = false;
+    if (!HeldTarget(target)) {
+        TWaitCursor hourglass;
+        const QString text = CorrectedFile->PaneText();
+        EncodeReport report;
+        const std::string bytes = EncodeLines(RowsOf(text), encoding, &report);
+        if (report.unmappable > 0) {
+            const QString ask = QStringLiteral("%1 tecken kan inte sparas som %2, första på rad %3.\r"
+                                               "De skrivs som \"?\". Vill du spara ändå?")
+                                    .arg(report.unmappable)
+                                    .arg(QStringView(Encoding(encoding).text.data(), static_cast<qsizetype>(Encoding(encoding).text.size())).toString())
+                                    .arg(report.firstRow);
+            if (dialogs_.Message(this, ask, QStringLiteral("Spara rättad fil"), MsgButtons::OkCancel) != MsgAnswer::Ok)
+                return;  // nothing written, nothing chained
+        }
+        const bool existed = Exists(target);
+        std::string error;
+        if (WriteFileReplacing(target, bytes, error)) {
+            replaced = true;
+        } else if (!existed) {
+            throw std::runtime_error(error);  // no folder, no access, disk full
+        }
+    }
+    if (replaced) {
+        edCorrectFileName->setText(QString::fromStdString(target));
+        FCorrectedFileSaved = true;
+        SetLed(ledCorrectedFileSave, true, kColorGreen);
+    } else {
+        dialogs_.Message(this, QStringLiteral("Filen kan inte sparas.\rFilen öppen i ett annat program"),
+                         QStringLiteral("Skrivfel"), MsgButtons::Ok);
+    }
+    if (!Manual())
+        RunStep(3);
+}
+
+void TGedcom_MainForm::acSaveErrorlistExecute()
+{
+    const std::string target = OutputFor(edGedcomRawFile->text(), kErrorlistEnding);
+    const QString text = CorrectedLines->PaneText();
+    std::string error;
+    if (!WriteFileReplacing(target, EncodeAnsi(RowsOf(text)), error))
+        throw std::runtime_error(error);
+    gbErrorlist->setTitle(QString::fromStdString(target));
+}
+
+void TGedcom_MainForm::rgSaveFileType_2Click()
+{
+    Ini().WriteInteger("Settings", rgSaveFileType_2->objectName().toStdString(), rgSaveFileType_2->ItemIndex());
+    CorrectedFile->ClearPane();
+}
+
+}  // namespace kvistra

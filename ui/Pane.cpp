@@ -1,0 +1,102 @@
+#include "Pane.h"
+
+#include <QFontDatabase>
+
+namespace kvistra {
+
+TPane::TPane(QWidget* parent) : QsciScintilla(parent)
+{
+    setUtf8(true);
+    setWrapMode(WrapNone);
+    setEolMode(EolUnix);
+    setEolVisibility(false);
+    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    setFont(mono);
+    setMarginsFont(mono);
+    setMarginType(0, NumberMargin);
+    setMarginLineNumbers(0, true);
+    setMarginWidth(1, 0);
+    setMarginsBackgroundColor(palette().color(QPalette::Window));
+    setMarginsForegroundColor(palette().color(QPalette::PlaceholderText));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The horizontal range follows the widest row seen, not a fixed 2000 pixels.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+    setCaretLineVisible(false);
+    setFrameShape(QFrame::StyledPanel);
+    FitNumberMargin();
+}
+
+void TPane::SetPaneText(const QString& text)
+{
+    // One fill without undo history: a million rows would otherwise be kept twice.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    setText(text);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    FitNumberMargin();
+}
+
+void TPane::SetRows(const std::vector<std::u16string_view>& rows)
+{
+    qsizetype total = 0;
+    for (auto r : rows)
+        total += static_cast<qsizetype>(r.size()) + 1;
+    QString text;
+    text.reserve(total);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            text.append(QLatin1Char('\n'));
+        text.append(QStringView(rows[i].data(), static_cast<qsizetype>(rows[i].size())));
+    }
+    SetPaneText(text);
+}
+
+void TPane::SetRows(std::u16string_view joined)
+{
+    if (!joined.empty() && joined.back() == u'\n')
+        joined.remove_suffix(1);
+    SetPaneText(QStringView(joined.data(), static_cast<qsizetype>(joined.size())).toString());
+}
+
+int TPane::RowCount() const
+{
+    const int len = length();
+    if (len == 0)
+        return 0;
+    int n = lines();
+    const int last = static_cast<int>(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(len - 1)));
+    if (last == '\n' || last == '\r')
+        --n;
+    return n;
+}
+
+QString TPane::Row(int i) const
+{
+    if (i < 0 || i >= lines())
+        return {};
+    QString t = text(i);
+    while (!t.isEmpty() && (t.back() == QLatin1Char('\n') || t.back() == QLatin1Char('\r')))
+        t.chop(1);
+    return t;
+}
+
+void TPane::ReplaceRow(int i, const QString& text)
+{
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(i));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(i));
+    SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(start));
+    SendScintilla(SCI_SETTARGETEND, static_cast<unsigned long>(end));
+    const QByteArray bytes = text.toUtf8();
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+}
+
+void TPane::FitNumberMargin()
+{
+    const int digits = QString::number(std::max(lines(), 1)).size();
+    setMarginWidth(0, QString(digits + 1, QLatin1Char('9')));
+}
+
+}  // namespace kvistra

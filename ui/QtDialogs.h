@@ -1,0 +1,14 @@
+#pragma once
+// The real dialogs: QMessageBox without icon and QFileDialog.
+
+#include "Dialogs.h"
+
+namespace kvistra {
+
+class TQtDialogs final : public Dialogs {
+public:
+    MsgAnswer Message(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons) override;
+    bool OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) override;
+};
+
+}  // namespace kvistra
