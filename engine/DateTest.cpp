@@ -305,10 +305,12 @@ bool DateTest::IsLocaleNumber(View text) const {
         }
     }
     if (mantissa == 0) return false;
+    bool exponent = false;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         std::size_t j = i + 1;
         if (j < n && (text[j] == u'+' || text[j] == u'-')) ++j;
         if (j < n && IsDigit(text[j])) {
+            exponent = true;
             if (!put('e')) return false;
             for (std::size_t k = i + 1; k < j; ++k)
                 if (!put(static_cast<char>(text[k]))) return false;
@@ -319,6 +321,9 @@ bool DateTest::IsLocaleNumber(View text) const {
     }
     while (i < n && IsSpace(text[i])) ++i;
     if (i != n) return false;
+    // Without an exponent the number is within the range of a double as long
+    // as it has fewer digits than a double's largest value.
+    if (!exponent && mantissa < 300) return true;
     buf[len] = '\0';
     return std::isfinite(std::strtod(buf, nullptr));
 }

@@ -13,6 +13,7 @@ using text::Mid;
 using text::StartsWith;
 using text::Trim;
 using View = std::u16string_view;
+using namespace std::string_view_literals;
 
 // One row split into its parts. Views point into the row that was split.
 struct TGedCom_Converts::Row {
@@ -34,6 +35,8 @@ namespace {
 using Row = TGedCom_Converts::Row;
 
 // A tag of up to four characters as one number; longer tags pack to ~0.
+constexpr unsigned KeyBit(std::uint64_t key) { return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ULL) >> 58); }
+
 constexpr std::uint64_t PackTag(View tag) {
     if (tag.size() > 4) return ~std::uint64_t{0};
     std::uint64_t k = 0;
@@ -91,7 +94,7 @@ Row SplitRow(View in) {
 // rows that are no GEDCOM line, and rows with a cross-reference right after
 // the level stay as they are; a level keeps all its digits.
 void Rebuild(View row, const Row& r, std::u16string& out) {
-    if (!r.shaped || r.levelText == u"0" || r.xrefEarly) {
+    if (!r.shaped || r.levelText == u"0"sv || r.xrefEarly) {
         out.assign(row);
         return;
     }
@@ -216,8 +219,8 @@ void TGedCom_Converts::SetFileVer(View v) {
     FFileVer.assign(v);
     ver_.header = VersionAtLeast(v, u"1.0");
     ver_.record = VersionAtLeast(v, u"5.0");
-    ver_.is55 = v == u"5.5";
-    ver_.is551 = v == u"5.5.1";
+    ver_.is55 = v == u"5.5"sv;
+    ver_.is551 = v == u"5.5.1"sv;
     ver_.from551 = VersionAtLeast(v, u"5.5.1");
 }
 
@@ -357,23 +360,23 @@ void TGedCom_Converts::HeaderStage() {
 
 // The format rows in the names that each version uses.
 void TGedCom_Converts::FormFixups(const Row& p) {
-    if (p.tag != u"FORM") return;
+    if (p.tag != u"FORM"sv) return;
     if (ver_.is55) {
         if (p.level == u'2') {
-            if (row_ == u"2 FORM TIF") row_.assign(u"2 FORM TIFF");
-            if (row_ == u"2 FORM JPG") row_.assign(u"2 FORM jpeg");
+            if (row_ == u"2 FORM TIF"sv) row_.assign(u"2 FORM TIFF");
+            if (row_ == u"2 FORM JPG"sv) row_.assign(u"2 FORM jpeg");
             ++FCorrectCount;
             mask_ = CharMask(row_);
         } else if (p.level == u'3') {
             // 5.5 keeps the format beside the FILE row, under OBJE.
-            if (row_ == u"3 FORM jpg") row_.assign(u"2 FORM jpeg");
-            else if (row_ == u"3 FORM TIF") row_.assign(u"2 FORM TIFF");
+            if (row_ == u"3 FORM jpg"sv) row_.assign(u"2 FORM jpeg");
+            else if (row_ == u"3 FORM TIF"sv) row_.assign(u"2 FORM TIFF");
             ++FCorrectCount;
             mask_ = CharMask(row_);
         }
     } else if (ver_.is551 && p.level == u'3') {
-        if (row_ == u"3 FORM TIFF") row_.assign(u"3 FORM TIF");
-        if (row_ == u"3 FORM jpeg") row_.assign(u"3 FORM jpg");
+        if (row_ == u"3 FORM TIFF"sv) row_.assign(u"3 FORM TIF");
+        if (row_ == u"3 FORM jpeg"sv) row_.assign(u"3 FORM jpg");
         ++FCorrectCount;
     }
 }
@@ -387,9 +390,12 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
     static constexpr Pattern kAnywhere = u"1 NOTE  ";
     // Most rows have a tag that no rule is about: only the rule that looks
     // anywhere in the row can take them.
-    bool tagRules = false;
-    for (std::uint64_t k : kKeys) tagRules = tagRules || k == p.key;
-    if (!tagRules) return Has(row_, mask_, kAnywhere) && ApplyRowRule(row_, kAnywhere.text, u"1 NOTE ", false, row_, 0);
+    static constexpr std::uint64_t kKeyBloom = [] {
+        std::uint64_t bloom = 0;
+        for (std::uint64_t k : kKeys) bloom |= std::uint64_t{1} << KeyBit(k);
+        return bloom;
+    }();
+    if ((kKeyBloom >> KeyBit(p.key) & 1) == 0) return Has(row_, mask_, kAnywhere) && ApplyRowRule(row_, kAnywhere.text, u"1 NOTE ", false, row_, 0);
 
     for (std::size_t i = 0; i < kRuleChain.size(); ++i) {
         const ChainRule& rule = kRuleChain[i];
@@ -446,14 +452,14 @@ void TGedCom_Converts::FillIns(const Row& p) {
             row_.assign(u"2 TYPE Kort text 1");
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , ");
             ++FCorrectCount;
-        } else if (p.level == u'2' && FLastPost == u"EVEN") {
+        } else if (p.level == u'2' && FLastPost == u"EVEN"sv) {
             row_.assign(u"2 TYPE Kort text 2");
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , ");
             ++FCorrectCount;
         }
     } else if (Has(row_, m, kEven)) {
         // stays as it is, and is no date row
-    } else if (p.tag == u"DATE") {
+    } else if (p.tag == u"DATE"sv) {
         TrimmedPlusBlank(row_, work_);
         ConvertDate(row_, work_);
         row_.swap(work_);
@@ -581,13 +587,13 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
         if (Has(row_, mask_, kFormTiff)) ApplyRowRule(row_, u"3 FORM TIFF", u"3 FORM TIF", false, row_, 0);
         const bool deeper = p.depth > 2;
         if (p.level == u'2') relevelling_ = false;
-        if (p.level == u'2' && p.tag == u"FORM" && !linkFileSeen_) {
+        if (p.level == u'2' && p.tag == u"FORM"sv && !linkFileSeen_) {
             // The structure's own format row waits for its FILE row.
             Hold();
             holding_ = true;
         } else if (holding_ && deeper) {
             Hold();
-        } else if (p.level == u'2' && p.tag == u"FORM" && prevLevel2File_) {
+        } else if (p.level == u'2' && p.tag == u"FORM"sv && prevLevel2File_) {
             // A format row after its FILE row goes under that FILE row.
             tmp_.assign(Trim(row_));
             MoveDown(tmp_, true, row_);
@@ -597,10 +603,10 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
             if (!tmp_.empty()) MoveDown(tmp_, false, row_);
         } else {
             if (p.level == u'2') holding_ = false;
-            if (p.level == u'2' && p.tag == u"FILE" && !linkFileSeen_) {
+            if (p.level == u'2' && p.tag == u"FILE"sv && !linkFileSeen_) {
                 linkFileSeen_ = true;
                 ReleaseHeld();
-            } else if (FCMD_2 == u"FILE" || FCMD_2 == u"FORM") {
+            } else if (FCMD_2 == u"FILE"sv || FCMD_2 == u"FORM"sv) {
                 // rows below the FILE row stay as they are
             } else if (!ApplyRowRule(row_, u"3 CONT", u"2 NOTE", false, row_, 0)) {
                 ApplyRowRule(row_, u"2 TYPE", {}, true, row_, 0);
@@ -614,8 +620,9 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
                 if (Has(row_, m, type)) ApplyRowRule(row_, type.text, {}, true, row_, 0);
         } else {
             bool took = false;
-            for (const auto& [pattern, replacement] : kEventsWithoutY)
-                if (!took) took = ApplyTagRule(pattern, replacement, true);
+            if (p.level == u'1')
+                for (const auto& [pattern, replacement] : kEventsWithoutY)
+                    if (!took) took = ApplyTagRule(pattern, replacement, true);
             if (!took) {
                 TrimmedPlusBlank(row_, row_);
                 row_.pop_back();
@@ -641,19 +648,19 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     if (p.level == u'1') {
         FCMD_1.assign(p.context);
         FAddRow.clear();
-        inLink_ = FCMD_1 == u"OBJE";
+        inLink_ = FCMD_1 == u"OBJE"sv;
     } else if (p.level == u'2') {
-        prevLevel2File_ = FCMD_2 == u"FILE";
+        prevLevel2File_ = FCMD_2 == u"FILE"sv;
         FCMD_2.assign(p.context);
     } else if (p.level == u'3') {
         FCMD_3.assign(p.context);
     }
 
     // The version row under "1 GEDC" governs every rule from this row on.
-    if (FCMD_1 == u"GEDC" && Contains(p.tag, u"VERS")) SetFileVer(p.value);
+    if (FCMD_1 == u"GEDC"sv && Contains(p.tag, u"VERS")) SetFileVer(p.value);
 
     // The CHAR row names the output encoding.
-    if (FCMD_1 == u"CHAR" && p.shaped && p.levelText != u"0" && Contains(in, u"CHAR")) {
+    if (FCMD_1 == u"CHAR"sv && p.shaped && p.levelText != u"0"sv && Contains(in, u"CHAR")) {
         tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
         tmp_.append(FfileSaveType);
         Rebuild(tmp_, SplitRow(tmp_), row_);
@@ -666,7 +673,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     // that bring new characters into the row work it out again.
     mask_ = CharMask(row_);
 
-    if (p.tag == u"NAME") NameStage(errors);
+    if (p.tag == u"NAME"sv) NameStage(errors);
 
     if (ver_.header) HeaderStage();
 
@@ -676,7 +683,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         mask_ = CharMask(row_);
     }
 
-    if (media != nullptr && p.tag == u"FILE" && Contains(row_, u"FILE")) {
+    if (media != nullptr && p.tag == u"FILE"sv && Contains(row_, u"FILE")) {
         out_.assign(FLastName);
         if (!out_.empty()) out_.push_back(u';');
         View file = Mid(row_, 8, 255);

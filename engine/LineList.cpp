@@ -3,6 +3,12 @@
 namespace kvistra {
 
 void LineSink::Add(std::u16string_view text) {
+    bool hasBreak = false;
+    for (char16_t c : text) hasBreak |= c == u'\r';
+    if (!hasBreak) {
+        AppendLine(text);
+        return;
+    }
     std::size_t from = 0;
     for (;;) {
         std::size_t at = text.find(u"\r\n", from);
