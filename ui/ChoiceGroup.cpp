@@ -12,7 +12,7 @@ TChoiceGroup::TChoiceGroup(const QString& caption, const QStringList& items, int
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 2, 6, 2);
-    grid->setHorizontalSpacing(10);
+    grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(0);
     columns = std::max(1, columns);
     for (int i = 0; i < items.size(); ++i) {

@@ -79,9 +79,11 @@ QLineEdit* LabelledEdit(QWidget* parent, const char* name, const char16_t* label
     e->setToolTip(Text(hint));
     e->setStatusTip(Text(hint));
     l->setBuddy(e);
+    l->setMinimumWidth(l->sizeHint().width());  // a label is never cut
     if (width > 0)
         e->setFixedWidth(width);
     row->addWidget(l);
+    row->addSpacing(4);
     row->addWidget(e);
     return e;
 }
@@ -174,22 +176,21 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         ledReadRawFile = Lamp(GroupBox3, "ledReadRawFile");
         rgReadFileType_2 = Named(new TChoiceGroup(QStringLiteral("Läs fil som "), kEncodingTexts, 7, GroupBox3),
                                  "rgReadFileType_2", u"Filformat på Gedcom  fil som läses in.");
-        auto* row = new QHBoxLayout;
-        RowToCorrect_2 = LabelledEdit(GroupBox3, "RowToCorrect_2", u"Rader att rätta ", u"Rader i gedcomfilen.", row, 80);
+        auto* rows = new QHBoxLayout;
+        RowToCorrect_2 = LabelledEdit(GroupBox3, "RowToCorrect_2", u"Rader att rätta ", u"Rader i gedcomfilen.", rows, 70);
         RowToCorrect_2->setReadOnly(true);
+        rows->addStretch(1);
         cbManuelStep = Named(new QCheckBox(QStringLiteral("Kör stegen manuellt"), GroupBox3), "cbManuelStep",
                              u"Kryssa i så kan du köra alla steg manuellt.");
-        row->addSpacing(12);
-        row->addWidget(cbManuelStep);
-        row->addStretch(1);
 
         g->addWidget(btOpenFile, 0, 0);
-        g->addWidget(edGedcomRawFile, 0, 2, 1, 3);
+        g->addWidget(edGedcomRawFile, 0, 2, 1, 2);
+        g->addWidget(cbManuelStep, 0, 4);
         g->addWidget(btReadRawFile, 1, 0, Qt::AlignVCenter);
         g->addWidget(ledReadRawFile, 1, 1, Qt::AlignVCenter);
         g->addWidget(rgReadFileType_2, 1, 2);
-        g->addLayout(row, 1, 3, 1, 2);
-        g->setColumnStretch(4, 1);
+        g->addLayout(rows, 1, 3, 1, 2, Qt::AlignVCenter);
+        g->setColumnStretch(3, 1);
     }
     left->addWidget(GroupBox3);
 
@@ -205,10 +206,10 @@ QWidget* TGedcom_MainForm::BuildFileArea()
                                            {QStringLiteral("5.5"), QStringLiteral("5.5.1")}, 2, GroupBox4),
                           "rgVersion", u"Ändrar versionstyp i gedcomfilen. Och sätter rätt filformat på filen som sparas.");
         auto* counters = new QHBoxLayout;
-        CorrectRows = LabelledEdit(GroupBox4, "CorrectRows", u"Lästa rader ", u"Lästa rader under rättning", counters, 80);
+        CorrectRows = LabelledEdit(GroupBox4, "CorrectRows", u"Lästa rader ", u"Lästa rader under rättning", counters, 70);
         counters->addSpacing(12);
         CorrectedRows = LabelledEdit(GroupBox4, "CorrectedRows", u"Rättade rader/överförda",
-                                     u"Rättade rader av lästa i gedcomfilen.", counters, 110);
+                                     u"Rättade rader av lästa i gedcomfilen.", counters, 100);
         CorrectRows->setReadOnly(true);
         CorrectedRows->setReadOnly(true);
         counters->addStretch(1);
@@ -219,25 +220,29 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         ledCorrectedFileSave = Lamp(GroupBox4, "ledCorrectedFileSave");
         rgSaveFileType_2 = Named(new TChoiceGroup(QStringLiteral("Spara rätta fil som"), kEncodingTexts, 7, GroupBox4),
                                  "rgSaveFileType_2", u"Filformat som rättad fil skall sparas i.");
-        auto* saved = new QHBoxLayout;
+
+        // The validate row also names the file that was saved.
+        btValidateFile = Named(new TActionButton(acValidateCorrectedfile, GroupBox4), "btValidateFile");
+        ledValidateCorrectedfile = Lamp(GroupBox4, "ledValidateCorrectedfile");
+        auto* files = new QHBoxLayout;
         Label3 = Named(new QLabel(QStringLiteral("Sparade fil"), GroupBox4), "Label3");
         edCorrectFileName = Named(new QLineEdit(GroupBox4), "edCorrectFileName", u"Rättad datas filnamn.");
         edCorrectFileName->setReadOnly(true);
         edCorrectFileName->setContextMenuPolicy(Qt::ActionsContextMenu);
         edCorrectFileName->addAction(acDispalyCorrectfile);
         edCorrectFileName->addAction(acValidateCorrectedfile);
-        saved->addWidget(Label3);
-        saved->addWidget(edCorrectFileName, 1);
-
-        btValidateFile = Named(new TActionButton(acValidateCorrectedfile, GroupBox4), "btValidateFile");
-        ledValidateCorrectedfile = Lamp(GroupBox4, "ledValidateCorrectedfile");
-        auto* validator = new QHBoxLayout;
+        Label3->setBuddy(edCorrectFileName);
+        Label3->setMinimumWidth(Label3->sizeHint().width());
+        files->addWidget(Label3);
+        files->addSpacing(4);
+        files->addWidget(edCorrectFileName, 3);
+        files->addSpacing(12);
         edValidationProgram = LabelledEdit(GroupBox4, "edValidationProgram", u"Valideringsprogram",
-                                           u"Sökväg och namn på valideringsprogram.", validator, 0);
+                                           u"Sökväg och namn på valideringsprogram.", files, 0);
+        files->setStretchFactor(edValidationProgram, 2);
         Button7 = Named(new TActionButton(acGetValidationfile, GroupBox4, Text(u"Väljer valideringsprogram.")), "Button7");
         Button7->setFixedWidth(32);
-        validator->addWidget(edValidationProgram, 1);
-        validator->addWidget(Button7);
+        files->addWidget(Button7);
 
         ProgressBar1 = Named(new QProgressBar(GroupBox4), "ProgressBar1");
         ProgressBar1->setRange(0, 100);
@@ -251,11 +256,10 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         g->addLayout(counters, 0, 3);
         g->addWidget(btSaveCorrectedFile, 1, 0);
         g->addWidget(ledCorrectedFileSave, 1, 1);
-        g->addWidget(rgSaveFileType_2, 1, 2);
-        g->addLayout(saved, 1, 3);
+        g->addWidget(rgSaveFileType_2, 1, 2, 1, 2, Qt::AlignLeft);
         g->addWidget(btValidateFile, 2, 0);
         g->addWidget(ledValidateCorrectedfile, 2, 1);
-        g->addLayout(validator, 2, 2, 1, 2);
+        g->addLayout(files, 2, 2, 1, 2);
         g->addWidget(ProgressBar1, 3, 0, 1, 4);
         g->setColumnStretch(3, 1);
     }
@@ -295,7 +299,7 @@ QWidget* TGedcom_MainForm::BuildFileArea()
                              "Vid problem med olika format kan vi hjälpa till.\rSkicka mail till ") +
                          kSupportMail;
     laInfo->setText(QString(info).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    laInfo->setFixedWidth(260);
+    laInfo->setFixedWidth(176);
     Button6 = Named(new TActionButton(acClose, gbFileManeager), "Button6");
     right->addWidget(laInfo, 1);
     right->addWidget(Button6, 0, Qt::AlignRight | Qt::AlignBottom);
