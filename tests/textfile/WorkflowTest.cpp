@@ -27,6 +27,8 @@ struct HeaderCase {
     std::vector<std::u16string> after;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
 class HeaderVersionTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderVersionTest, SelectsVersionRewritesRowAndPicksSaveEncoding) {
