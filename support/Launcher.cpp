@@ -32,6 +32,12 @@ bool LooksLikeUrl(const QString& text) {
     return url.isValid() && url.scheme().size() > 1 && !text.startsWith(QLatin1Char('/'));
 }
 
+bool WouldRunAsProgram(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) return false;
+    return info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
+}
+
 int DesktopLauncher::ProgramProblem(const QString& program, const QString& workingDirectory, QString* resolved) {
     if (!workingDirectory.isEmpty() && !QFileInfo(workingDirectory).isDir()) return ENOTDIR;
     QString path = program;
@@ -69,7 +75,7 @@ LaunchResult DesktopLauncher::OpenDocument(const QString& fileOrUrl) {
     } else {
         const QFileInfo info(fileOrUrl);
         if (!info.exists()) return {false, QFileInfo(info.absolutePath()).isDir() ? ENOENT : ENOTDIR, 0};
-        if (!info.isReadable()) return {false, EACCES, 0};
+        if (!info.isReadable() || WouldRunAsProgram(fileOrUrl)) return {false, EACCES, 0};
         url = QUrl::fromLocalFile(info.absoluteFilePath());
     }
     // The desktop service reports no reason: a refusal means no program is

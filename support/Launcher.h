@@ -44,7 +44,9 @@ public:
                                       const QString& workingDirectory,
                                       TShowWindow show = TShowWindow::swShowNormal) = 0;
 
-    // Opens a local file or a web address with its associated program.
+    // Opens a local file or a web address with its associated program. A
+    // local file that would run as a program (WouldRunAsProgram) is refused
+    // with EACCES: opening a document never starts what it names.
     virtual LaunchResult OpenDocument(const QString& fileOrUrl) = 0;
 
     // Prints a local file with the system's print command.
@@ -73,5 +75,9 @@ void SetDefaultLauncher(Launcher* launcher);  // nullptr: back to the desktop la
 
 // True for a text that names a web address or another URL rather than a file.
 bool LooksLikeUrl(const QString& text);
+
+// True for a local file that opening could run: a file with an execute
+// permission, or a desktop launcher (".desktop").
+bool WouldRunAsProgram(const QString& path);
 
 }  // namespace kvistra

@@ -172,6 +172,20 @@ TEST_F(ShellExecReal, LinuxFailuresFoundBeforeStarting) {
     }
 }
 
+TEST_F(ShellExecReal, OpeningADocumentNeverRunsIt) {
+    const QString script = WriteScript(dir, "run.sh", "#!/bin/sh\ntouch ran\n");
+    const QString launcher = WriteScript(dir, "app.desktop", "[Desktop Entry]\nExec=touch ran\n", false);
+    for (const QString& file : {script, launcher}) {
+        EXPECT_TRUE(WouldRunAsProgram(file)) << file.toStdString();
+        const LaunchResult r = desktop.OpenDocument(file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, EACCES);
+    }
+    EXPECT_FALSE(WouldRunAsProgram(WriteScript(dir, "photo.jpg", "jpg", false)));
+    EXPECT_FALSE(WouldRunAsProgram(dir.path()));
+    EXPECT_FALSE(QFile::exists(dir.filePath("ran")));
+}
+
 TEST_F(ShellExecReal, StartsAProgramWithItsArgumentsInItsFolder) {
     const QString out = dir.filePath("out.txt");
     const QString script = WriteScript(
