@@ -51,8 +51,11 @@ const MemoryLineList& File() {
 void BM_CorrectionPass(benchmark::State& state) {
     const MemoryLineList& raw = File();
     int corrections = 0;
+    // The output lists live across iterations: Clear keeps their memory, so
+    // the figure is the pass's own work, not the kernel's first touch of
+    // fresh pages.
+    MemoryLineList corrected, errors, media;
     for (auto _ : state) {
-        MemoryLineList corrected, errors, media;
         kvistra::NullProgress progress;
         kvistra::TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
         corrections = engine.Convert_Gedcomfile(raw, corrected, errors, media, progress, u"UTF-8");
