@@ -72,7 +72,6 @@ int RunScreenshot(QApplication& app)
     Settle(app);
     const bool ok = window.grab().save(png, "PNG");
     std::fprintf(stderr, "%s %s (%dx%d)\n", ok ? "wrote" : "could not write", qPrintable(png), window.width(), window.height());
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
     return ok ? 0 : 1;
 }
 

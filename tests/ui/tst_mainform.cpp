@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -224,6 +225,11 @@ void MainFormTest::unwritableSettingsFileIsReported()
     QCOMPARE(texts[0], QStringLiteral("Unable to write to ") + IniPath());
     // The rest of the start-up was skipped: the groups were not restored.
     QCOMPARE(w->rgReadFileType_2->ItemIndex(), -1);
+    // A click on a group reports the failed write the same way and the window goes on.
+    QTest::mouseClick(w->rgReadFileType_2->Button(3), Qt::LeftButton);
+    QCOMPARE(MessageTexts().size(), 2);
+    QCOMPARE(MessageTexts()[1], QStringLiteral("Unable to write to ") + IniPath());
+    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 3);
 }
 
 void MainFormTest::openRunsTheWholeChain()
