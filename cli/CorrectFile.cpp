@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EncodingSink.h"
+#include "FileCheck.h"
 #include "Gedcom_Convert.h"
 #include "TerminalProgress.h"
 #include "TextFile.h"
@@ -63,6 +64,11 @@ bool CorrectFile(const std::string& path, const Options& options, const std::u16
         return false;
     }
 
+    // The source as it was read, before the version steps may rewrite a row.
+    CheckedFile sourceCheck;
+    if (options.check)
+        sourceCheck = CheckLines(rows, {readEncoding, StartsWithMark(path, readEncoding)});
+
     // The version steps of the correct command: a version chosen on the
     // command line acts as a click on the version group, then the header's
     // own VERS rows are read.
@@ -88,6 +94,10 @@ bool CorrectFile(const std::string& path, const Options& options, const std::u16
 
     EncodingSink toStdout(saveEncoding, nullptr);
     EncodingSink& corrected = target ? target->sink : toStdout;
+    // With --check the written bytes are kept to check the corrected file as
+    // it was saved (characters the encoding cannot hold are "?" there).
+    std::string written;
+    if (options.check) corrected.KeepBytes(&written);
     DiscardSink discard;
     MemoryLineList media;
     LineSink& errors = errorList ? static_cast<LineSink&>(errorList->sink) : discard;
@@ -116,6 +126,7 @@ bool CorrectFile(const std::string& path, const Options& options, const std::u16
                  targetName.c_str());
     if (options.media)
         for (int i = 0; i < media.Count(); ++i) std::fprintf(s.info, "%s\n", ToUtf8(media.Line(i)).c_str());
+    if (options.check) PrintCheck(s.info, sourceCheck, CheckWritten(std::move(written), saveEncoding));
     std::fflush(s.info);
     return errorListSaved;
 }

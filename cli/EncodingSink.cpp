@@ -29,6 +29,7 @@ EncodingSink::EncodingSink(int encoding, ReplacingFile* file)
 
 void EncodingSink::Clear() {
     encoder_ = std::make_unique<LineEncoder>(encoding_);
+    if (kept_) kept_->clear();
     if (!wrote_ || !error_.empty()) return;
     if (!file_) {
         error_ = "Kan inte skriva till standard ut: utdata kan inte tas tillbaka";
@@ -47,6 +48,7 @@ void EncodingSink::Flush() {
         const std::string& bytes = encoder_->Bytes();
         if (file_ ? file_->Write(bytes, error_) : WriteStdout(bytes, error_)) wrote_ = true;
     }
+    if (kept_) kept_->append(encoder_->Bytes());
     encoder_->ClearBytes();
 }
 

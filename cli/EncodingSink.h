@@ -23,6 +23,11 @@ public:
     // Writes what is left; false (with Error()) when any write failed.
     bool Finish();
 
+    // Also appends every byte that goes out to *kept (the mark included), so
+    // that the written file can be looked at afterwards without reading it
+    // back; null (the default) keeps nothing.
+    void KeepBytes(std::string* kept) { kept_ = kept; }
+
     int Rows() const { return encoder_->Rows(); }
     const EncodeReport& Report() const { return encoder_->Report(); }
     const std::string& Error() const { return error_; }
@@ -35,6 +40,7 @@ private:
     std::unique_ptr<LineEncoder> encoder_;
     bool wrote_ = false;
     std::string error_;
+    std::string* kept_ = nullptr;
 };
 
 // A list nobody asked for: the pass may write to it, nothing is kept.

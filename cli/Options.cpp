@@ -10,7 +10,7 @@ namespace kvistra::cli {
 
 namespace {
 
-enum class Opt { ReadEncoding, SaveEncoding, GedcomVersion, ErrorList, Media, Stdout, Locale, Version, Help };
+enum class Opt { ReadEncoding, SaveEncoding, GedcomVersion, ErrorList, Media, Stdout, Check, Locale, Version, Help };
 
 struct OptionInfo {
     std::string_view name;
@@ -20,7 +20,7 @@ struct OptionInfo {
     std::string_view help;
 };
 
-constexpr std::array<OptionInfo, 9> kOptions{{
+constexpr std::array<OptionInfo, 10> kOptions{{
     {"--read-encoding", Opt::ReadEncoding, true, "NAMN|auto",
      "Läs filen i denna kodning. auto (standard): \"UTF-8\" när filen är giltig\n"
      "UTF-8, \"UNICODE\" eller \"Big-endian\" vid ett UTF-16-märke, annars \"okänd\"\n"
@@ -37,6 +37,12 @@ constexpr std::array<OptionInfo, 9> kOptions{{
     {"--stdout", Opt::Stdout, false, "",
      "Skriv den rättade filen till standard ut i stället för bredvid källfilen\n"
      "(en fil i taget; sammanfattningen går då till standard fel)."},
+    {"--check", Opt::Check, false, "",
+     "Kontrollera källfilen och den rättade filen mot Gedcom 5.5 / 5.5.1: efter\n"
+     "sammanfattningen kommer problemen i var och en (under \"Källfil:\" och\n"
+     "\"Rättad fil:\", en rad \"Rad N: fel: ...\" eller \"Rad N: varning: ...\" per\n"
+     "problem) och sist en rad \"N fel, M varningar -> N' fel, M' varningar\".\n"
+     "Den rättade filen kontrolleras så som den skrevs, i sparkodningen."},
     {"--locale", Opt::Locale, true, "NAMN",
      "Språkmiljö för datumtestet, till exempel sv_SE (standard: användarens)."},
     {"--version", Opt::Version, false, "", "Visa programmets version."},
@@ -74,6 +80,7 @@ std::string Apply(Options& o, Opt id, const std::string& value) {
         case Opt::ErrorList: o.errorList = true; break;
         case Opt::Media: o.media = true; break;
         case Opt::Stdout: o.toStdout = true; break;
+        case Opt::Check: o.check = true; break;
         case Opt::Locale: o.locale = value; break;
         case Opt::Version: o.version = true; break;
         case Opt::Help: o.help = true; break;

@@ -13,6 +13,7 @@ struct Options {
     bool errorList = false;
     bool media = false;
     bool toStdout = false;
+    bool check = false;  // check the source and the corrected file
     std::string locale;  // of the date test; empty: the user's
     bool help = false;
     bool version = false;
