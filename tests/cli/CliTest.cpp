@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "../textfile/TempDir.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ TEST_F(Cli, HelpAndVersion) {
     const Result help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* opt : {"--read-encoding", "--save-encoding", "--gedcom-version", "--errorlist", "--media",
-                            "--stdout", "--locale", "--version", "--help"})
+                            "--stdout", "--check", "--locale", "--version", "--help"})
         EXPECT_TRUE(Contains(help.out, opt)) << opt;
     const Result version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -224,6 +226,153 @@ TEST_F(Cli, MissingFileFolderAndEmptyFileAreReportedAndTheOthersStillDone) {
     EXPECT_TRUE(Contains(r.out, good + ": ")) << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir_.File("goodCorr_UTF-8.ged")));
     EXPECT_EQ(dir_.EntryCount(), 4);  // good.ged, its output, the folder, the empty file
+}
+
+// The --check report of one file: the problem lines under each heading and
+// the counts of the closing line.
+struct CheckReport {
+    bool found = false;
+    std::vector<std::string> source, corrected;
+    int errorsBefore = -1, warningsBefore = -1, errorsAfter = -1, warningsAfter = -1;
+};
+
+CheckReport ParseCheck(const std::string& text) {
+    CheckReport r;
+    std::smatch m;
+    static const std::regex kBlock("Källfil:\n((?:Rad|Filen) [^\n]*\n)*Rättad fil:\n((?:Rad|Filen) [^\n]*\n)*"
+                                   "([0-9]+) fel, ([0-9]+) varning(?:ar)? -> ([0-9]+) fel, ([0-9]+) varning(?:ar)?\n$");
+    const std::size_t at = text.find("Källfil:\n");  // the first heading
+    if (at == std::string::npos) return r;
+    const std::string block = text.substr(at);
+    if (!std::regex_match(block, m, kBlock)) return r;
+    r.found = true;
+    const std::string sourceHead = "Källfil:\n", correctedHead = "Rättad fil:\n";
+    const std::size_t split = block.find(correctedHead);
+    const std::size_t correctedAt = split + correctedHead.size();
+    auto lines = [](const std::string& part) {
+        std::vector<std::string> out;
+        for (std::size_t b = 0, e; (e = part.find('\n', b)) != std::string::npos; b = e + 1)
+            out.push_back(part.substr(b, e - b));
+        return out;
+    };
+    r.source = lines(block.substr(sourceHead.size(), split - sourceHead.size()));
+    const std::size_t closingAt = block.rfind('\n', block.size() - 2) + 1;
+    r.corrected = lines(block.substr(correctedAt, closingAt - correctedAt));
+    r.errorsBefore = std::stoi(m[3]);
+    r.warningsBefore = std::stoi(m[4]);
+    r.errorsAfter = std::stoi(m[5]);
+    r.warningsAfter = std::stoi(m[6]);
+    return r;
+}
+
+int CountErrors(const std::vector<std::string>& lines) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return Contains(l, ": fel: ");
+    }));
+}
+
+TEST_F(Cli, CheckReportsTheSampleBeforeAndAfter) {
+    const std::string source = CopySample("s.ged");
+    ASSERT_EQ(RunCli({source}).status, 0);
+    const std::string plain = ReadAll(dir_.File("sCorr_UTF-8.ged"));
+
+    const Result r = RunCli({"--check", source});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(Contains(r.out, source + ": ")) << r.out;
+    const CheckReport check = ParseCheck(r.out);
+    ASSERT_TRUE(check.found) << r.out;
+    // The lines under each heading are the problems the closing line counts.
+    EXPECT_EQ(CountErrors(check.source), check.errorsBefore);
+    EXPECT_EQ(static_cast<int>(check.source.size()), check.errorsBefore + check.warningsBefore);
+    EXPECT_EQ(CountErrors(check.corrected), check.errorsAfter);
+    EXPECT_EQ(static_cast<int>(check.corrected.size()), check.errorsAfter + check.warningsAfter);
+    EXPECT_GT(check.errorsBefore, 5);
+    EXPECT_LT(check.errorsAfter, check.errorsBefore);
+    // The source as read: windows-1252 text under "CHAR ANSEL", a Holger tag.
+    EXPECT_TRUE(Contains(r.out, "Rad 10: fel: CHAR anger ANSEL men filen är kodad som ANSI (okänd)\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "varning: egen tagg _HDC")) << r.out;
+    // Checking changes nothing in what is saved.
+    EXPECT_EQ(ReadAll(dir_.File("sCorr_UTF-8.ged")), plain);
+}
+
+TEST_F(Cli, CheckWithStdoutKeepsTheFileCleanAndReportsOnStandardError) {
+    const std::string source = CopySample("s.ged");
+    const std::string plain = RunCli({"--stdout", source}).out;
+    const Result r = RunCli({"--stdout", "--check", source});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plain);
+    const CheckReport check = ParseCheck(r.err);
+    ASSERT_TRUE(check.found) << r.err;
+    EXPECT_LT(check.errorsAfter, check.errorsBefore);
+}
+
+TEST_F(Cli, CheckSeesTheSourceAsReadAndTheCorrectedFileAsSaved) {
+    // Version 5.5 rewrites the header and saves as ASCII: the source is still
+    // checked as the 5.5.1 file it is, and the corrected file holds "?" where
+    // ASCII has no letter, so its CHAR ASCII is right.
+    const std::string source = CopySample("s.ged");
+    const Result r = RunCli({"--check", "--gedcom-version", "5.5", source});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const CheckReport check = ParseCheck(r.out);
+    ASSERT_TRUE(check.found) << r.out;
+    const auto mentions = [](const std::vector<std::string>& lines, const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return Contains(l, part); });
+    };
+    EXPECT_TRUE(mentions(check.source, "i GEDCOM 5.5.1")) << r.out;
+    EXPECT_FALSE(mentions(check.corrected, "CHAR anger")) << r.out;
+    EXPECT_LT(check.errorsAfter, check.errorsBefore);
+}
+
+// A hand-written GEDCOM 5.5.1 file that the standard holds valid; "%CHAR%"
+// is replaced by the character set of the case.
+constexpr const char* kValid551 =
+    "0 HEAD\r\n1 SOUR KVISTRA\r\n2 VERS 1.0\r\n1 SUBM @U1@\r\n1 GEDC\r\n2 VERS 5.5.1\r\n"
+    "2 FORM LINEAGE-LINKED\r\n1 CHAR %CHAR%\r\n0 @U1@ SUBM\r\n1 NAME Åsa Öberg\r\n"
+    "0 @I1@ INDI\r\n1 NAME Anders /Åkesson/\r\n1 SEX M\r\n1 BIRT\r\n2 DATE ABT 1850\r\n2 PLAC Ängelholm\r\n"
+    "1 DEAT\r\n2 DATE BET 1 JAN 1920 AND 1921\r\n1 NOTE Bonde i Norra\r\n2 CONC  Vram.\r\n2 CONT Flyttade 1880.\r\n"
+    "1 OBJE\r\n2 FILE anders.jpg\r\n3 FORM jpg\r\n2 TITL Anders\r\n1 FAMS @F1@\r\n"
+    "0 @I2@ INDI\r\n1 NAME Märta /Persdotter/\r\n1 SEX F\r\n1 FAMS @F1@\r\n"
+    "0 @F1@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I2@\r\n1 MARR\r\n2 DATE FROM 1870 TO 1871\r\n2 PLAC Förslöv\r\n"
+    "0 TRLR\r\n";
+
+std::string Utf16Le(const std::string& utf8) {
+    std::string out;
+    for (const char16_t c : kvistra::FromUtf8(utf8)) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+TEST_F(Cli, CheckOfAValidFileFindsNothing) {
+    struct Case {
+        std::string name, charValue;
+        bool utf16, mark;
+        std::vector<std::string> options;
+        std::string closing;
+    };
+    const Case cases[] = {
+        {"utf8.ged", "UTF-8", false, true, {}, "0 fel, 0 varningar -> 0 fel, 0 varningar\n"},
+        {"unicode.ged", "UNICODE", true, true, {"--save-encoding", "unicode"},
+         "0 fel, 0 varningar -> 0 fel, 0 varningar\n"},
+        // Without its mark the UTF-16 source gets a warning; the saved file has one.
+        {"nomark.ged", "UNICODE", true, false, {"--read-encoding", "unicode", "--save-encoding", "unicode"},
+         "0 fel, 1 varning -> 0 fel, 0 varningar\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = kValid551;
+        text.replace(text.find("%CHAR%"), 6, c.charValue);
+        const std::string bytes = c.utf16 ? (c.mark ? "\xFF\xFE" : "") + Utf16Le(text) : (c.mark ? "\xEF\xBB\xBF" : "") + text;
+        std::vector<std::string> args = c.options;
+        args.push_back("--check");
+        args.push_back(dir_.Write(c.name, bytes));
+        const Result r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.ends_with(c.closing)) << r.out;
+        EXPECT_TRUE(ParseCheck(r.out).found) << r.out;
+    }
 }
 
 // Permission tests: run as nobody when the tests run as root.
