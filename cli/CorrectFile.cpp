@@ -65,9 +65,13 @@ bool CorrectFile(const std::string& path, const Options& options, const std::u16
     }
 
     // The source as it was read, before the version steps may rewrite a row.
-    CheckedFile sourceCheck;
-    if (options.check)
-        sourceCheck = CheckLines(rows, {readEncoding, StartsWithMark(path, readEncoding)});
+    // Its problems wait in a spool until the summary line is out.
+    std::unique_ptr<Spool> sourceProblems;
+    CheckSummary sourceSummary;
+    if (options.check) {
+        sourceProblems = std::make_unique<Spool>();
+        sourceSummary = CheckLines(rows, {readEncoding, StartsWithMark(path, readEncoding)}, sourceProblems->File());
+    }
 
     // The version steps of the correct command: a version chosen on the
     // command line acts as a click on the version group, then the header's
@@ -126,7 +130,7 @@ bool CorrectFile(const std::string& path, const Options& options, const std::u16
                  targetName.c_str());
     if (options.media)
         for (int i = 0; i < media.Count(); ++i) std::fprintf(s.info, "%s\n", ToUtf8(media.Line(i)).c_str());
-    if (options.check) PrintCheck(s.info, sourceCheck, CheckWritten(std::move(written), saveEncoding));
+    if (sourceProblems) ReportCheck(s.info, *sourceProblems, sourceSummary, std::move(written), saveEncoding);
     std::fflush(s.info);
     return errorListSaved;
 }

@@ -375,6 +375,18 @@ TEST_F(Cli, CheckOfAValidFileFindsNothing) {
     }
 }
 
+TEST_F(Cli, CheckReportFollowsTheSummaryOfItsOwnFile) {
+    std::string text = kValid551;
+    text.replace(text.find("%CHAR%"), 6, "UTF-8");
+    const std::string valid = dir_.Write("valid.ged", text);
+    const std::string sample = CopySample("sample.ged");
+    const Result r = RunCli({"--check", valid, sample});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::regex order(valid + ": [^\n]*\nKällfil:\nRättad fil:\n0 fel, 0 varningar -> 0 fel, 0 varningar\n" +
+                           sample + ": [^\n]*\nKällfil:\n(Rad [^\n]*\n)+Rättad fil:\n(Rad [^\n]*\n)*[1-9][0-9]* fel, [^\n]*\n");
+    EXPECT_TRUE(std::regex_match(r.out, order)) << r.out;
+}
+
 // Permission tests: run as nobody when the tests run as root.
 class CliPermissions : public Cli {
 protected:
