@@ -42,7 +42,8 @@ constexpr std::array<OptionInfo, 10> kOptions{{
      "sammanfattningen kommer problemen i var och en (under \"Källfil:\" och\n"
      "\"Rättad fil:\", en rad \"Rad N: fel: ...\" eller \"Rad N: varning: ...\" per\n"
      "problem) och sist en rad \"N fel, M varningar -> N' fel, M' varningar\".\n"
-     "Den rättade filen kontrolleras så som den skrevs, i sparkodningen."},
+     "Den rättade filen kontrolleras så som den skrevs, i sparkodningen. Med\n"
+     "--stdout går kontrollen till standard fel. Slutstatusen påverkas inte."},
     {"--locale", Opt::Locale, true, "NAMN",
      "Språkmiljö för datumtestet, till exempel sv_SE (standard: användarens)."},
     {"--version", Opt::Version, false, "", "Visa programmets version."},
