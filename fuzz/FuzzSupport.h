@@ -1,0 +1,149 @@
+#pragma once
+// Helpers shared by the fuzz targets: a property check that stops the run
+// with a readable message, the input as text, and the row shapes that the
+// targets look for.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvistra::fuzz {
+
+inline std::string Printable(std::u16string_view s, std::size_t max = 200) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size() && i < max; ++i) {
+        const char16_t c = s[i];
+        if (c >= 32 && c < 127) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[12];
+            std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+            out += buf;
+        }
+    }
+    if (s.size() > max) out += "...";
+    return out;
+}
+
+// A broken property is a finding like a crash: print it and abort, so that
+// libFuzzer writes the input out as a crash file.
+[[noreturn]] inline void Fail(const char* file, int line, const char* what, const std::string& detail) {
+    std::fprintf(stderr, "\n*** property broken at %s:%d: %s\n%s\n", file, line, what, detail.c_str());
+    std::abort();
+}
+
+#define FUZZ_CHECK(cond, detail)                                              \
+    do {                                                                      \
+        if (!(cond)) ::kvistra::fuzz::Fail(__FILE__, __LINE__, #cond, detail); \
+    } while (false)
+
+inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// The input as raw UTF-16 code units (little-endian pairs, an odd last byte
+// dropped): reaches lone surrogates and every other unit, as a file read as
+// "UNICODE" can.
+inline std::u16string RawUtf16(std::string_view bytes) {
+    std::u16string out(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    return out;
+}
+
+// Number of rows a text stands for when a line list adds it: the pieces
+// between CR LF breaks; an empty text is none.
+inline int Pieces(std::u16string_view s) {
+    if (s.empty()) return 0;
+    int n = 1;
+    for (std::size_t at = s.find(u"\r\n"); at != std::u16string_view::npos; at = s.find(u"\r\n", at + 2)) ++n;
+    return n;
+}
+
+inline std::vector<std::u16string_view> SplitPieces(std::u16string_view s) {
+    std::vector<std::u16string_view> out;
+    if (s.empty()) return out;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = s.find(u"\r\n", from);
+        out.push_back(s.substr(from, at == std::u16string_view::npos ? std::u16string_view::npos : at - from));
+        if (at == std::u16string_view::npos) return out;
+        from = at + 2;
+    }
+}
+
+inline bool IsTrimmedText(std::u16string_view s) {
+    return s.empty() || (s.front() > 32 && s.back() > 32);
+}
+
+// A place row with a lower-case name: no rule of any version touches it, so
+// it must leave the corrector exactly as it came.
+inline bool IsSafeRow(std::u16string_view row) {
+    constexpr std::u16string_view kHead = u"2 PLAC ";
+    if (row.size() <= kHead.size() || row.substr(0, kHead.size()) != kHead) return false;
+    for (char16_t c : row.substr(kHead.size()))
+        if (!((c >= u'a' && c <= u'z') || c == u'\u00E5' || c == u'\u00E4' || c == u'\u00F6')) return false;
+    return true;
+}
+
+// A safe row built from some input bytes.
+inline std::u16string MakeSafeRow(std::string_view bytes) {
+    std::u16string row = u"2 PLAC ";
+    constexpr std::u16string_view kLetters = u"abcdefghijklmnopqrstuvwxyz\u00E5\u00E4\u00F6";
+    for (std::size_t i = 0; i < bytes.size() && i < 24; ++i)
+        row += kLetters[static_cast<unsigned char>(bytes[i]) % kLetters.size()];
+    if (row.size() == 7) row += u"by";
+    return row;
+}
+
+// Rows that split a row into two: the submitter record under its old name.
+inline bool MaySplit(std::u16string_view row) {
+    constexpr std::u16string_view kSubm = u"@S1@ SUBM";
+    for (std::size_t i = 0; i + kSubm.size() <= row.size(); ++i) {
+        bool same = true;
+        for (std::size_t k = 0; k < kSubm.size() && same; ++k) {
+            char16_t c = row[i + k];
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+            same = c == kSubm[k];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+inline std::uint32_t Hash(std::string_view bytes) {
+    std::uint32_t h = 2166136261u;
+    for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+// The bytes as a file that has a path and lives in memory only.
+class MemoryFile {
+public:
+    explicit MemoryFile(std::string_view bytes) : fd_(::memfd_create("kvistra-fuzz", MFD_CLOEXEC)) {
+        FUZZ_CHECK(fd_ >= 0, "memfd_create");
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            FUZZ_CHECK(n > 0, "write");
+            done += static_cast<std::size_t>(n);
+        }
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    ~MemoryFile() { ::close(fd_); }
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+}  // namespace kvistra::fuzz

@@ -1,0 +1,114 @@
+// Convert_Gedcomfile on arbitrary files: the bytes are read as the batch
+// program reads them (UTF-8 when valid, else the ANSI code page; a UTF-16
+// mark selects UTF-16), split into rows, and one place row with a lower-case
+// name is put in at a place the input chooses.
+//
+// Properties:
+// - up to every input row, the corrected file holds no more rows than the
+//   non-empty input rows so far plus the submitter rows that split in two:
+//   held FORM rows are written once, later, in place of their own row;
+// - every corrected row is trimmed, non-empty and holds no line break;
+// - the place row comes out unchanged, alone, at its own row number (the
+//   last row is followed by the rows still held at the end);
+// - the result is the engine's count; progress: maximum = rows / 100
+//   rounded half to even, one step per 100 rows; both panes were hidden.
+
+#include <cmath>
+
+#include "FuzzSupport.h"
+#include "Gedcom_Convert.h"
+#include "TextFile.h"
+
+using namespace kvistra;
+using namespace kvistra::fuzz;
+
+namespace {
+
+constexpr std::size_t kMaxRows = 5000;
+
+// Records every appended row with the number of the input row being corrected.
+class RecordingSink final : public LineSink {
+public:
+    explicit RecordingSink(const TGedCom_Converts& engine) : engine_(engine) {}
+    void Clear() override {
+        rows.clear();
+        at.clear();
+    }
+    void AppendLine(std::u16string_view line) override {
+        rows.emplace_back(line);
+        at.push_back(engine_.FRowCount);
+    }
+    void Hide() override { hidden = true; }
+
+    std::vector<std::u16string> rows;
+    std::vector<int> at;
+    bool hidden = false;
+
+private:
+    const TGedCom_Converts& engine_;
+};
+
+int ExpectedProgressMax(int count) { return static_cast<int>(std::nearbyint(count / 100.0)); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes = Bytes(data, size);
+    int encoding = IsUtf8Bytes(bytes) ? kEncUtf8 : kEncUnknown;
+    if (bytes.substr(0, 2) == Encoding(kEncUnicode).bom) encoding = kEncUnicode;
+    if (bytes.substr(0, 2) == Encoding(kEncBigEndian).bom) encoding = kEncBigEndian;
+    DecodedText decoded = DecodeBytes(bytes, encoding);
+
+    std::vector<std::u16string_view> lines = std::move(decoded.lines);
+    if (lines.size() > kMaxRows) lines.resize(kMaxRows);
+    const std::u16string safe = MakeSafeRow(bytes.substr(size / 2, 6));
+    const std::size_t safeAt = Hash(bytes) % (lines.size() + 1);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(safeAt), safe);
+    const ViewLineList source(lines);
+    const int count = source.Count();
+
+    TGedCom_Converts engine(nullptr, u"kvistra-fuzz", "sv_SE");
+    RecordingSink corrected(engine), errors(engine);
+    MemoryLineList media;
+    NullProgress progress;
+    const int saveEncoding = static_cast<int>(Hash(bytes.substr(0, 16)) % kEncodingCount);
+    const int result =
+        engine.Convert_Gedcomfile(source, corrected, errors, media, progress, Encoding(saveEncoding).text);
+
+    FUZZ_CHECK(result == engine.FCorrectCount, std::to_string(result));
+    FUZZ_CHECK(result >= 0, std::to_string(result));
+    FUZZ_CHECK(corrected.hidden && errors.hidden, "");
+    FUZZ_CHECK(progress.max == ExpectedProgressMax(count), std::to_string(progress.max) + " for " + std::to_string(count));
+    FUZZ_CHECK(progress.steps == count / 100, std::to_string(progress.steps));
+    FUZZ_CHECK(engine.FRowCount == count, std::to_string(engine.FRowCount));
+
+    for (const std::u16string& row : corrected.rows) {
+        FUZZ_CHECK(!row.empty(), "an empty corrected row");
+        FUZZ_CHECK(IsTrimmedText(row), Printable(row));
+        FUZZ_CHECK(row.find_first_of(u"\r\n") == std::u16string::npos, Printable(row));
+    }
+    for (const std::u16string& row : errors.rows)
+        FUZZ_CHECK(row.find_first_of(u"\r\n") == std::u16string::npos, Printable(row));
+
+    // Output rows so far against input rows so far.
+    std::size_t out = 0;
+    int allowed = 0;
+    for (int r = 1; r <= count; ++r) {
+        const std::u16string_view line = source.Line(r - 1);
+        if (!line.empty()) allowed += 1 + (MaySplit(line) ? 1 : 0);
+        const std::size_t first = out;
+        while (out < corrected.rows.size() && corrected.at[out] <= r) ++out;
+        FUZZ_CHECK(static_cast<int>(out) <= allowed,
+                   "after row " + std::to_string(r) + ": " + std::to_string(out) + " rows out, " +
+                       std::to_string(allowed) + " allowed; row \"" + Printable(line) + "\"");
+        if (r == static_cast<int>(safeAt) + 1) {
+            // After the last row the rows still held are written too.
+            const bool last = r == count;
+            FUZZ_CHECK((out - first == 1 || (last && out > first)) && corrected.rows[first] == safe,
+                       "row " + std::to_string(r) + " \"" + Printable(safe) + "\" gave " + std::to_string(out - first) +
+                           " rows, first \"" + (out > first ? Printable(corrected.rows[first]) : std::string()) + "\"");
+        }
+    }
+    FUZZ_CHECK(out == corrected.rows.size(), "rows written after the last input row");
+    return 0;
+}

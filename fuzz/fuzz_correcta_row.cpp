@@ -1,0 +1,93 @@
+// CorrectaRow on arbitrary rows, under version 5.5.1 and one more version
+// text ("", 1.0, 5.0, 5.5, 7.0, 5.5.2), one fresh engine each, rows in the
+// order the input gives them (the engine carries state from row to row).
+//
+// Properties, for every row:
+// - the result is trimmed and holds no empty row, no lone CR and no lone LF;
+// - the result and the row the pass writes after it (FAddRow) are at most
+//   one row, plus one for a submitter record that is split, plus the rows
+//   that were held back before this row (a released or flushed FORM row);
+// - an empty row gives an empty result;
+// - a place row with a lower-case name ("2 PLAC lund") comes out unchanged
+//   and releases nothing. One such row is put into every run.
+
+#include <array>
+
+#include "FuzzSupport.h"
+#include "Gedcom_Convert.h"
+#include "TextFile.h"
+
+using namespace kvistra;
+using namespace kvistra::fuzz;
+
+namespace {
+
+constexpr std::array<std::u16string_view, 7> kVersions{u"", u"1.0", u"5.0", u"5.5", u"5.5.1", u"7.0", u"5.5.2"};
+constexpr std::size_t kMaxRows = 400;
+
+bool HasLoneBreak(std::u16string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\r' && (i + 1 == s.size() || s[i + 1] != u'\n')) return true;
+        if (s[i] == u'\n' && (i == 0 || s[i - 1] != u'\r')) return true;
+    }
+    return false;
+}
+
+void CheckRow(TGedCom_Converts& engine, std::u16string_view row, LineSink& errors, LineSink& media,
+              std::u16string_view version) {
+    const int heldBefore = Pieces(engine.FAddFormCMD);
+    const std::u16string result = engine.CorrectaRow(row, &errors, &media);
+    const std::string where = "version \"" + Printable(version) + "\", row \"" + Printable(row) + "\" -> \"" +
+                              Printable(result) + "\", FAddRow \"" + Printable(engine.FAddRow) + "\"";
+
+    FUZZ_CHECK(IsTrimmedText(result), where);
+    FUZZ_CHECK(!HasLoneBreak(result), where);
+    for (std::u16string_view piece : SplitPieces(result)) FUZZ_CHECK(!piece.empty(), where);
+    if (row.empty()) FUZZ_CHECK(result.empty(), where);
+
+    const int rows = Pieces(result) + Pieces(engine.FAddRow);
+    const int allowed = 1 + (MaySplit(row) ? 1 : 0) + heldBefore;
+    FUZZ_CHECK(rows <= allowed, where + "\nrows " + std::to_string(rows) + ", allowed " + std::to_string(allowed));
+
+    if (IsSafeRow(row)) {
+        FUZZ_CHECK(result == row, where);
+        FUZZ_CHECK(engine.FAddRow.empty(), where);
+    }
+    // The file pass writes the released row and clears it.
+    engine.FAddRow.clear();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes = Bytes(data, size);
+    // "\xFF\xFE" first: the rest as raw UTF-16 units, lone surrogates included.
+    const bool raw = bytes.substr(0, 2) == "\xFF\xFE";
+    const std::u16string text = raw ? RawUtf16(bytes.substr(2)) : FromUtf8(bytes);
+    std::vector<std::u16string_view> rows;
+    SplitLines(text, rows);
+    if (rows.size() > kMaxRows) rows.resize(kMaxRows);
+
+    const std::u16string safe = MakeSafeRow(bytes.substr(0, 8));
+    const std::size_t safeAt = rows.empty() ? 0 : Hash(bytes) % (rows.size() + 1);
+
+    // A fresh engine is dear (the date test loads its locale): every input
+    // runs under 5.5.1, with its media rules, and under one more version.
+    const std::u16string_view other = kVersions[Hash(bytes) % kVersions.size()];
+    const std::array<std::u16string_view, 2> versions{u"5.5.1", other};
+    for (std::size_t v = 0; v < versions.size(); ++v) {
+        const std::u16string_view version = versions[v];
+        if (v > 0 && version == versions[0]) break;
+        TGedCom_Converts engine(nullptr, u"kvistra-fuzz", "sv_SE");
+        engine.SetFileVer(version);
+        MemoryLineList errors, media;
+        for (std::size_t i = 0; i <= rows.size(); ++i) {
+            if (i == safeAt) CheckRow(engine, safe, errors, media, version);
+            if (i < rows.size()) CheckRow(engine, rows[i], errors, media, version);
+        }
+        CheckRow(engine, u"", errors, media, version);
+        for (int i = 0; i < errors.Count(); ++i)
+            FUZZ_CHECK(errors.Line(i).find_first_of(u"\r\n") == std::u16string_view::npos, Printable(errors.Line(i)));
+    }
+    return 0;
+}
