@@ -356,6 +356,18 @@ bool DateTest::IsWholeNumber(View s) {
     return neg ? v <= 2147483648ULL : v <= 2147483647ULL;
 }
 
+bool DateTest::CanAppear(char16_t c) const {
+    if (c <= 32 || IsDigit(c) || IsLetter(c) || c == decimal_ || c == grouping_ || c == dateSep_) return true;
+    switch (c) {
+        case u'-': case u'/': case u'.': case u',': case u':': case u'+': case u'$':
+        case u'\'': case 0xA0: case 0x202F: case 0x2019:
+            return true;
+        default:
+            // other separators a locale may use for dates or numbers
+            return c >= 0x80 && !u_isalpha(c) && (u_isspace(c) || u_ispunct(c));
+    }
+}
+
 bool DateTest::IsDate(View text) const {
     switch (ParseDateString(text)) {
         case Parse::Ok: return true;

@@ -32,6 +32,10 @@ public:
     // "$", "x", "X", "0x" or "0X"; within the 32-bit signed range.
     static bool IsWholeNumber(std::u16string_view trimmed);
 
+    // False for a character that none of the stages nor the whole-number
+    // test accepts anywhere in a text (such as '?', '(' or '@'), whatever the locale.
+    bool CanAppear(char16_t c) const;
+
     const std::string& LocaleName() const { return locale_; }
     static std::string UserLocale();
 

@@ -100,12 +100,13 @@ void Rebuild(View row, const Row& r, std::u16string& out) {
     }
     const std::size_t l = r.levelText.size(), t = r.tag.size(), v = r.value.size();
     out.resize(l + t + v + 2);
+    // Rows are short: a plain loop beats three calls of memcpy.
     char16_t* d = out.data();
-    std::char_traits<char16_t>::copy(d, r.levelText.data(), l);
-    d[l] = u' ';
-    std::char_traits<char16_t>::copy(d + l + 1, r.tag.data(), t);
-    d[l + 1 + t] = u' ';
-    std::char_traits<char16_t>::copy(d + l + t + 2, r.value.data(), v);
+    for (char16_t c : r.levelText) *d++ = c;
+    *d++ = u' ';
+    for (char16_t c : r.tag) *d++ = c;
+    *d++ = u' ';
+    for (char16_t c : r.value) *d++ = c;
 }
 
 // The rule chain of the record stage, tried in order; the first rule that
@@ -435,6 +436,7 @@ void TGedCom_Converts::FillIns(const Row& p) {
     if (Has(row_, m, kChr)) {
         if (row_.size() <= 6) {
             row_.assign(u"1 CHR Y");
+            mask_ = CharMask(row_);
             FErrorCode.append(u",1 CHR -> 1 CHR Y ,");
             ++FCorrectCount;
         } else {
@@ -443,6 +445,7 @@ void TGedCom_Converts::FillIns(const Row& p) {
     } else if (Has(row_, m, kBirt)) {
         if (row_.size() < 8) {
             row_.assign(u"1 BIRT Y");
+            mask_ = CharMask(row_);
             ++FCorrectCount;
         } else {
             TrimmedPlusBlank(row_, row_);
@@ -450,10 +453,12 @@ void TGedCom_Converts::FillIns(const Row& p) {
     } else if (Has(row_, m, kType)) {
         if (row_.size() <= 7) {
             row_.assign(u"2 TYPE Kort text 1");
+            mask_ = CharMask(row_);
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , ");
             ++FCorrectCount;
         } else if (p.level == u'2' && FLastPost == u"EVEN"sv) {
             row_.assign(u"2 TYPE Kort text 2");
+            mask_ = CharMask(row_);
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , ");
             ++FCorrectCount;
         }
@@ -483,7 +488,14 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
         keep();
     } else {
         // Cut characters off the front until what is left reads as a date or
-        // a whole number, or is a placeholder word.
+        // a whole number, or is a placeholder word. A tail that still holds a
+        // character no date or number has ("?") can only be a placeholder.
+        std::size_t firstReadable = 0;
+        for (std::size_t k = aDate.size(); k > 0; --k)
+            if (!dates_->CanAppear(aDate[k - 1])) {
+                firstReadable = k + 1;
+                break;
+            }
         for (std::size_t i = 7; i <= aDate.size(); ++i) {
             const View candidate = Mid(aDate, i);
             const View t = Trim(candidate);
@@ -493,7 +505,7 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
                 aResult.clear();
                 break;
             }
-            if (dates_->IsDate(candidate) || DateTest::IsWholeNumber(t)) {
+            if (i >= firstReadable && (dates_->IsDate(candidate) || DateTest::IsWholeNumber(t))) {
                 aResult.assign(Mid(aDate, 1, 6)).push_back(u' ');
                 aResult.append(t);
                 AddPiece(aDate, u"-> ", aResult, u", ");
@@ -679,8 +691,8 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
 
     if (ver_.record) {
         FormFixups(p);
-        if (!RuleChain(p)) FillIns(p);
-        mask_ = CharMask(row_);
+        if (RuleChain(p)) mask_ = CharMask(row_);
+        else FillIns(p);
     }
 
     if (media != nullptr && p.tag == u"FILE"sv && Contains(row_, u"FILE")) {

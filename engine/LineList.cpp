@@ -1,11 +1,30 @@
 #include "LineList.h"
 
+#include <cstring>
+
 namespace kvistra {
 
+namespace {
+// Looks for CR with memchr, which is fast on long texts: a 0x0D byte at an
+// even offset with a zero byte after it (or before it, on a big-endian
+// machine) is a CR.
+bool HasCarriageReturn(std::u16string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size() * 2;
+    std::size_t from = 0;
+    while (from < n) {
+        const void* hit = std::memchr(bytes + from, 0x0D, n - from);
+        if (hit == nullptr) return false;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
+        if (text[at / 2] == u'\r') return true;
+        from = at + 1;
+    }
+    return false;
+}
+}  // namespace
+
 void LineSink::Add(std::u16string_view text) {
-    bool hasBreak = false;
-    for (char16_t c : text) hasBreak |= c == u'\r';
-    if (!hasBreak) {
+    if (!HasCarriageReturn(text)) {
         AppendLine(text);
         return;
     }
