@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -118,8 +119,150 @@ void PreferHugePages(void* data, std::size_t bytes) {
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+std::size_t BytesPerUnit(int encoding) {
+    switch (encoding) {
+        case kEncUtf8: return 3;
+        case kEncUnicode:
+        case kEncBigEndian: return 2;
+        case kEncUtf7: return 4;
+        default: return 1;
+    }
+}
+
+// Holds back the first bytes of a file until it is clear whether they are
+// the encoding's mark, which is skipped; any other bytes are text.
+class MarkGate {
+public:
+    explicit MarkGate(std::string_view mark) : mark_(mark) {}
+
+    // False while the question is open (all of bytes are held back). Once it
+    // is settled, head is what was held back as text (empty for the mark) and
+    // bytes is the rest of the piece; later pieces pass untouched.
+    bool Pass(std::string_view& bytes, bool last, std::string& head) {
+        head.clear();
+        if (settled_) return true;
+        while (!bytes.empty() && held_.size() < mark_.size()) {
+            held_.push_back(bytes.front());
+            bytes.remove_prefix(1);
+        }
+        const bool markSoFar = mark_.starts_with(held_);
+        if (markSoFar && held_.size() < mark_.size() && !last) return false;
+        settled_ = true;
+        if (!(markSoFar && held_.size() == mark_.size())) head = held_;
+        held_.clear();
+        return true;
+    }
+
+private:
+    std::string_view mark_;
+    std::string held_;
+    bool settled_ = false;
+};
+
+// Rows counted in a stream of units: breaks so far, whether the last unit
+// was a CR (a LF right after it ends no further row) and whether units
+// follow the last break (they make one more row).
+struct BreakCount {
+    std::size_t breaks = 0;
+    bool prevCR = false;
+    bool open = false;
+    std::size_t Rows() const { return breaks + (open ? 1 : 0); }
+};
+
+constexpr std::uint64_t kEach8 = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kEach16 = 0x0001000100010001ull, kLow15 = 0x7FFF7FFF7FFF7FFFull;
+
+// The high bit of every byte (lane of 16 bits) of w that is zero, exactly.
+std::uint64_t ZeroBytes(std::uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); }
+std::uint64_t ZeroLanes16(std::uint64_t w) { return ~(((w & kLow15) + kLow15) | w | kLow15); }
+
+void CountUnit(char16_t c, BreakCount& count) {
+    if (c == u'\r') {
+        ++count.breaks;
+        count.prevCR = true;
+        return;
+    }
+    if (c == u'\n' && !count.prevCR) ++count.breaks;
+    count.prevCR = false;
+}
+
+// Breaks in single-byte or UTF-8 bytes, eight bytes at a time.
+void CountBytes(std::string_view bytes, BreakCount& count) {
+    if (bytes.empty()) return;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    std::uint64_t carry = count.prevCR ? 1 : 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        const std::uint64_t cr = ZeroBytes(w ^ (kEach8 * '\r')), lf = ZeroBytes(w ^ (kEach8 * '\n'));
+        count.breaks += static_cast<std::size_t>(std::popcount(cr) + std::popcount(lf) -
+                                                 std::popcount(lf & ((cr << 8) | (carry << 7))));
+        carry = cr >> 63;
+    }
+    count.prevCR = carry != 0;
+    for (; p < end; ++p) CountUnit(static_cast<unsigned char>(*p), count);
+    count.open = bytes.back() != '\r' && bytes.back() != '\n';
+}
+
+// Breaks in UTF-16 bytes (an even number of them), four units at a time.
+void CountUtf16(std::string_view bytes, bool bigEndian, BreakCount& count) {
+    if (bytes.empty()) return;
+    const auto unit = [bigEndian](const char* q) {
+        const auto a = static_cast<unsigned char>(q[0]), b = static_cast<unsigned char>(q[1]);
+        return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    // Loaded as little-endian words, a big-endian CR reads 0x0D00.
+    const std::uint64_t crLane = kEach16 * (bigEndian ? 0x0D00 : 0x000D), lfLane = kEach16 * (bigEndian ? 0x0A00 : 0x000A);
+    std::uint64_t carry = count.prevCR ? 1 : 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        const std::uint64_t cr = ZeroLanes16(w ^ crLane), lf = ZeroLanes16(w ^ lfLane);
+        count.breaks += static_cast<std::size_t>(std::popcount(cr) + std::popcount(lf) -
+                                                 std::popcount(lf & ((cr << 16) | (carry << 15))));
+        carry = cr >> 63;
+    }
+    count.prevCR = carry != 0;
+    for (; p < end; p += 2) CountUnit(unit(p), count);
+    const char16_t last = unit(end - 2);
+    count.open = last != u'\r' && last != u'\n';
+}
+
+void CountText(std::u16string_view text, BreakCount& count) {
+    if (text.empty()) return;
+    for (const char16_t c : text) CountUnit(c, count);
+    count.open = text.back() != u'\r' && text.back() != u'\n';
+}
+
+// Makes room for about units characters in a buffer that is filled once from
+// end to end.
+void PrepareBuffer(std::u16string& buffer, std::size_t units) {
+    buffer.reserve(units);
+    PreferHugePages(buffer.data(), buffer.capacity() * sizeof(char16_t));
+    buffer.resize(units);
+}
+
+// Whether any unit of the text is half of a surrogate pair, four at a time.
+bool HasSurrogate(std::u16string_view text) {
+    constexpr std::uint64_t kTop5 = 0xF800F800F800F800ull, kSurrogates = 0xD800D800D800D800ull;
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (ZeroLanes16((w & kTop5) ^ kSurrogates)) return true;
+    }
+    for (; i < text.size(); ++i)
+        if ((text[i] & 0xF800) == 0xD800) return true;
+    return false;
+}
+
 // Number of characters in a row that the encoding cannot hold.
 int CountUnmappable(std::u16string_view line, int encoding) {
+    // The UTF encodings hold everything but a lone surrogate.
+    if (IsUnicodeEncoding(encoding) && !HasSurrogate(line)) return 0;
     int count = 0;
     const std::size_t n = line.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -144,56 +287,6 @@ int CountUnmappable(std::u16string_view line, int encoding) {
     }
     return count;
 }
-
-std::size_t BytesPerUnit(int encoding) {
-    switch (encoding) {
-        case kEncUtf8: return 3;
-        case kEncUnicode:
-        case kEncBigEndian: return 2;
-        case kEncUtf7: return 4;
-        default: return 1;
-    }
-}
-
-// Decodes pieces of a file into one growing UTF-16 buffer.
-class Decoder {
-public:
-    Decoder(int encoding, std::u16string& out, std::size_t expectedUnits)
-        : encoding_(encoding), cnv_(OpenConverter(encoding)), out_(out) {
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_setToUCallBack(cnv_.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
-        out_.reserve(expectedUnits + 16);
-        PreferHugePages(out_.data(), out_.capacity() * sizeof(char16_t));
-        out_.resize(expectedUnits + 16);
-    }
-
-    void Feed(std::string_view bytes, bool last) {
-        if (first_) {
-            first_ = false;
-            const std::string_view bom = Encoding(encoding_).bom;
-            if (!bom.empty() && bytes.substr(0, bom.size()) == bom) bytes.remove_prefix(bom.size());
-        }
-        const char* src = bytes.data();
-        const char* srcEnd = src + bytes.size();
-        for (;;) {
-            UChar* target = out_.data() + used_;
-            UErrorCode err = U_ZERO_ERROR;
-            ucnv_toUnicode(cnv_.get(), &target, out_.data() + out_.size(), &src, srcEnd, nullptr, last, &err);
-            used_ = static_cast<std::size_t>(target - out_.data());
-            if (err != U_BUFFER_OVERFLOW_ERROR) break;
-            out_.resize(out_.size() + out_.size() / 4 + 64);
-        }
-    }
-
-    void Done() { out_.resize(used_); }
-
-private:
-    int encoding_;
-    ConverterPtr cnv_;
-    std::u16string& out_;
-    std::size_t used_ = 0;
-    bool first_ = true;
-};
 
 // Validates UTF-8 piece by piece (a sequence may span two pieces): the
 // well-formed byte sequences of the Unicode standard, so no overlong forms,
@@ -356,13 +449,9 @@ DecodedText& DecodedText::operator=(DecodedText&& other) noexcept {
     return *this;
 }
 
-void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
-    lines.clear();
-    // Rows have more than eight characters on average in any real file; the
-    // part of the reserve that stays unused is never touched.
-    lines.reserve(text.size() / 8 + 16);
-    PreferHugePages(lines.data(), lines.capacity() * sizeof(std::u16string_view));
-    const char16_t* p = text.data();
+std::size_t SplitCompleteRows(std::u16string_view text, bool last, std::vector<std::u16string_view>& lines) {
+    const char16_t* const begin = text.data();
+    const char16_t* p = begin;
     const char16_t* const end = p + text.size();
     const char16_t* start = p;
     while (p < end) {
@@ -377,13 +466,124 @@ void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& line
         while (p < stop) {
             const char16_t c = *p++;
             if (c != u'\r' && c != u'\n') continue;
+            if (c == u'\r' && p == end && !last) return static_cast<std::size_t>(start - begin);
             lines.emplace_back(start, static_cast<std::size_t>(p - 1 - start));
             if (c == u'\r' && p < end && *p == u'\n') ++p;
             start = p;
             break;
         }
     }
-    if (start < end) lines.emplace_back(start, static_cast<std::size_t>(end - start));
+    if (last && start < end) {
+        lines.emplace_back(start, static_cast<std::size_t>(end - start));
+        start = end;
+    }
+    return static_cast<std::size_t>(start - begin);
+}
+
+void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
+    lines.clear();
+    // Rows have more than eight characters on average in any real file; the
+    // part of the reserve that stays unused is never touched.
+    lines.reserve(text.size() / 8 + 16);
+    PreferHugePages(lines.data(), lines.capacity() * sizeof(std::u16string_view));
+    SplitCompleteRows(text, true, lines);
+}
+
+// ---------------------------------------------------------------- pieces
+
+struct TextDecoder::Impl {
+    explicit Impl(int e) : encoding(Normalized(e)), cnv(OpenConverter(encoding)), gate(Encoding(encoding).bom) {
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(cnv.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
+    }
+
+    void Convert(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used) {
+        const char* src = bytes.data();
+        const char* const srcEnd = src + bytes.size();
+        for (;;) {
+            UChar* target = buffer.data() + used;
+            UErrorCode err = U_ZERO_ERROR;
+            ucnv_toUnicode(cnv.get(), &target, buffer.data() + buffer.size(), &src, srcEnd, nullptr, last, &err);
+            used = static_cast<std::size_t>(target - buffer.data());
+            if (err != U_BUFFER_OVERFLOW_ERROR) break;
+            buffer.resize(buffer.size() + buffer.size() / 4 + 64);
+        }
+    }
+
+    int encoding;
+    ConverterPtr cnv;
+    MarkGate gate;
+    std::string head;
+};
+
+TextDecoder::TextDecoder(int encoding) : impl_(std::make_unique<Impl>(encoding)) {}
+TextDecoder::~TextDecoder() = default;
+
+void TextDecoder::Decode(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used) {
+    Impl& d = *impl_;
+    if (!d.gate.Pass(bytes, last, d.head)) return;
+    if (!d.head.empty()) d.Convert(d.head, last && bytes.empty(), buffer, used);
+    d.Convert(bytes, last, buffer, used);
+}
+
+struct RowCounter::Impl {
+    explicit Impl(int e) : encoding(Normalized(e)), gate(Encoding(encoding).bom) {
+        if (encoding == kEncUtf7) decoder = std::make_unique<TextDecoder>(encoding);
+    }
+
+    void Feed(std::string_view bytes, bool last) {
+        if (decoder) {  // UTF-7 may write a break in base64: count the text
+            std::size_t used = 0;
+            if (scratch.size() < TextDecoder::MaxUnits(bytes.size())) scratch.resize(TextDecoder::MaxUnits(bytes.size()));
+            decoder->Decode(bytes, last, scratch, used);
+            CountText(std::u16string_view(scratch.data(), used), count);
+            return;
+        }
+        if (!gate.Pass(bytes, last, head)) return;
+        if (!head.empty()) Units(head);
+        Units(bytes);
+        // An odd byte at the end of UTF-16 is read as one U+FFFD.
+        if (last && pending) {
+            pending = false;
+            count.open = true;
+        }
+    }
+
+    void Units(std::string_view bytes) {
+        if (encoding != kEncUnicode && encoding != kEncBigEndian) return CountBytes(bytes, count);
+        const bool bigEndian = encoding == kEncBigEndian;
+        if (pending && !bytes.empty()) {
+            const char pair[2] = {pendingByte, bytes.front()};
+            CountUtf16({pair, 2}, bigEndian, count);
+            bytes.remove_prefix(1);
+            pending = false;
+        }
+        if (bytes.size() % 2) {
+            pending = true;
+            pendingByte = bytes.back();
+            bytes.remove_suffix(1);
+        }
+        CountUtf16(bytes, bigEndian, count);
+    }
+
+    int encoding;
+    MarkGate gate;
+    std::string head;
+    BreakCount count;
+    bool pending = false;  // UTF-16: the first byte of a unit whose second is still to come
+    char pendingByte = 0;
+    std::unique_ptr<TextDecoder> decoder;
+    std::u16string scratch;
+};
+
+RowCounter::RowCounter(int encoding) : impl_(std::make_unique<Impl>(encoding)) {}
+RowCounter::~RowCounter() = default;
+
+void RowCounter::Feed(std::string_view bytes) { impl_->Feed(bytes, false); }
+
+std::size_t RowCounter::Finish() {
+    impl_->Feed({}, true);
+    return impl_->count.Rows();
 }
 
 namespace {
@@ -395,9 +595,10 @@ std::size_t ExpectedUnits(std::size_t bytes, int encoding) {
 DecodedText DecodeBytes(std::string_view bytes, int encoding) {
     encoding = Normalized(encoding);
     DecodedText result;
-    Decoder decoder(encoding, result.text, ExpectedUnits(bytes.size(), encoding));
-    decoder.Feed(bytes, true);
-    decoder.Done();
+    PrepareBuffer(result.text, ExpectedUnits(bytes.size(), encoding) + 16);
+    std::size_t used = 0;
+    TextDecoder(encoding).Decode(bytes, true, result.text, used);
+    result.text.resize(used);
     SplitLines(result.text, result.lines);
     return result;
 }
@@ -412,7 +613,9 @@ bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::
     }
     const std::size_t size = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : kReadChunk;
     DecodedText result;
-    Decoder decoder(encoding, result.text, ExpectedUnits(size, encoding));
+    PrepareBuffer(result.text, ExpectedUnits(size, encoding) + 16);
+    std::size_t used = 0;
+    TextDecoder decoder(encoding);
     std::unique_ptr<char[]> buf(new char[kReadChunk]);
     for (;;) {
         const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
@@ -421,10 +624,10 @@ bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::
             return false;
         }
         const bool last = static_cast<std::size_t>(got) < kReadChunk;
-        decoder.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got)), last);
+        decoder.Decode(std::string_view(buf.get(), static_cast<std::size_t>(got)), last, result.text, used);
         if (last) break;
     }
-    decoder.Done();
+    result.text.resize(used);
     SplitLines(result.text, result.lines);
     out = std::move(result);
     return true;

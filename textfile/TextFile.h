@@ -73,6 +73,56 @@ DecodedText DecodeBytes(std::string_view bytes, int encoding);
 // Splits text into rows (views into it) as DecodeBytes does.
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
 
+// Splits the front of a text that is still arriving: every row that ends in a
+// break is appended to lines, except that a CR at the very end waits, as it
+// may be the first half of a CR LF. Returns how many characters were taken;
+// the rest begins the next piece. With last, all of the text is taken and a
+// rest that is not empty is a row, as in SplitLines.
+std::size_t SplitCompleteRows(std::u16string_view text, bool last, std::vector<std::u16string_view>& lines);
+
+// Decodes a file piece by piece with the same result as DecodeBytes on the
+// whole: the mark of the encoding is skipped at the very start only, and a
+// character whose bytes are split between two pieces is decoded once whole.
+class TextDecoder {
+public:
+    explicit TextDecoder(int encoding);
+    ~TextDecoder();
+    TextDecoder(const TextDecoder&) = delete;
+    TextDecoder& operator=(const TextDecoder&) = delete;
+
+    // Decodes the next piece into buffer from position used on and moves used
+    // to the end of the text. The buffer's size is room, not text: it grows
+    // only when the room is short, so a buffer used again is not refilled.
+    // last: no bytes follow (a character cut off at the end becomes U+FFFD).
+    void Decode(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used);
+
+    // Units of text that a piece of this many bytes can give at most.
+    static std::size_t MaxUnits(std::size_t bytes) { return bytes + 64; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Counts the rows that decoding a file would give, piece by piece. Every
+// encoding but UTF-7 writes CR and LF as plain units whatever surrounds them,
+// so those are counted in the bytes without decoding.
+class RowCounter {
+public:
+    explicit RowCounter(int encoding);
+    ~RowCounter();
+    RowCounter(const RowCounter&) = delete;
+    RowCounter& operator=(const RowCounter&) = delete;
+
+    void Feed(std::string_view bytes);
+    // The number of rows, after the last piece.
+    std::size_t Finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // Reads and decodes a whole file. On failure returns false and sets error to
 // "Kan inte läsa <path>: <the system's reason>".
 bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::string& error);

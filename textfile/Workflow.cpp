@@ -45,11 +45,16 @@ std::u16string VersionRow(int version) {
 
 int SaveEncodingForVersion(int version) { return version == kVersion551 ? kEncUtf8 : kEncAscii; }
 
+HeaderVersion::HeaderVersion(ViewLineList& rows)
+    : rows_(rows), rewrite_([this, &rows](int index, std::u16string text) {
+          rows.Views()[static_cast<std::size_t>(index)] = newRows_.emplace_back(std::move(text));
+      }) {}
+
 bool HeaderVersion::Select(int version) {
     if (version == selected_ || (version != kVersion55 && version != kVersion551)) return false;
     selected_ = version;
     const int row = FindHeaderRow(rows_, u"2 VERS");
-    if (row >= 0) rows_.Views()[static_cast<std::size_t>(row)] = newRows_.emplace_back(VersionRow(version));
+    if (row >= 0) rewrite_(row, VersionRow(version));
     saveEncoding_ = SaveEncodingForVersion(version);
     return true;
 }

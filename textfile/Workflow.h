@@ -46,7 +46,13 @@ int SaveEncodingForVersion(int version);
 // the header's "2 VERS" row and sets the save encoding that follows it.
 class HeaderVersion {
 public:
-    explicit HeaderVersion(ViewLineList& rows) : rows_(rows) {}
+    explicit HeaderVersion(ViewLineList& rows);
+    // Over rows kept elsewhere (a file read as it goes): rewrite puts the new
+    // text in place of one row, so that rows.Line(index) gives it from then on.
+    using RowRewrite = std::function<void(int index, std::u16string text)>;
+    HeaderVersion(const LineSource& rows, RowRewrite rewrite) : rows_(rows), rewrite_(std::move(rewrite)) {}
+    HeaderVersion(const HeaderVersion&) = delete;
+    HeaderVersion& operator=(const HeaderVersion&) = delete;
 
     int Selected() const { return selected_; }
     // kEncUtf8 or kEncAscii after a version was selected; -1 before.
@@ -59,8 +65,9 @@ public:
     void ReadFromHeader();
 
 private:
-    ViewLineList& rows_;
-    std::deque<std::u16string> newRows_;  // text of rewritten rows; a deque keeps it in place
+    const LineSource& rows_;
+    RowRewrite rewrite_;
+    std::deque<std::u16string> newRows_;  // text of rewritten views; a deque keeps it in place
     int selected_ = -1;
     int saveEncoding_ = -1;
 };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "TempDir.h"
@@ -106,6 +107,9 @@ TEST(Encoding, ReportsWhatTheEncodingCannotHold) {
         // A lone surrogate fits no encoding.
         {kEncUtf8, {u"ok", u"a\xD800" u"b"}, 1, 2, "ok\r\na\xEF\xBF\xBD" "b\r\n"},
         {kEncUnicode, {u"\xDC00"}, 1, 1, "\xFD\xFF\r\0\n\0"s},
+        // Long rows: a pair is fine wherever it falls, a lone half is not.
+        {kEncUtf8, {u"1 NOTE \U0001D11E abcdefgh", u"1 NOTE \U0001D11E Åsa \xDBFF slut"}, 1, 2,
+         "1 NOTE \xF0\x9D\x84\x9E abcdefgh\r\n1 NOTE \xF0\x9D\x84\x9E \xC3\x85sa \xEF\xBF\xBD slut\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -204,6 +208,100 @@ TEST(Decoding, MovedTextKeepsItsRowsValid) {
     EXPECT_EQ(b.lines[1], u"cd");
     EXPECT_GE(b.lines[1].data(), b.text.data());
     EXPECT_LE(b.lines[1].data() + 2, b.text.data() + b.text.size());
+}
+
+// Bytes that meet every boundary case of reading in pieces: breaks of each
+// kind in one and two bytes, letters of one to four bytes, bytes that are
+// invalid in some encodings, UTF-7 that writes a break in base64, and marks.
+std::string MixedBytes(std::mt19937& rng, int encoding) {
+    static const std::string_view kParts[] = {
+        "\r", "\n", "\r\n", "a", "1 NAME ", "\xC3\xA5", "\xF0\x9D\x84\x9E", "\xFF", "\xE4", "\xC3", "\x81",
+        "\0\r", "\r\0", "\0\n", "\n\0", "\r\0\n\0", "\0\r\0\n", "\x00\xD8", "\xD8\x00", "\x00\xDC", "+AA0-", "+AAoADQ-", "+", "-",
+        "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    std::string bytes;
+    if (rng() % 2) bytes = Encoding(encoding).bom;
+    const std::size_t parts = rng() % 120;
+    for (std::size_t i = 0; i < parts; ++i) {
+        const std::string_view p = kParts[rng() % std::size(kParts)];
+        bytes.append(p.data(), p.size());
+    }
+    return bytes;
+}
+
+// Cuts bytes into pieces of 1 to 17 bytes, or of up to 200.
+std::vector<std::string_view> Pieces(std::mt19937& rng, std::string_view bytes) {
+    std::vector<std::string_view> pieces;
+    while (!bytes.empty()) {
+        const std::size_t n = std::min<std::size_t>(bytes.size(), 1 + rng() % (rng() % 2 ? 17 : 200));
+        pieces.push_back(bytes.substr(0, n));
+        bytes.remove_prefix(n);
+    }
+    return pieces;
+}
+
+TEST(Pieces, CountingAndDecodingInPiecesGiveTheRowsOfTheWhole) {
+    std::mt19937 rng(20231210);
+    for (int round = 0; round < 3000; ++round) {
+        const int e = round % kEncodingCount;
+        const std::string bytes = MixedBytes(rng, e);
+        const std::vector<std::u16string> whole = Copy(DecodeBytes(bytes, e).lines);
+        const std::vector<std::string_view> pieces = Pieces(rng, bytes);
+        SCOPED_TRACE(::testing::Message() << "encoding " << e << " bytes " << ::testing::PrintToString(bytes));
+
+        RowCounter counter(e);
+        for (auto p : pieces) counter.Feed(p);
+        ASSERT_EQ(counter.Finish(), whole.size());
+
+        // What SplitCompleteRows does not take waits at the front of the buffer.
+        TextDecoder decoder(e);
+        std::u16string buffer;
+        std::size_t used = 0;
+        std::vector<std::u16string> rows;
+        for (std::size_t i = 0; i <= pieces.size(); ++i) {
+            const bool last = i == pieces.size();
+            const std::string_view piece = last ? std::string_view{} : pieces[i];
+            buffer.resize(used + TextDecoder::MaxUnits(piece.size()));
+            decoder.Decode(piece, last, buffer, used);
+            Lines lines;
+            const std::size_t taken = SplitCompleteRows({buffer.data(), used}, last, lines);
+            rows.insert(rows.end(), lines.begin(), lines.end());
+            buffer.erase(0, taken);
+            used -= taken;
+        }
+        ASSERT_EQ(used, 0u);
+        ASSERT_EQ(rows, whole);
+    }
+}
+
+TEST(Pieces, CountsBreaksAtEveryPositionOfAWord) {
+    // The counter looks at eight bytes at a time: a CR LF pair, or a CR and
+    // a LF, may fall on both sides of a word's end.
+    for (int e : {kEncAnsi, kEncUtf8, kEncUnicode, kEncBigEndian, kEncUtf7}) {
+        for (int lead = 0; lead < 9; ++lead) {
+            std::u16string text(static_cast<std::size_t>(lead), u'a');
+            for (int i = 0; i < 6; ++i) text += u"\r\n\r\r\n\nå";
+            const std::string bytes = EncodeLines({text}, e);
+            SCOPED_TRACE(::testing::Message() << "encoding " << e << " lead " << lead);
+            const std::size_t rows = DecodeBytes(bytes, e).lines.size();
+            for (std::size_t piece : {std::size_t{1} << 20, std::size_t{16}, std::size_t{9}}) {
+                RowCounter counter(e);
+                for (std::size_t at = 0; at < bytes.size(); at += piece) counter.Feed(std::string_view(bytes).substr(at, piece));
+                EXPECT_EQ(counter.Finish(), rows);
+            }
+        }
+    }
+}
+
+TEST(Pieces, CrAtTheEndOfAPieceWaitsForItsLf) {
+    Lines lines;
+    EXPECT_EQ(SplitCompleteRows(u"a\r\nb\r", false, lines), 3u);
+    EXPECT_EQ(Copy(lines), (std::vector<std::u16string>{u"a"}));
+    lines.clear();
+    EXPECT_EQ(SplitCompleteRows(u"b\r", true, lines), 2u);
+    EXPECT_EQ(Copy(lines), (std::vector<std::u16string>{u"b"}));
+    lines.clear();
+    EXPECT_EQ(SplitCompleteRows(u"no break", false, lines), 0u);
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST(ReadTextFile, ReadsLargeFilesAcrossReadBlocks) {
