@@ -667,6 +667,58 @@ int GuessReadEncoding(const std::string& path) {
     return IsUtf8File(path) ? kEncUtf8 : kEncUnknown;
 }
 
+bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::string& error) {
+    struct stat st {};
+    Fd fd(OpenForReading(path, st));
+    if (fd.get() < 0) {
+        error = ReadErrorMessage(path, errno);
+        return false;
+    }
+    FileSurvey survey;
+    if (!S_ISREG(st.st_mode)) {
+        survey.regular = false;
+        out = survey;
+        return true;
+    }
+    // The guess: a UTF-16 mark decides at once; otherwise the rows are
+    // counted both ways until the whole file has shown whether it is UTF-8.
+    const bool guess = encoding < 0;
+    std::unique_ptr<RowCounter> counter, utf8Counter;
+    Utf8Validator validator;
+    bool validUtf8 = true;
+    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    for (bool first = true;; first = false) {
+        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        if (got < 0) {
+            error = ReadErrorMessage(path, errno);
+            return false;
+        }
+        const std::string_view piece(buf.get(), static_cast<std::size_t>(got));
+        if (first) {
+            if (guess && piece.starts_with(Encoding(kEncUnicode).bom)) encoding = kEncUnicode;
+            else if (guess && piece.starts_with(Encoding(kEncBigEndian).bom)) encoding = kEncBigEndian;
+            counter = std::make_unique<RowCounter>(encoding < 0 ? kEncUnknown : encoding);
+            if (encoding < 0) utf8Counter = std::make_unique<RowCounter>(kEncUtf8);
+        }
+        survey.bytes += piece.size();
+        counter->Feed(piece);
+        if (utf8Counter && validUtf8) {
+            validUtf8 = validator.Feed(piece);
+            utf8Counter->Feed(piece);
+        }
+        if (piece.size() < kReadChunk) break;
+    }
+    validUtf8 = validUtf8 && validator.Complete();
+    if (encoding < 0) {
+        encoding = validUtf8 ? kEncUtf8 : kEncUnknown;
+        if (validUtf8) counter = std::move(utf8Counter);
+    }
+    survey.encoding = Normalized(encoding);
+    survey.rows = counter->Finish();
+    out = survey;
+    return true;
+}
+
 // ---------------------------------------------------------------- writing
 
 struct LineEncoder::Converter {

@@ -139,6 +139,21 @@ bool IsUtf8File(const std::string& path);
 // kEncUnknown ("okänd").
 int GuessReadEncoding(const std::string& path);
 
+// What reading a file would give, learnt in one read of it without decoding:
+// the encoding (the open command's guess unless one is given), the number of
+// rows and of bytes.
+struct FileSurvey {
+    int encoding = kEncUnknown;
+    std::size_t rows = 0;
+    std::uint64_t bytes = 0;
+    // A plain file, which can be read again; anything else (a pipe) is left
+    // unread and the other fields are not set.
+    bool regular = true;
+};
+// encoding: an entry index, or -1 for the guess. On failure returns false
+// with the message of ReadTextFile.
+bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::string& error);
+
 // ---------------------------------------------------------------- writing
 
 // Characters that the chosen encoding cannot hold: how many there are and the

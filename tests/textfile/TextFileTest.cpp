@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -386,6 +387,55 @@ TEST(Utf8Guess, OpenCommandGuess) {
     int n = 0;
     for (const auto& [bytes, e] : cases) EXPECT_EQ(GuessReadEncoding(dir.Write(std::string("g") + std::to_string(n++), bytes)), e) << bytes;
     EXPECT_EQ(GuessReadEncoding(dir.File("missing")), kEncUnknown);
+}
+
+TEST(SurveyFile, GivesTheGuessAndTheRowsOfReadingTheFile) {
+    TempDir dir;
+    // Large enough for several read blocks: valid UTF-8 up to a windows-1252
+    // letter in the last block, which makes the guess "okänd".
+    std::string late(3'000'000, 'a');
+    for (std::size_t i = 100; i < late.size(); i += 100) late[i] = '\n';
+    late += "\xC5sa";
+    const std::string cases[] = {
+        "\xFF\xFE" "0\0\r\0\n\0" "1\0"s, "\xFE\xFF\0" "0\0\r"s, "\xEF\xBB\xBF", "\xEF\xBB\xBF" "a\r\nb",
+        "0 HEAD\r\n1 CHAR ANSI\r\n", "\xC5sa\r\r\n", "", "\xFF", late, late.substr(0, late.size() - 4),
+    };
+    int n = 0;
+    for (const std::string& bytes : cases) {
+        const std::string path = dir.Write("s" + std::to_string(n++), bytes);
+        SCOPED_TRACE(bytes.substr(0, 20));
+        for (const int e : {-1, int{kEncUtf8}, int{kEncAnsi}, int{kEncUnicode}, int{kEncBigEndian}, int{kEncUtf7}}) {
+            FileSurvey survey;
+            std::string error;
+            ASSERT_TRUE(SurveyFile(path, e, survey, error)) << error;
+            const int expected = e < 0 ? GuessReadEncoding(path) : e;
+            EXPECT_EQ(survey.encoding, expected) << e;
+            EXPECT_EQ(survey.rows, DecodeBytes(bytes, expected).lines.size()) << e;
+            EXPECT_EQ(survey.bytes, bytes.size());
+            EXPECT_TRUE(survey.regular);
+        }
+    }
+}
+
+TEST(SurveyFile, FailsAsReadingDoesAndLeavesAPipeUnread) {
+    TempDir dir;
+    FileSurvey survey;
+    std::string error;
+    const std::string missing = dir.File("saknas.ged");
+    EXPECT_FALSE(SurveyFile(missing, -1, survey, error));
+    EXPECT_EQ(error, "Kan inte läsa " + missing + ": " + std::strerror(ENOENT));
+    EXPECT_FALSE(SurveyFile(dir.path(), kEncUtf8, survey, error));
+    EXPECT_EQ(error, "Kan inte läsa " + dir.path() + ": " + std::strerror(EISDIR));
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "0 HEAD\r\n", 8), 8);
+    ASSERT_TRUE(SurveyFile("/dev/fd/" + std::to_string(fds[0]), -1, survey, error)) << error;
+    EXPECT_FALSE(survey.regular);
+    char got[8];
+    EXPECT_EQ(::read(fds[0], got, 8), 8);  // still there for the real read
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 // ---------------------------------------------------------------- saving
