@@ -4,6 +4,7 @@
 // TScriptedDialogs, which records every question and answers from a queue.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -29,6 +30,16 @@ public:
     virtual MsgAnswer Message(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons) = 0;
     // True with the chosen full path in chosen; false when the user cancels.
     virtual bool OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) = 0;
+    // The same dialog allowing several existing files. By default it is the
+    // one-file dialog, whose choice becomes a list of one.
+    virtual bool OpenFiles(QWidget* parent, const OpenFileRequest& request, QStringList& chosen)
+    {
+        QString one;
+        if (!OpenFile(parent, request, one))
+            return false;
+        chosen = QStringList{one};
+        return true;
+    }
 };
 
 }  // namespace kvistra

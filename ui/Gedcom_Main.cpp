@@ -16,7 +16,10 @@
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "Pane.h"
+#include "About1Zorv.h"
+#include "Aboutdlg32.h"
 #include "SettingsPath.h"
+#include "WindowAboutDialogs.h"
 
 namespace kvistra {
 
@@ -33,9 +36,14 @@ QString ProgramBaseName()
 }  // namespace
 
 TGedcom_MainForm::TGedcom_MainForm(Dialogs& dialogs, QWidget* parent, const QString& baseName)
-    : QMainWindow(parent), dialogs_(dialogs), base_(baseName.isEmpty() ? ProgramBaseName() : baseName)
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      base_(baseName.isEmpty() ? ProgramBaseName() : baseName),
+      FAboutDialogs(std::make_unique<TWindowAboutDialogs>(dialogs))
 {
     setObjectName(QStringLiteral("Gedcom_MainForm"));
+    // The About box asks its questions through the window's dialogs.
+    SetAboutDialogs(FAboutDialogs.get());
     BuildActions();
     BuildControls();
     BuildMenus();
@@ -43,7 +51,18 @@ TGedcom_MainForm::TGedcom_MainForm(Dialogs& dialogs, QWidget* parent, const QStr
     RunGuarded([this] { FormCreate(); });
 }
 
-TGedcom_MainForm::~TGedcom_MainForm() = default;
+TGedcom_MainForm::~TGedcom_MainForm()
+{
+    // The controls die after this body; focus moving off them must not reach the window.
+    disconnect(FFocusWatch);
+    if (&AboutDialogs() == FAboutDialogs.get())
+        SetAboutDialogs(nullptr);
+}
+
+void TGedcom_MainForm::acAboutExecute()
+{
+    TAboutBoxDlg::Execute(this, QString());
+}
 
 TIniFile TGedcom_MainForm::Ini() const
 {
@@ -88,7 +107,9 @@ void TGedcom_MainForm::FormCreate()
     LoadRadioGroupIndex(rgSaveFileType_2);
 
     edValidationProgram->setText(QString::fromStdString(ini.ReadString(kSettings, "FileNameValidate")));
-    btValidateFile->setEnabled(!edValidationProgram->text().isEmpty());
+    // Without a validator program the built-in check runs, so the button
+    // is always usable.
+    btValidateFile->setEnabled(true);
 
     cbMediaPathsEnter();
 }

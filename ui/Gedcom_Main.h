@@ -8,11 +8,15 @@
 // (start-up, settings, hints, closing, the error handler),
 // Gedcom_MainLayout.cpp (controls, commands, menus), Gedcom_MainPipeline.cpp
 // (lamps and steps), Gedcom_MainRead.cpp, Gedcom_MainCorrect.cpp,
-// Gedcom_MainSave.cpp, and Gedcom_MainHooks.cpp (the commands of the
-// launching, media, test-tool and About features, still empty hooks).
+// Gedcom_MainSave.cpp, Gedcom_MainLaunch.cpp (the text editor, the external
+// validator and its choice), Gedcom_MainMedia.cpp (the media panel),
+// Gedcom_MainTestTool.cpp (the single-row test tool) and Gedcom_MainCheck.cpp
+// (the built-in check of the saved file).
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "LineList.h"
@@ -32,6 +36,8 @@ namespace kvistra {
 
 class Dialogs;
 class TActionButton;
+class TCheckResultDialog;
+class TWindowAboutDialogs;
 class TChoiceGroup;
 class TIniFile;
 class TLed;
@@ -72,7 +78,7 @@ public Q_SLOTS:
     void acCorrectFileExecute();
     void acCorrectedFileSaveExecute();
     void acSaveErrorlistExecute();
-    // Hooks filled by the launching, media, test-tool and About features.
+    // Launching, media panel, test tool and About.
     virtual void acValidateCorrectedfileExecute();
     virtual void acGetValidationfileExecute();
     virtual void acDispalyRawFileExecute();
@@ -85,8 +91,15 @@ public Q_SLOTS:
     virtual void cbMediaPathsEnter();
     virtual void cbMediaPathsExit();
 
+public:
+    // The result window of the built-in check; none until the first check.
+    TCheckResultDialog* CheckDialog() const;
+    // The validator's download page unless Settings/ValidatorDownloadPage
+    // names another.
+    static const QString kDefaultDownloadPage;
+
 protected:
-    // Media panel after a pass: caption and folder list (hook).
+    // Media panel after a pass: caption and folder list.
     virtual void UpdateMediaPanel();
     virtual void MediafilerDblClick();
     virtual void GedcomfileDblClick();
@@ -206,11 +219,30 @@ private:
     void rgSaveFileType_2Click();
     int SaveEncoding() const;
 
+    // Launching: starts aProgram with aFileName as its one argument, or opens
+    // the document or address aProgram when aFileName is empty; an empty
+    // aProgram means the text editor. A failure is reported in a box.
+    bool OpenInProgram(const QString& aOperation, const QString& aFileName, const QString& aProgram);
+    QString DownloadPage() const;
+    void ShowInTextEditor(const QString& fileName);
+
+    // The built-in check of the saved corrected file and of the source pane.
+    void RunBuiltInCheck();
+    void GoToCorrectedRow(int row);
+
+    // Media panel.
+    void MediaFocusChanged(QWidget* old, QWidget* now);
+    bool InMediaPaths(const QWidget* w) const;
+
     Dialogs& dialogs_;
     QString base_;
     bool FCorrectedFileSaved = false;
     QString FPathToInifile;
     QString FDialogFolder;  // the open dialog's starting folder, kept between uses
+    int FSavedEncoding = -1;  // the encoding the corrected file was last saved in
+    QPointer<TCheckResultDialog> FCheckDialog;
+    std::unique_ptr<TWindowAboutDialogs> FAboutDialogs;
+    QMetaObject::Connection FFocusWatch;  // the application's focus changes, for the media folder list
     int guardDepth_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "Gedcom_Main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -413,6 +414,9 @@ void TGedcom_MainForm::Connect()
     connect(rgVersion, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgVersionClick(); }); });
     connect(Gedcomfile, &TPane::SCN_DOUBLECLICK, this, [this](int, int, int) { RunGuarded([this] { GedcomfileDblClick(); }); });
     connect(Mediafiler, &TPane::SCN_DOUBLECLICK, this, [this](int, int, int) { RunGuarded([this] { MediafilerDblClick(); }); });
+    // The media folder list is loaded when it gains focus and stored when it loses it.
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* old, QWidget* now) { RunGuarded([&] { MediaFocusChanged(old, now); }); });
 }
 
 }  // namespace kvistra

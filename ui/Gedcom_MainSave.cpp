@@ -104,6 +104,7 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
     if (replaced) {
         edCorrectFileName->setText(QString::fromStdString(target));
         FCorrectedFileSaved = true;
+        FSavedEncoding = encoding;
         SetLed(ledCorrectedFileSave, true, kColorGreen);
     } else {
         dialogs_.Message(this, QStringLiteral("Filen kan inte sparas.\rFilen öppen i ett annat program"),

@@ -93,6 +93,25 @@ void TPane::ReplaceRow(int i, const QString& text)
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
 }
 
+int TPane::CaretRow() const
+{
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    return line;
+}
+
+bool TPane::GoToRow(int i)
+{
+    if (i < 0 || i >= RowCount())
+        return false;
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(i));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(i));
+    ensureLineVisible(i);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(end), start);  // caret at the row's start
+    SendScintilla(SCI_SCROLLCARET);
+    return true;
+}
+
 void TPane::FitNumberMargin()
 {
     const int digits = QString::number(std::max(lines(), 1)).size();

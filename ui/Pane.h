@@ -30,6 +30,11 @@ public:
     QString Row(int i) const;
     // Replaces row i (which must exist) with text, keeping its line break.
     void ReplaceRow(int i, const QString& text);
+    // The row that holds the caret.
+    int CaretRow() const;
+    // Puts the caret on row i, selects the row and scrolls it into view;
+    // false when the pane has no such row.
+    bool GoToRow(int i);
 
 private:
     void FitNumberMargin();

@@ -50,4 +50,15 @@ bool TQtDialogs::OpenFile(QWidget* parent, const OpenFileRequest& request, QStri
     return true;
 }
 
+bool TQtDialogs::OpenFiles(QWidget* parent, const OpenFileRequest& request, QStringList& chosen)
+{
+    QFileDialog dialog(parent, request.title, request.folder, request.filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosen = dialog.selectedFiles();
+    return true;
+}
+
 }  // namespace kvistra

@@ -9,6 +9,7 @@ class TQtDialogs final : public Dialogs {
 public:
     MsgAnswer Message(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons) override;
     bool OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) override;
+    bool OpenFiles(QWidget* parent, const OpenFileRequest& request, QStringList& chosen) override;
 };
 
 }  // namespace kvistra

@@ -168,7 +168,7 @@ void MainFormTest::firstStartWritesDefaults()
     QCOMPARE(w->PathToInifile(), IniPath());
     QCOMPARE(w->edGedcomRawFile->text(), QCoreApplication::applicationDirPath() + "/");
     QVERIFY(w->edValidationProgram->text().isEmpty());
-    QVERIFY(!w->btValidateFile->isEnabled());
+    QVERIFY(w->btValidateFile->isEnabled());  // the built-in check needs no program
     QCOMPARE(w->rgReadFileType_2->ItemIndex(), 2);
     QCOMPARE(w->rgReadFileType_2->ItemText(2), QStringLiteral("UTF-7"));
     QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 2);
@@ -502,7 +502,9 @@ void MainFormTest::heldTargetKeepsOldFile()
     dialogs->QueueFile(file);
     w->acOpen->trigger();  // automatic: read, correct, save
 
-    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Filen kan inte sparas.\rFilen öppen i ett annat program")});
+    // The chain goes on to the check, which finds no saved file.
+    QCOMPARE(MessageTexts(), (QStringList{QStringLiteral("Filen kan inte sparas.\rFilen öppen i ett annat program"),
+                                          QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen")}));
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Skrivfel"));
     QCOMPARE(ReadFile(target), QByteArray("gammal fil\r\n"));
     QVERIFY(w->edCorrectFileName->text().isEmpty());

@@ -1,0 +1,132 @@
+// The built-in check: when no external validator is chosen, "Validera rättad
+// fil" checks the saved corrected file (read back as written) and the source
+// pane against GEDCOM 5.5 / 5.5.1 and shows the result beside the window.
+#include "Gedcom_Main.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "CheckResultDialog.h"
+#include "ChoiceGroup.h"
+#include "Dialogs.h"
+#include "GedcomCheck.h"
+#include "Pane.h"
+#include "TextFile.h"
+#include "WaitCursor.h"
+
+namespace kvistra {
+
+namespace {
+
+std::u16string_view View(const QString& s)
+{
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+}
+
+// The whole file; throws the text-file layer's read message on failure.
+std::string ReadBytes(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        throw std::runtime_error(ReadErrorMessage(path, errno));
+    std::string bytes;
+    char block[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
+        bytes.append(block, got);
+    const int err = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (err != 0)
+        throw std::runtime_error(ReadErrorMessage(path, err));
+    return bytes;
+}
+
+// Whether the file begins with the byte-order mark of the encoding.
+bool StartsWithMark(const std::string& path, int encoding)
+{
+    const std::string_view mark = Encoding(encoding).bom;
+    if (mark.empty())
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char head[4] = {};
+    const std::size_t got = std::fread(head, 1, mark.size(), f);
+    std::fclose(f);
+    return std::string_view(head, got) == mark;
+}
+
+bool ValidEncoding(int i)
+{
+    return i >= 0 && i < kEncodingCount;
+}
+
+}  // namespace
+
+TCheckResultDialog* TGedcom_MainForm::CheckDialog() const
+{
+    return FCheckDialog;
+}
+
+void TGedcom_MainForm::RunBuiltInCheck()
+{
+    const QString corrected = edCorrectFileName->text();
+    if (!FCorrectedFileSaved || corrected.isEmpty() || !QFileInfo(corrected).isFile()) {
+        dialogs_.Message(this, QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen"),
+                         QStringLiteral("Saknar rättad fil"), MsgButtons::Ok);
+        return;
+    }
+    TWaitCursor hourglass;
+
+    // The corrected file as it lies on disk, in the encoding it was saved in.
+    const int encoding = ValidEncoding(FSavedEncoding) ? FSavedEncoding : SaveEncoding();
+    std::vector<Problem> after;
+    {
+        std::string bytes = ReadBytes(corrected.toStdString());
+        const std::string_view mark = Encoding(encoding).bom;
+        const CheckOptions options{encoding, !mark.empty() && std::string_view(bytes).starts_with(mark)};
+        DecodedText text = DecodeBytes(bytes, encoding);
+        std::string().swap(bytes);
+        after = CheckGedcom(ViewLineList(std::move(text.lines)), options);
+    }
+
+    // The source as the panes show it, with the encoding it was read in.
+    std::optional<CheckSummary> before;
+    if (!Gedcomfile->IsEmpty()) {
+        const QString source = Gedcomfile->PaneText();
+        ViewLineList rows;
+        SplitLines(View(source), rows.Views());
+        const int read = rgReadFileType_2->ItemIndex();
+        const CheckOptions options{ValidEncoding(read) ? read : -1,
+                                   ValidEncoding(read) && StartsWithMark(edGedcomRawFile->text().toStdString(), read)};
+        before = Summarize(CheckGedcom(rows, options));
+    }
+
+    if (!FCheckDialog) {
+        FCheckDialog = new TCheckResultDialog(this);
+        connect(FCheckDialog, &TCheckResultDialog::RowChosen, this,
+                [this](int row) { RunGuarded([this, row] { GoToCorrectedRow(row); }); });
+        connect(FCheckDialog, &TCheckResultDialog::ExternalValidatorWanted, this,
+                [this] { RunGuarded([this] { acGetValidationfileExecute(); }); });
+    }
+    FCheckDialog->ShowResult(corrected, before, Summarize(after), after);
+    FCheckDialog->show();
+    FCheckDialog->raise();
+    FCheckDialog->activateWindow();
+}
+
+void TGedcom_MainForm::GoToCorrectedRow(int row)
+{
+    // Rows of the saved file are the rows of the corrected pane.
+    if (!CorrectedFile->GoToRow(row - 1))
+        return;
+    activateWindow();
+    CorrectedFile->setFocus();
+}
+
+}  // namespace kvistra
