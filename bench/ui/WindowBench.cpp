@@ -108,6 +108,12 @@ int main(int argc, char* argv[])
     window.acCorrectedFileSave->trigger();
     const double save = static_cast<double>(t.nsecsElapsed()) / 1e9;
 
+    // No validator is chosen: the built-in check reads the saved file back
+    // and checks it and the source pane.
+    t.restart();
+    window.acValidateCorrectedfile->trigger();
+    const double check = static_cast<double>(t.nsecsElapsed()) / 1e9;
+
     std::printf("rows in panes: source %d, corrected %d, error list %d, media %d\n", window.Gedcomfile->RowCount(),
                 window.CorrectedFile->RowCount(), window.CorrectedLines->RowCount(), window.Mediafiler->RowCount());
     std::printf("open (UTF-8 guess): %6.3f s\n", open);
@@ -116,7 +122,8 @@ int main(int argc, char* argv[])
                 qPrintable(window.CorrectedRows->text()));
     std::printf("read + correct:     %6.3f s  (goal < 4 s)\n", read + correct);
     std::printf("save:               %6.3f s  -> %s\n", save, qPrintable(window.edCorrectFileName->text()));
-    std::printf("peak memory after correct: %.0f MiB (goal < 2048 MiB); after save: %.0f MiB\n", peak, PeakMiB());
+    std::printf("built-in check:     %6.3f s  (saved file read back and checked, and the source pane)\n", check);
+    std::printf("peak memory after correct: %.0f MiB (goal < 2048 MiB); after save and check: %.0f MiB\n", peak, PeakMiB());
     std::printf("messages asked: %d\n", static_cast<int>(dialogs.messages().size()));
     for (const auto& m : dialogs.messages())
         std::printf("  [%s] %s\n", qPrintable(m.title), qPrintable(m.text));

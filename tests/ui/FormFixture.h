@@ -19,11 +19,12 @@
 
 namespace kvistra::test {
 
-// A small exporter-style 5.5.1 file in UTF-8.
+// A small exporter-style 5.5.1 file in UTF-8: the submitter record without
+// a link from the header, a Swedish date and an underscore tag.
 inline QByteArray SampleGedcom()
 {
     return "0 HEAD\r\n1 SOUR HOLGER\r\n2 VERS 8.0\r\n1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n"
-           "1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xc3\x85sa /\xc3\x96" "berg/\r\n1 SEX F\r\n1 BIRT\r\n"
+           "1 CHAR UTF-8\r\n0 @S1@ SUBM\r\n1 NAME Karin\r\n0 @I1@ INDI\r\n1 NAME \xc3\x85sa /\xc3\x96" "berg/\r\n1 SEX F\r\n1 BIRT\r\n"
            "2 DATE omkring 1900\r\n2 PLAC \xc3\x84ngelholm\r\n1 _UID 1234\r\n0 TRLR\r\n";
 }
 

@@ -1,4 +1,184 @@
-#include <QTest>
-class BuiltInCheckTest : public QObject { Q_OBJECT };
+// Scenarios on the real window for the built-in check: with no external
+// validator chosen, "Validera rättad fil" checks the saved corrected file as
+// it lies on disk and the source pane, and shows the counts and the problems
+// in a window that does not block; a problem leads to its row.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "ActionButton.h"
+#include "CheckResultDialog.h"
+#include "ChoiceGroup.h"
+#include "FormFixture.h"
+
+using namespace kvistra;
+using namespace kvistra::test;
+
+namespace {
+
+// The sample with a family link to a family that does not exist: the
+// corrector leaves it, so the corrected file keeps one error.
+QByteArray DanglingGedcom()
+{
+    QByteArray g = SampleGedcom();
+    g.replace("1 SEX F\r\n", "1 SEX F\r\n1 FAMS @F9@\r\n");
+    return g;
+}
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+}  // namespace
+
+class BuiltInCheckTest : public QObject, private TFormFixture {
+    Q_OBJECT
+private:
+    // Open with the steps chaining: read, correct, save, check.
+    void OpenChained(const QString& file)
+    {
+        Start();
+        dialogs->QueueFile(file);
+        w->acOpen->trigger();
+    }
+
+private Q_SLOTS:
+    void init() { SetUp(); }
+    void cleanup() { TearDown(); }
+
+    void chainEndsInCheckWindow();
+    void problemLeadsToItsRow();
+    void readsTheFileAsSaved();
+    void checkWithoutSavedFile();
+    void externalValidatorFromCheckWindow();
+};
+
+void BuiltInCheckTest::chainEndsInCheckWindow()
+{
+    OpenChained(Sample());
+    QCOMPARE(MessageTexts(), QStringList());
+    QCOMPARE(launcher->Requests().size(), 0);
+    TCheckResultDialog* d = w->CheckDialog();
+    QVERIFY(d);
+    QVERIFY(d->isVisible());
+    QVERIFY(!d->isModal());  // the window stays usable beside it
+    QCOMPARE(d->laFile->text(), "Kontrollerad fil: " + w->edCorrectFileName->text());
+    // The exporter's file has errors (no submitter link, a Swedish date); the corrected one none.
+    QVERIFY2(d->laBefore->text().startsWith("Före rättning (källfil): ") && !d->laBefore->text().contains(": 0 fel"),
+             qPrintable(d->laBefore->text()));
+    QVERIFY2(d->laAfter->text().startsWith("Efter rättning (rättad fil): 0 fel"), qPrintable(d->laAfter->text()));
+    const QStringList items = Items(d->lbProblems);
+    QVERIFY2(d->laComparison->text().contains(" -> 0 fel"), qPrintable(d->laComparison->text()));
+    QVERIFY2(!items.join('\n').contains(": fel: "), qPrintable(items.join('\n')));
+}
+
+void BuiltInCheckTest::problemLeadsToItsRow()
+{
+    OpenChained(Sample("Länk.ged", DanglingGedcom()));
+    TCheckResultDialog* d = w->CheckDialog();
+    QVERIFY(d);
+    QVERIFY2(d->laAfter->text().contains(": 1 fel"), qPrintable(d->laAfter->text()));
+    const int at = Items(d->lbProblems).indexOf(QRegularExpression("^Rad \\d+: fel: .*@F9@.*"));
+    QVERIFY2(at >= 0, qPrintable(Items(d->lbProblems).join('\n')));
+    QListWidgetItem* item = d->lbProblems->item(at);
+    const int row = TCheckResultDialog::RowOf(item);
+    QCOMPARE(w->CorrectedFile->Row(row - 1), QStringLiteral("1 FAMS @F9@"));
+
+    // A double-click on the problem selects its row in the corrected pane.
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    const QPoint p = d->lbProblems->visualItemRect(item).center();
+    QTest::mouseClick(d->lbProblems->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseDClick(d->lbProblems->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    QCOMPARE(w->CorrectedFile->CaretRow(), row - 1);
+    QCOMPARE(w->CorrectedFile->selectedText(), QStringLiteral("1 FAMS @F9@"));
+
+    // Enter on another problem does the same.
+    w->CorrectedFile->setCursorPosition(0, 0);
+    d->lbProblems->setCurrentItem(item);
+    QTest::keyClick(d->lbProblems, Qt::Key_Return);
+    QCOMPARE(w->CorrectedFile->CaretRow(), row - 1);
+}
+
+void BuiltInCheckTest::readsTheFileAsSaved()
+{
+    const QString file = Sample();
+    Start();
+    w->cbManuelStep->setChecked(true);
+    dialogs->QueueFile(file);
+    w->acOpen->trigger();
+    w->acReadGedcomFile->trigger();
+    w->acCorrectFile->trigger();
+    w->rgSaveFileType_2->SetItemIndex(4);  // UNICODE: UTF-16 with its mark
+    w->acCorrectFile->trigger();
+    w->acCorrectedFileSave->trigger();
+    QVERIFY(w->edCorrectFileName->text().endsWith("Corr_UNICODE.ged"));
+    // Another save choice afterwards does not change how the saved file is read.
+    w->rgSaveFileType_2->SetItemIndex(1);
+    w->Gedcomfile->ClearPane();
+    w->acValidateCorrectedfile->trigger();
+
+    TCheckResultDialog* d = w->CheckDialog();
+    QVERIFY(d);
+    QCOMPARE(MessageTexts(), QStringList());
+    QCOMPARE(d->laBefore->text(), QStringLiteral("Före rättning (källfil): källfilen är inte inläst"));
+    // Read as ASCII the UTF-16 bytes would be nothing but errors.
+    QVERIFY2(d->laAfter->text().startsWith("Efter rättning (rättad fil): 0 fel"), qPrintable(d->laAfter->text()));
+    QVERIFY2(d->laComparison->text().startsWith("0 fel"), qPrintable(d->laComparison->text()));
+    QVERIFY(!Items(d->lbProblems).join('\n').contains("CHAR"));
+
+    // The same window shows the next check.
+    w->acValidateCorrectedfile->trigger();
+    QCOMPARE(w->CheckDialog(), d);
+    QCOMPARE(w->findChildren<TCheckResultDialog*>().size(), 1);
+}
+
+void BuiltInCheckTest::checkWithoutSavedFile()
+{
+    Start();
+    w->btValidateFile->click();
+    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen")});
+    QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Saknar rättad fil"));
+    QVERIFY(!w->CheckDialog());
+
+    // A saved file that is gone since.
+    OpenChained(Sample());
+    QVERIFY(w->CheckDialog());
+    QVERIFY(QFile::remove(w->edCorrectFileName->text()));
+    dialogs->clear();
+    w->acValidateCorrectedfile->trigger();
+    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen")});
+}
+
+void BuiltInCheckTest::externalValidatorFromCheckWindow()
+{
+    const QString validator = Path("bin/gedval");
+    WriteFile(validator, "#!/bin/sh\n");
+    OpenChained(Sample());
+    TCheckResultDialog* d = w->CheckDialog();
+    QVERIFY(d);
+    // Asking for an external program offers the download first, then the choice.
+    dialogs->QueueAnswer(MsgAnswer::No);
+    dialogs->QueueFile(validator);
+    d->btExternal->click();
+    QCOMPARE(dialogs->unexpectedCount(), 0);
+    QCOMPARE(dialogs->messages().value(0).title, QStringLiteral("Valideringsfil saknas."));
+    QCOMPARE(w->edValidationProgram->text(), validator);
+    QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileNameValidate")), validator);
+
+    // From now on validating starts that program on the saved file.
+    w->acValidateCorrectedfile->trigger();
+    QCOMPARE(launcher->Requests().size(), 1);
+    QCOMPARE(launcher->Requests()[0].target, validator);
+    QCOMPARE(launcher->Requests()[0].arguments, QStringList{w->edCorrectFileName->text()});
+}
+
 QTEST_MAIN(BuiltInCheckTest)
 #include "tst_builtincheck.moc"
