@@ -92,6 +92,9 @@ Result RunCli(const std::vector<std::string>& args, const RunOptions& o = {}) {
                                      "verify_asan_link_order=0";
             ::setenv("ASAN_OPTIONS", opts.c_str(), 1);
         }
+        // A hang ends as a failure, not as a stuck test run: the alarm
+        // outlives exec and its signal kills the program.
+        ::alarm(120);
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
@@ -246,6 +249,19 @@ TEST(BadInput, PlacesThatAreNoFiles) {
     EXPECT_EQ(r.err, "Kan inte läsa " + folder + ": " + Reason(EISDIR) + "\nKan inte läsa " + missing + ": " +
                          Reason(ENOENT) + "\nKan inte läsa " + dangling + ": " + Reason(ENOENT) + "\n");
     EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"x.ged", "länk.ged"}));
+}
+
+// A named pipe that no program writes to. Today the read's open() waits for
+// a writer for ever; enable this once a pipe is refused or read without
+// waiting. The alarm of RunCli ends the wait after two minutes.
+TEST(BadInput, DISABLED_NamedPipeWithoutWriter) {
+    TempDir dir;
+    const std::string pipe = dir.File("rör.ged");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const Result r = RunCli({pipe});
+    ExpectClean(r);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Kan inte ", 0), 0u) << r.err;
 }
 
 // ------------------------------------------------------------ permissions
