@@ -1,14 +1,17 @@
 #include "CorrectFile.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "EncodingSink.h"
 #include "FileCheck.h"
 #include "Gedcom_Convert.h"
+#include "RowStream.h"
 #include "TerminalProgress.h"
 #include "TextFile.h"
 #include "Workflow.h"
+#include "WriteBehind.h"
 
 namespace kvistra::cli {
 
@@ -22,6 +25,26 @@ void WarnUnmappable(const Streams& s, const std::string& file, const EncodeRepor
     if (r.unmappable == 0) return;
     std::fprintf(s.messages, "%s: %d tecken kan inte sparas som %s, första på rad %d\n", file.c_str(), r.unmappable,
                  ToUtf8(Encoding(encoding).text).c_str(), r.firstRow);
+}
+
+void ReportEmpty(const Streams& s, const std::string& path) {
+    // The window's correct command stops here too: nothing was read.
+    Message(s, "Kan inte rätta " + path + ": filen är tom");
+}
+
+// The save encoding: the one asked for, else the one the version selects.
+int SaveEncoding(const Options& options, const HeaderVersion& version) {
+    return options.saveEncoding >= 0 ? options.saveEncoding
+           : version.SaveEncoding() >= 0 ? version.SaveEncoding()
+                                         : kEncUtf8;
+}
+
+// The version steps of the correct command: a version chosen on the command
+// line acts as a click on the version group, then the header's own VERS rows
+// are read.
+void VersionSteps(HeaderVersion& version, const Options& options) {
+    if (options.gedcomVersion >= 0) version.Select(options.gedcomVersion);
+    version.ReadFromHeader();
 }
 
 // An output file beside the source with the sink that encodes into it.
@@ -42,14 +65,89 @@ bool Close(Output& out, const Streams& s) {
     return true;
 }
 
-}  // namespace
+// The files one correction writes: the corrected file (or standard output),
+// the error list, the media list. Until Finish nothing replaces an old file.
+class Outputs {
+public:
+    Outputs(const std::string& path, const Options& options, int saveEncoding)
+        : path_(path), options_(options), saveEncoding_(saveEncoding), toStdout_(saveEncoding, nullptr) {
+        if (!options.toStdout)
+            target_ = std::make_unique<Output>(saveEncoding, OutputName(path, Encoding(saveEncoding).ending));
+        if (options.errorList) errorList_ = std::make_unique<Output>(kEncAnsi, OutputName(path, kErrorlistEnding));
+    }
 
-bool CorrectFile(const std::string& path, const Options& options, const std::u16string& exeName,
-                 const Streams& s) {
+    // Opens the files before the pass, so that a folder that cannot be
+    // written to is reported at once and nothing is half done.
+    bool Open(const Streams& s) {
+        std::string error;
+        for (Output* out : {target_.get(), errorList_.get()}) {
+            if (out && !out->file.Open(out->name, error)) {
+                Message(s, error);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    EncodingSink& Corrected() { return target_ ? target_->sink : toStdout_; }
+    LineSink& Errors() { return errorList_ ? static_cast<LineSink&>(errorList_->sink) : discard_; }
+    LineSink& Media() { return options_.media ? static_cast<LineSink&>(media_) : discard_; }
+
+    // The correction pass; with writeBehind the corrected file and the error
+    // list are encoded and written on threads of their own.
+    int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress,
+             bool writeBehind = false) {
+        std::unique_ptr<WriteBehind> corrected, errors;
+        if (writeBehind) {
+            corrected = std::make_unique<WriteBehind>(Corrected());
+            if (errorList_) errors = std::make_unique<WriteBehind>(Errors());
+        }
+        TGedCom_Converts engine(nullptr, exeName, options_.locale);
+        const int corrections = engine.Convert_Gedcomfile(
+            rows, corrected ? static_cast<LineSink&>(*corrected) : Corrected(),
+            errors ? static_cast<LineSink&>(*errors) : Errors(), Media(), progress, Encoding(saveEncoding_).text);
+        for (WriteBehind* w : {corrected.get(), errors.get()})
+            if (w) w->Finish();
+        progress.Done();
+        return corrections;
+    }
+
+    // Saves the files and prints the summary line and the media list; false
+    // when a file could not be written. check: the --check report to follow.
+    bool Finish(const Streams& s, int corrections, const std::function<void()>& check = {}) {
+        const std::string targetName = target_ ? target_->name : std::string(kStdoutName);
+        if (target_ ? !Close(*target_, s) : !toStdout_.Finish()) {
+            if (!target_) Message(s, toStdout_.Error());
+            return false;
+        }
+        WarnUnmappable(s, targetName, Corrected().Report(), saveEncoding_);
+        const bool errorListSaved = !errorList_ || Close(*errorList_, s);
+        if (errorList_ && errorListSaved) WarnUnmappable(s, errorList_->name, errorList_->sink.Report(), kEncAnsi);
+
+        std::fprintf(s.info, "%s: %d rättningar, %d rader -> %s\n", path_.c_str(), corrections, Corrected().Rows(),
+                     targetName.c_str());
+        if (options_.media)
+            for (int i = 0; i < media_.Count(); ++i) std::fprintf(s.info, "%s\n", ToUtf8(media_.Line(i)).c_str());
+        if (check) check();
+        std::fflush(s.info);
+        return errorListSaved;
+    }
+
+private:
+    const std::string& path_;
+    const Options& options_;
+    const int saveEncoding_;
+    std::unique_ptr<Output> target_, errorList_;
+    EncodingSink toStdout_;
+    DiscardSink discard_;
+    MemoryLineList media_;
+};
+
+// The whole file read first, as the window reads it: --check looks at the
+// source as a whole, and a pipe cannot be read twice.
+bool CorrectWhole(const std::string& path, const Options& options, const std::u16string& exeName,
+                  const Streams& s, TerminalProgress& progress) {
     std::string error;
-    // The bar shows once the work on this file has taken a second.
-    TerminalProgress progress(s.progress, path);
-
     // Read, as the open command does: its guess unless an encoding is given.
     const int readEncoding = options.readEncoding >= 0 ? options.readEncoding : GuessReadEncoding(path);
     DecodedText source;
@@ -59,8 +157,7 @@ bool CorrectFile(const std::string& path, const Options& options, const std::u16
     }
     ViewLineList rows(std::move(source.lines));
     if (rows.Count() == 0) {
-        // The window's correct command stops here too: nothing was read.
-        Message(s, "Kan inte rätta " + path + ": filen är tom");
+        ReportEmpty(s, path);
         return false;
     }
 
@@ -73,66 +170,82 @@ bool CorrectFile(const std::string& path, const Options& options, const std::u16
         sourceSummary = CheckLines(rows, {readEncoding, StartsWithMark(path, readEncoding)}, sourceProblems->File());
     }
 
-    // The version steps of the correct command: a version chosen on the
-    // command line acts as a click on the version group, then the header's
-    // own VERS rows are read.
     HeaderVersion version(rows);
-    if (options.gedcomVersion >= 0) version.Select(options.gedcomVersion);
-    version.ReadFromHeader();
-    const int saveEncoding = options.saveEncoding >= 0 ? options.saveEncoding
-                             : version.SaveEncoding() >= 0 ? version.SaveEncoding()
-                                                            : kEncUtf8;
+    VersionSteps(version, options);
+    const int saveEncoding = SaveEncoding(options, version);
 
-    // Open the outputs before the pass, so that a folder that cannot be
-    // written to is reported at once and nothing is half done.
-    std::unique_ptr<Output> target, errorList;
-    if (!options.toStdout)
-        target = std::make_unique<Output>(saveEncoding, OutputName(path, Encoding(saveEncoding).ending));
-    if (options.errorList) errorList = std::make_unique<Output>(kEncAnsi, OutputName(path, kErrorlistEnding));
-    for (Output* out : {target.get(), errorList.get()}) {
-        if (out && !out->file.Open(out->name, error)) {
-            Message(s, error);
-            return false;
-        }
-    }
-
-    EncodingSink toStdout(saveEncoding, nullptr);
-    EncodingSink& corrected = target ? target->sink : toStdout;
+    Outputs out(path, options, saveEncoding);
+    if (!out.Open(s)) return false;
     // With --check the written bytes are kept to check the corrected file as
     // it was saved (characters the encoding cannot hold are "?" there).
     std::string written;
-    if (options.check) corrected.KeepBytes(&written);
-    DiscardSink discard;
-    MemoryLineList media;
-    LineSink& errors = errorList ? static_cast<LineSink&>(errorList->sink) : discard;
-    LineSink& mediaSink = options.media ? static_cast<LineSink&>(media) : discard;
-    int corrections = 0;
-    {
-        TGedCom_Converts engine(nullptr, exeName, options.locale);
-        corrections = engine.Convert_Gedcomfile(rows, corrected, errors, mediaSink, progress,
-                                                Encoding(saveEncoding).text);
-    }
-    progress.Done();
+    if (options.check) out.Corrected().KeepBytes(&written);
+    const int corrections = out.Pass(rows, exeName, progress);
     // The source text is not needed any more.
     std::vector<std::u16string_view>().swap(rows.Views());
     std::u16string().swap(source.text);
 
-    const std::string targetName = target ? target->name : std::string(kStdoutName);
-    if (target ? !Close(*target, s) : !toStdout.Finish()) {
-        if (!target) Message(s, toStdout.Error());
+    if (!sourceProblems) return out.Finish(s, corrections);
+    return out.Finish(s, corrections, [&] {
+        ReportCheck(s.info, *sourceProblems, sourceSummary, std::move(written), saveEncoding);
+    });
+}
+
+// A plain file read block by block as the pass goes: its rows were counted
+// beforehand, so the pass gets them exactly as from the whole file.
+bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Options& options,
+                     const std::u16string& exeName, const Streams& s, const Tuning& tuning,
+                     TerminalProgress& progress) {
+    if (survey.rows == 0) {
+        ReportEmpty(s, path);
         return false;
     }
-    WarnUnmappable(s, targetName, corrected.Report(), saveEncoding);
-    const bool errorListSaved = !errorList || Close(*errorList, s);
-    if (errorList && errorListSaved) WarnUnmappable(s, errorList->name, errorList->sink.Report(), kEncAnsi);
+    std::string error;
+    BlockReader reader(path, survey.encoding, tuning.blockBytes);
+    if (!reader.Open(error)) {
+        Message(s, error);
+        return false;
+    }
+    std::unique_ptr<BlockSource> source;
+    if (tuning.threads) source = std::make_unique<ReadAhead>(reader);
+    else source = std::make_unique<DirectBlocks>(reader);
+    StreamedRows rows(*source, static_cast<int>(survey.rows));
 
-    std::fprintf(s.info, "%s: %d rättningar, %d rader -> %s\n", path.c_str(), corrections, corrected.Rows(),
-                 targetName.c_str());
-    if (options.media)
-        for (int i = 0; i < media.Count(); ++i) std::fprintf(s.info, "%s\n", ToUtf8(media.Line(i)).c_str());
-    if (sourceProblems) ReportCheck(s.info, *sourceProblems, sourceSummary, std::move(written), saveEncoding);
-    std::fflush(s.info);
-    return errorListSaved;
+    // The header steps read the first rows (and as far as the header row they
+    // rewrite); those blocks stay until the pass has used them.
+    HeaderVersion version(rows, [&rows](int index, std::u16string text) { rows.Rewrite(index, std::move(text)); });
+    VersionSteps(version, options);
+    rows.ReleaseBehind();
+    const int saveEncoding = SaveEncoding(options, version);
+
+    Outputs out(path, options, saveEncoding);
+    if (!out.Open(s)) return false;
+    const int corrections = out.Pass(rows, exeName, progress, tuning.threads);
+    if (!rows.Complete(survey.bytes)) {
+        // Nothing is saved: the outputs' temporary files go away with them.
+        Message(s, !source->Error().empty() ? source->Error()
+                                            : "Kan inte läsa " + path + ": filen ändrades medan den lästes");
+        return false;
+    }
+    return out.Finish(s, corrections);
+}
+
+}  // namespace
+
+bool CorrectFile(const std::string& path, const Options& options, const std::u16string& exeName,
+                 const Streams& s, const Tuning& tuning) {
+    // The bar shows once the work on this file has taken a second.
+    TerminalProgress progress(s.progress, path);
+    if (tuning.stream && !options.check) {
+        FileSurvey survey;
+        std::string error;
+        if (!SurveyFile(path, options.readEncoding, survey, error)) {
+            Message(s, error);
+            return false;
+        }
+        if (survey.regular) return CorrectStreamed(path, survey, options, exeName, s, tuning, progress);
+    }
+    return CorrectWhole(path, options, exeName, s, progress);
 }
 
 }  // namespace kvistra::cli

@@ -3,6 +3,7 @@
 // encoding), version from the header, one correction pass, save next to the
 // source.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -16,9 +17,19 @@ struct Streams {
     bool progress;        // draw a progress bar on standard error
 };
 
+// How a file is read; the results are the same every way.
+struct Tuning {
+    // A plain file is read as the pass goes (--check reads it whole, as it
+    // looks at the source as a whole).
+    bool stream = true;
+    std::size_t blockBytes = std::size_t{1} << 20;
+    // Reading runs on a thread of its own, ahead of the pass.
+    bool threads = true;
+};
+
 // Returns false when the file could not be read or an output could not be
 // written; the message names the file and the system's reason.
 bool CorrectFile(const std::string& path, const Options& options, const std::u16string& exeName,
-                 const Streams& streams);
+                 const Streams& streams, const Tuning& tuning = {});
 
 }  // namespace kvistra::cli

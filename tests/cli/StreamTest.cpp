@@ -1,0 +1,277 @@
+// A file read block by block as the pass goes must give exactly what reading
+// the whole file first gives: the same corrected file, error list, media list
+// and summary, in every encoding, whatever falls on a block's edge (a letter
+// of several bytes, a CR LF, the header, the header row the version choice
+// rewrites).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../textfile/TempDir.h"
+#include "CorrectFile.h"
+#include "RowStream.h"
+#include "TextFile.h"
+
+namespace kvistra::cli {
+namespace {
+
+using kvistra::testing::ReadAll;
+using kvistra::testing::TempDir;
+
+// Everything one correction leaves: the files beside the source and what it
+// printed.
+struct Outcome {
+    bool ok = false;
+    std::string info, messages;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+};
+
+std::string ReadStream(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Corrects source and collects what appeared in folder (then removes it, so
+// that the next run starts from the same folder).
+Outcome Correct(const std::string& folder, const std::string& source, std::vector<std::string> args,
+                const Tuning& tuning) {
+    args.push_back(source);
+    const ParseResult parsed = ParseArguments(args);
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    const std::vector<std::string> before = Entries(folder);
+    std::FILE* info = std::tmpfile();
+    std::FILE* messages = std::tmpfile();
+    Outcome o;
+    o.ok = CorrectFile(source, parsed.options, u"kvistra-cli", {info, messages, false}, tuning);
+    o.info = ReadStream(info);
+    o.messages = ReadStream(messages);
+    for (const std::string& path : Entries(folder)) {
+        if (std::binary_search(before.begin(), before.end(), path)) continue;
+        o.files.emplace_back(path, ReadAll(path));
+        std::filesystem::remove(path);
+    }
+    return o;
+}
+
+void ExpectSame(const Outcome& streamed, const Outcome& whole) {
+    EXPECT_EQ(streamed.ok, whole.ok);
+    EXPECT_EQ(streamed.info, whole.info);
+    EXPECT_EQ(streamed.messages, whole.messages);
+    ASSERT_EQ(streamed.files.size(), whole.files.size());
+    for (std::size_t i = 0; i < whole.files.size(); ++i) {
+        EXPECT_EQ(streamed.files[i].first, whole.files[i].first);
+        // Not printed: a difference in a large file would fill the screen.
+        EXPECT_TRUE(streamed.files[i].second == whole.files[i].second) << whole.files[i].first << " differs";
+    }
+}
+
+// The text of the sample with its rows ended in turn by CR LF, LF and a lone CR.
+std::u16string MixedBreaks(std::u16string_view text) {
+    std::vector<std::u16string_view> rows;
+    SplitLines(text, rows);
+    std::u16string out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        out.append(rows[i]);
+        out.append(i % 3 == 0 ? u"\r\n" : i % 3 == 1 ? u"\n" : u"\r");
+    }
+    return out;
+}
+
+// The text in an encoding, with or without its mark (EncodeLines adds one
+// CR LF at the end).
+std::string Bytes(std::u16string_view text, int encoding, bool mark = true) {
+    std::string bytes = EncodeLines({text}, encoding);
+    if (!mark) bytes.erase(0, Encoding(encoding).bom.size());
+    return bytes;
+}
+
+const Tuning kWhole{false};
+
+class Streaming : public ::testing::Test {
+protected:
+    std::u16string SampleText() const { return DecodeBytes(ReadAll(KVISTRA_EXAMPLE), kEncAnsi).text; }
+    TempDir dir_;
+};
+
+TEST_F(Streaming, EveryEncodingAndBlockSizeGivesTheFilesOfTheWholeRead) {
+    const std::u16string text = MixedBreaks(SampleText());
+    struct Way {
+        const char* name;
+        Tuning tuning;
+    };
+    const Way ways[] = {
+        {"1-byte blocks", {true, 1, false}},
+        {"7-byte blocks", {true, 7, false}},
+        {"64-byte blocks on threads", {true, 64, true}},
+        {"default", {}},
+    };
+    const std::vector<std::string> optionSets[] = {
+        {},
+        {"--gedcom-version", "5.5", "--errorlist", "--media"},
+        {"--gedcom-version", "5.5.1", "--save-encoding", "utf-16be"},
+    };
+    for (int e = 0; e < kEncodingCount; ++e) {
+        for (const bool mark : {true, false}) {
+            if (!mark && Encoding(e).bom.empty()) continue;
+            const std::string source = dir_.Write("Släkt " + std::to_string(e) + ".ged", Bytes(text, e, mark));
+            for (const auto& options : optionSets) {
+                std::vector<std::string> args = options;
+                args.insert(args.end(), {"--read-encoding", ToUtf8(Encoding(e).text)});
+                const Outcome whole = Correct(dir_.path(), source, args, kWhole);
+                ASSERT_TRUE(whole.ok) << whole.messages;
+                for (const Way& way : ways) {
+                    SCOPED_TRACE(::testing::Message() << ToUtf8(Encoding(e).text) << (mark ? "" : " without mark")
+                                                      << ", " << ::testing::PrintToString(options) << ", " << way.name);
+                    ExpectSame(Correct(dir_.path(), source, args, way.tuning), whole);
+                }
+            }
+            std::filesystem::remove(source);
+        }
+    }
+}
+
+TEST_F(Streaming, TheGuessedEncodingIsTheOneTheWholeReadGuesses) {
+    const std::u16string text = SampleText();
+    for (const int e : {int{kEncAnsi}, int{kEncUtf8}, int{kEncUnicode}, int{kEncBigEndian}}) {
+        SCOPED_TRACE(e);
+        const std::string source = dir_.Write("auto.ged", Bytes(text, e));
+        ExpectSame(Correct(dir_.path(), source, {}, {true, 5, true}), Correct(dir_.path(), source, {}, kWhole));
+    }
+}
+
+TEST_F(Streaming, LargeFileWithRowsAcrossTheBlockEdges) {
+    // Several default blocks, in every encoding. The rows are of many lengths
+    // and hold two-byte letters, so the block edges fall inside rows and
+    // inside letters.
+    std::u16string body;
+    const std::u16string sample = MixedBreaks(SampleText());
+    const std::size_t headEnd = sample.find(u"0 @I1@");
+    std::u16string text = sample.substr(0, headEnd);
+    for (int copy = 0; text.size() < 3 * kBlockBytes; ++copy) {
+        text += sample.substr(headEnd, sample.find(u"0 TRLR") - headEnd);
+        text += u"1 NOTE " + std::u16string(static_cast<std::size_t>(copy % 97), u'ö') + u"\r\n";
+    }
+    text += u"0 TRLR\r\n";
+    for (int e = 0; e < kEncodingCount; ++e) {
+        SCOPED_TRACE(ToUtf8(Encoding(e).text));
+        const std::string bytes = Bytes(text, e);
+        // The first block ends inside a row.
+        const char end = bytes[kBlockBytes - 1], next = bytes[kBlockBytes];
+        ASSERT_FALSE(end == '\n' || (end == '\r' && next != '\n')) << "choose another size";
+        const std::string source = dir_.Write("stor.ged", bytes);
+        const std::vector<std::string> args = {"--read-encoding", ToUtf8(Encoding(e).text), "--errorlist"};
+        ExpectSame(Correct(dir_.path(), source, args, {}), Correct(dir_.path(), source, args, kWhole));
+    }
+}
+
+TEST_F(Streaming, HeaderRowFarBeyondTheFirstBlocks) {
+    // The version choice rewrites the first "2 VERS" row at or after the
+    // GEDC row; here it comes after thousands of rows, so the blocks up to it
+    // are kept and the pass still starts at row 0.
+    std::u16string text = u"0 HEAD\r\n1 SOUR HOLGER\r\n2 VERS 8.0\r\n";
+    for (int i = 0; i < 3000; ++i) text += u"1 NOTE rad " + FromUtf8(std::to_string(i)) + u" Åsa\r\n";
+    text += u"1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n0 @I1@ INDI\r\n1 NAME Åsa /Öberg/\r\n0 TRLR\r\n";
+    const std::string source = dir_.Write("lång.ged", Bytes(text, kEncAnsi));
+    for (const char* version : {"5.5", "5.5.1"}) {
+        SCOPED_TRACE(version);
+        const std::vector<std::string> args = {"--gedcom-version", version};
+        const Outcome whole = Correct(dir_.path(), source, args, kWhole);
+        ExpectSame(Correct(dir_.path(), source, args, {true, 100, false}), whole);
+        ExpectSame(Correct(dir_.path(), source, args, {true, 100, true}), whole);
+    }
+}
+
+TEST_F(Streaming, EmptyAndUnreadableFilesAreReportedAsBefore) {
+    const std::string cases[] = {dir_.Write("tom.ged", ""), dir_.Write("märke.ged", "\xEF\xBB\xBF"),
+                                 dir_.File("saknas.ged"), dir_.path()};
+    for (const std::string& source : cases) {
+        SCOPED_TRACE(source);
+        const Outcome whole = Correct(dir_.path(), source, {"--read-encoding", "utf-8"}, kWhole);
+        EXPECT_FALSE(whole.ok);
+        ExpectSame(Correct(dir_.path(), source, {"--read-encoding", "utf-8"}, {true, 3, true}), whole);
+    }
+}
+
+// A source that gives blocks of two rows each and then fails.
+class FailingSource final : public BlockSource {
+public:
+    explicit FailingSource(int blocks) : left_(blocks) {}
+    RowBlock* Next() override {
+        if (left_-- <= 0) {
+            error_ = "Kan inte läsa f.ged: Input/output error";
+            return nullptr;
+        }
+        auto& b = blocks_.emplace_back(std::make_unique<RowBlock>());
+        b->text = u"ab";
+        b->rows = {std::u16string_view(b->text).substr(0, 1), std::u16string_view(b->text).substr(1)};
+        b->first = next_;
+        next_ += 2;
+        return b.get();
+    }
+    void GiveBack(RowBlock*) override { ++givenBack; }
+    const std::string& Error() const override { return error_; }
+    std::uint64_t BytesRead() const override { return 4; }
+    int givenBack = 0;
+
+private:
+    int left_, next_ = 0;
+    std::vector<std::unique_ptr<RowBlock>> blocks_;
+    std::string error_;
+};
+
+TEST(StreamedRows, ReportsAFileThatEndsEarlyFailsOrGoesOn) {
+    {  // all rows there: complete
+        FailingSource source(2);
+        StreamedRows rows(source, 4);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(rows.Line(i), i % 2 ? u"b" : u"a");
+        EXPECT_FALSE(rows.Complete(4));  // the source failed when asked for more
+    }
+    {  // fewer rows than counted
+        FailingSource source(1);
+        StreamedRows rows(source, 4);
+        rows.ReleaseBehind();
+        EXPECT_EQ(rows.Line(1), u"b");
+        EXPECT_EQ(rows.Line(2), u"");
+        EXPECT_FALSE(rows.Complete(4));
+    }
+}
+
+TEST(StreamedRows, KeepsBlocksForTheHeaderStepsAndGivesThemBackInThePass) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += "1 NOTE " + std::to_string(i) + "\r\n";
+    const std::string path = dir.Write("f.ged", bytes);
+    BlockReader reader(path, kEncAnsi, 16);
+    std::string error;
+    ASSERT_TRUE(reader.Open(error)) << error;
+    DirectBlocks source(reader);
+    StreamedRows rows(source, 100);
+    // The header steps look far ahead, then the pass starts over.
+    EXPECT_EQ(rows.Line(60), u"1 NOTE 60");
+    rows.Rewrite(3, u"2 VERS 5.5");
+    rows.ReleaseBehind();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(rows.Line(i), i == 3 ? u"2 VERS 5.5" : FromUtf8("1 NOTE " + std::to_string(i))) << i;
+    EXPECT_TRUE(rows.Complete(bytes.size()));
+    EXPECT_FALSE(rows.Complete(bytes.size() + 1));  // the file was longer when it was counted
+}
+
+}  // namespace
+}  // namespace kvistra::cli
