@@ -170,10 +170,17 @@ bool StreamedRows::Fetch() const {
 }
 
 std::u16string_view StreamedRows::Line(int index) const {
+    if (index >= currentFirst_ && index < currentEnd_ && index > lastRewritten_)
+        return currentRows_[index - currentFirst_];
     if (index <= lastRewritten_) {
         const auto it = rewritten_.find(index);
         if (it != rewritten_.end()) return it->second;
     }
+    return Find(index);
+}
+
+std::u16string_view StreamedRows::Find(int index) const {
+    currentFirst_ = currentEnd_ = 0;
     if (release_) {
         while (!blocks_.empty() && blocks_.front()->End() <= index) {
             source_.GiveBack(blocks_.front());
@@ -195,6 +202,9 @@ std::u16string_view StreamedRows::Line(int index) const {
         missed_ = true;
         return {};
     }
+    currentFirst_ = block.first;
+    currentEnd_ = block.End();
+    currentRows_ = block.rows.data();
     return block.rows[static_cast<std::size_t>(index - block.first)];
 }
 

@@ -141,6 +141,7 @@ public:
 
 private:
     bool Fetch() const;
+    std::u16string_view Find(int index) const;
 
     BlockSource& source_;
     const int count_;
@@ -148,6 +149,9 @@ private:
     mutable std::size_t cursor_ = 0;
     mutable bool ended_ = false;
     mutable bool missed_ = false;  // a row that the file did not give
+    // The block of the last row asked for, which the next row is nearly always in.
+    mutable int currentFirst_ = 0, currentEnd_ = 0;
+    mutable const std::u16string_view* currentRows_ = nullptr;
     bool release_ = false;
     std::map<int, std::u16string> rewritten_;
     int lastRewritten_ = -1;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -175,6 +174,10 @@ constexpr std::uint64_t kEach16 = 0x0001000100010001ull, kLow15 = 0x7FFF7FFF7FFF
 // The high bit of every byte (lane of 16 bits) of w that is zero, exactly.
 std::uint64_t ZeroBytes(std::uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); }
 std::uint64_t ZeroLanes16(std::uint64_t w) { return ~(((w & kLow15) + kLow15) | w | kLow15); }
+// How many lanes have their high bit set, when no other bit is (a sum by
+// multiplication: no popcount instruction is assumed).
+std::size_t HighBits8(std::uint64_t m) { return static_cast<std::size_t>(((m >> 7) * kEach8) >> 56); }
+std::size_t HighBits16(std::uint64_t m) { return static_cast<std::size_t>(((m >> 15) * kEach16) >> 48); }
 
 void CountUnit(char16_t c, BreakCount& count) {
     if (c == u'\r') {
@@ -196,8 +199,8 @@ void CountBytes(std::string_view bytes, BreakCount& count) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
         const std::uint64_t cr = ZeroBytes(w ^ (kEach8 * '\r')), lf = ZeroBytes(w ^ (kEach8 * '\n'));
-        count.breaks += static_cast<std::size_t>(std::popcount(cr) + std::popcount(lf) -
-                                                 std::popcount(lf & ((cr << 8) | (carry << 7))));
+        // A LF right after a CR ends no row of its own.
+        count.breaks += HighBits8(cr | (lf & ~((cr << 8) | (carry << 7))));
         carry = cr >> 63;
     }
     count.prevCR = carry != 0;
@@ -221,8 +224,7 @@ void CountUtf16(std::string_view bytes, bool bigEndian, BreakCount& count) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
         const std::uint64_t cr = ZeroLanes16(w ^ crLane), lf = ZeroLanes16(w ^ lfLane);
-        count.breaks += static_cast<std::size_t>(std::popcount(cr) + std::popcount(lf) -
-                                                 std::popcount(lf & ((cr << 16) | (carry << 15))));
+        count.breaks += HighBits16(cr | (lf & ~((cr << 16) | (carry << 15))));
         carry = cr >> 63;
     }
     count.prevCR = carry != 0;
@@ -725,7 +727,9 @@ struct LineEncoder::Converter {
     ConverterPtr cnv;
 };
 
-LineEncoder::LineEncoder(int encoding) : encoding_(Normalized(encoding)), cnv_(new Converter{OpenConverter(encoding_)}) {
+LineEncoder::LineEncoder(int encoding)
+    : encoding_(Normalized(encoding)), cnv_(new Converter{OpenConverter(encoding_)}),
+      direct_(encoding_ == kEncUtf8 || encoding_ == kEncUnicode || encoding_ == kEncBigEndian) {
     if (!IsUnicodeEncoding(encoding_)) {
         UErrorCode err = U_ZERO_ERROR;
         static const UChar kQuestion = u'?';
@@ -739,6 +743,13 @@ LineEncoder::~LineEncoder() = default;
 
 void LineEncoder::AddLine(std::u16string_view line) {
     ++rows_;
+    if (direct_) {
+        if (const int n = AddDirect(line)) {
+            if (report_.unmappable == 0) report_.firstRow = rows_;
+            report_.unmappable += n;
+        }
+        return;
+    }
     if (const int n = CountUnmappable(line, encoding_)) {
         if (report_.unmappable == 0) report_.firstRow = rows_;
         report_.unmappable += n;
@@ -748,7 +759,84 @@ void LineEncoder::AddLine(std::u16string_view line) {
     if (pending_.size() >= kEncodeChunk) Convert(false);
 }
 
-void LineEncoder::Finish() { Convert(true); }
+void LineEncoder::Finish() {
+    if (!direct_) Convert(true);
+}
+
+int LineEncoder::AddDirect(std::u16string_view line) {
+    // At most three bytes a unit (a pair of four bytes is two units), and the break.
+    if (row_.size() < line.size() * 3 + 4) row_.resize(line.size() * 3 + 4);
+    char* const begin = row_.data();
+    char* p = begin;
+    int lone = 0;
+    const std::size_t n = line.size();
+    if (encoding_ == kEncUtf8) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 4 <= n) {  // four ASCII characters at a time
+                std::uint64_t w;
+                std::memcpy(&w, line.data() + i, 8);
+                if ((w & 0xFF80FF80FF80FF80ull) == 0) {
+                    p[0] = static_cast<char>(w);
+                    p[1] = static_cast<char>(w >> 16);
+                    p[2] = static_cast<char>(w >> 32);
+                    p[3] = static_cast<char>(w >> 48);
+                    p += 4;
+                    i += 3;
+                    continue;
+                }
+            }
+            char32_t c = line[i];
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                if (IsHigh(static_cast<char16_t>(c)) && i + 1 < n && IsLow(line[i + 1])) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (line[++i] - 0xDC00);
+                } else {
+                    c = kReplacement;
+                    ++lone;
+                }
+            }
+            if (c < 0x80) {
+                *p++ = static_cast<char>(c);
+            } else if (c < 0x800) {
+                *p++ = static_cast<char>(0xC0 | (c >> 6));
+                *p++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                *p++ = static_cast<char>(0xE0 | (c >> 12));
+                *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                *p++ = static_cast<char>(0xF0 | (c >> 18));
+                *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+    } else {
+        const bool big = encoding_ == kEncBigEndian;
+        const auto put = [&p, big](char16_t u) {
+            p[big ? 1 : 0] = static_cast<char>(u & 0xFF);
+            p[big ? 0 : 1] = static_cast<char>(u >> 8);
+            p += 2;
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            const char16_t c = line[i];
+            if (c < 0xD800 || c > 0xDFFF) {
+                put(c);
+            } else if (IsHigh(c) && i + 1 < n && IsLow(line[i + 1])) {
+                put(c);
+                put(line[++i]);
+            } else {
+                put(kReplacement);
+                ++lone;
+            }
+        }
+        put(u'\r');
+        put(u'\n');
+    }
+    bytes_.append(begin, static_cast<std::size_t>(p - begin));
+    return lone;
+}
 
 void LineEncoder::Convert(bool flush) {
     const UChar* src = pending_.data();

@@ -189,11 +189,16 @@ public:
 
 private:
     void Convert(bool flush);
+    // UTF-8 and UTF-16 are written here without a converter; returns the
+    // number of lone surrogates (written as U+FFFD).
+    int AddDirect(std::u16string_view line);
 
     int encoding_;
     struct Converter;
     std::unique_ptr<Converter> cnv_;
+    bool direct_ = false;
     std::u16string pending_;  // rows waiting for the converter
+    std::string row_;         // a row's bytes before they join bytes_
     std::string bytes_;
     EncodeReport report_;
     int rows_ = 0;

@@ -5,6 +5,9 @@
 //
 //   kvistra_cli_bench [--size MB] [--repeat N] [--keep]
 //
+// Each figure is the best of the N runs (the slowest is shown beside it);
+// other work on the machine shows in the wall times of both programs.
+//
 // Goals: kvistra-cli within 3x of iconv's time, peak memory under 4x the
 // file's size.
 
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
     const double fileMb = static_cast<double>(std::filesystem::file_size(source)) / (1024 * 1024);
 
     Run cli, iconv;
+    double cliWorst = 0, iconvWorst = 0;
     for (int i = 0; i < repeat; ++i) {
         const Run c = Measure({KVISTRA_CLI, source}, dir + "/cli.out");
         const Run v = Measure({"iconv", "-f", "CP1252", "-t", "UTF-8", source}, dir + "/iconv.out");
@@ -154,6 +158,8 @@ int main(int argc, char** argv) {
         }
         if (i == 0 || c.seconds < cli.seconds) cli = c;
         if (i == 0 || v.seconds < iconv.seconds) iconv = v;
+        cliWorst = std::max(cliWorst, c.seconds);
+        iconvWorst = std::max(iconvWorst, v.seconds);
     }
     const double outMb =
         static_cast<double>(std::filesystem::file_size(dir + "/exportCorr_UTF-8.ged")) / (1024 * 1024);
@@ -162,10 +168,11 @@ int main(int argc, char** argv) {
     const double memRatio = peakMb / fileMb;
 
     std::printf("input            %8.1f MB (output %.1f MB UTF-8)\n", fileMb, outMb);
-    std::printf("kvistra-cli      %8.2f s wall %6.2f s cpu   peak memory %7.1f MB\n", cli.seconds, cli.cpuSeconds,
-                peakMb);
-    std::printf("iconv            %8.2f s wall %6.2f s cpu   peak memory %7.1f MB\n", iconv.seconds,
-                iconv.cpuSeconds, static_cast<double>(iconv.maxRssKb) / 1024);
+    // The best of the runs, and the slowest: the machine is shared.
+    std::printf("kvistra-cli      %8.2f s wall %6.2f s cpu   peak memory %7.1f MB   slowest %.2f s\n", cli.seconds,
+                cli.cpuSeconds, peakMb, cliWorst);
+    std::printf("iconv            %8.2f s wall %6.2f s cpu   peak memory %7.1f MB   slowest %.2f s\n", iconv.seconds,
+                iconv.cpuSeconds, static_cast<double>(iconv.maxRssKb) / 1024, iconvWorst);
     std::printf("time   cli/iconv %8.2fx  (goal < 3x)  %s   cpu %.2fx\n", timeRatio, timeRatio < 3 ? "ok" : "MISSED",
                 cli.cpuSeconds / iconv.cpuSeconds);
     std::printf("memory cli/file  %8.2fx  (goal < 4x)  %s\n", memRatio, memRatio < 4 ? "ok" : "MISSED");

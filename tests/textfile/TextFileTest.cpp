@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include <unicode/ucnv.h>
+
 #include "TempDir.h"
 
 namespace kvistra {
@@ -122,6 +124,37 @@ TEST(Encoding, ReportsWhatTheEncodingCannotHold) {
         const EncodeReport checked = CheckEncodable(c.lines, c.encoding);
         EXPECT_EQ(checked.unmappable, c.unmappable);
         EXPECT_EQ(checked.firstRow, c.firstRow);
+    }
+}
+
+TEST(Encoding, UtfRowsAreWrittenAsTheConverterWritesThem) {
+    // UTF-8 and UTF-16 are written without ICU: rows of ASCII runs, letters of
+    // two and three bytes, pairs, and lone halves anywhere, against ICU's bytes.
+    std::mt19937 rng(1850);
+    const char16_t kUnits[] = {u'a', u'Z', u' ', u'\x7F', u'\x80', u'å', u'\x7FF', u'\x800', u'€', u'\xFFFD',
+                               u'\xFFFF', u'\xD800', u'\xDBFF', u'\xDC00', u'\xDFFF', u'\xD83D', u'\xDE00'};
+    for (const int e : {int{kEncUtf8}, int{kEncUnicode}, int{kEncBigEndian}}) {
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::u16string> rows(rng() % 4);
+            std::u16string joined;
+            for (auto& row : rows) {
+                const std::size_t n = rng() % 24;
+                for (std::size_t i = 0; i < n; ++i) row += rng() % 3 ? u'x' : kUnits[rng() % std::size(kUnits)];
+                joined += row + u"\r\n";
+            }
+            UErrorCode err = U_ZERO_ERROR;
+            UConverter* cnv = ucnv_open(Encoding(e).converter, &err);
+            std::string expected(joined.size() * 4 + 8, '\0');
+            expected.resize(static_cast<std::size_t>(ucnv_fromUChars(cnv, expected.data(), static_cast<int32_t>(expected.size()),
+                                                                     joined.data(), static_cast<int32_t>(joined.size()), &err)));
+            ucnv_close(cnv);
+            ASSERT_TRUE(U_SUCCESS(err));
+            EncodeReport report;
+            const std::string bytes = EncodeLines(Lines(rows.begin(), rows.end()), e, &report);
+            SCOPED_TRACE(::testing::Message() << "encoding " << e << " round " << round);
+            ASSERT_EQ(bytes, std::string(Encoding(e).bom) + expected);
+            EXPECT_EQ(report.unmappable, CheckEncodable(Lines(rows.begin(), rows.end()), e).unmappable);
+        }
     }
 }
 
