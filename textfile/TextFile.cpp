@@ -10,6 +10,10 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -172,11 +176,11 @@ constexpr std::uint64_t kEach8 = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F
 constexpr std::uint64_t kEach16 = 0x0001000100010001ull, kLow15 = 0x7FFF7FFF7FFF7FFFull;
 
 // The high bit of every byte (lane of 16 bits) of w that is zero, exactly.
-std::uint64_t ZeroBytes(std::uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); }
+[[maybe_unused]] std::uint64_t ZeroBytes(std::uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); }
 std::uint64_t ZeroLanes16(std::uint64_t w) { return ~(((w & kLow15) + kLow15) | w | kLow15); }
 // How many lanes have their high bit set, when no other bit is (a sum by
 // multiplication: no popcount instruction is assumed).
-std::size_t HighBits8(std::uint64_t m) { return static_cast<std::size_t>(((m >> 7) * kEach8) >> 56); }
+[[maybe_unused]] std::size_t HighBits8(std::uint64_t m) { return static_cast<std::size_t>(((m >> 7) * kEach8) >> 56); }
 std::size_t HighBits16(std::uint64_t m) { return static_cast<std::size_t>(((m >> 15) * kEach16) >> 48); }
 
 void CountUnit(char16_t c, BreakCount& count) {
@@ -189,11 +193,33 @@ void CountUnit(char16_t c, BreakCount& count) {
     count.prevCR = false;
 }
 
-// Breaks in single-byte or UTF-8 bytes, eight bytes at a time.
+// Breaks in single-byte or UTF-8 bytes, sixteen (or eight) bytes at a time.
 void CountBytes(std::string_view bytes, BreakCount& count) {
     if (bytes.empty()) return;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    // The first byte pairs with the last one of the piece before.
+    CountUnit(static_cast<unsigned char>(*p++), count);
+#if defined(__SSE2__)
+    // A byte ends a row when it is a CR, or a LF whose byte before is no CR;
+    // every such byte adds one to its lane, the lanes are summed before they
+    // can overflow.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+            const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, cr),
+                                              _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf)));
+            lanes = _mm_sub_epi8(lanes, ends);
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count.breaks += static_cast<std::size_t>(_mm_cvtsi128_si64(sums) +
+                                                 _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+    count.prevCR = p[-1] == '\r';
+#else
     std::uint64_t carry = count.prevCR ? 1 : 0;
     for (; end - p >= 8; p += 8) {
         std::uint64_t w;
@@ -204,6 +230,7 @@ void CountBytes(std::string_view bytes, BreakCount& count) {
         carry = cr >> 63;
     }
     count.prevCR = carry != 0;
+#endif
     for (; p < end; ++p) CountUnit(static_cast<unsigned char>(*p), count);
     count.open = bytes.back() != '\r' && bytes.back() != '\n';
 }

@@ -432,6 +432,8 @@ TEST(SurveyFile, GivesTheGuessAndTheRowsOfReadingTheFile) {
     const std::string cases[] = {
         "\xFF\xFE" "0\0\r\0\n\0" "1\0"s, "\xFE\xFF\0" "0\0\r"s, "\xEF\xBB\xBF", "\xEF\xBB\xBF" "a\r\nb",
         "0 HEAD\r\n1 CHAR ANSI\r\n", "\xC5sa\r\r\n", "", "\xFF", late, late.substr(0, late.size() - 4),
+        // Nothing but breaks: every byte counts, far more than a byte can hold.
+        std::string(5000, '\n'), std::string(5001, '\r'),
     };
     int n = 0;
     for (const std::string& bytes : cases) {
