@@ -520,13 +520,76 @@ void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& line
 
 // ---------------------------------------------------------------- pieces
 
+// A single-byte code page as a table: every byte is one character, decoded
+// by the converter once (U+FFFD for a byte it cannot decode).
+class ByteTable {
+public:
+    explicit ByteTable(int encoding) {
+        ConverterPtr cnv = OpenConverter(encoding);
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(cnv.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            UChar out[4];
+            UErrorCode err = U_ZERO_ERROR;
+            ucnv_reset(cnv.get());
+            const int32_t n = ucnv_toUChars(cnv.get(), out, 4, &byte, 1, &err);
+            whole_ = whole_ && U_SUCCESS(err) && n == 1;
+            units_[static_cast<std::size_t>(b)] = n >= 1 ? out[0] : kReplacement;
+        }
+    }
+    // False if some byte did not give exactly one character: then the
+    // converter decodes.
+    bool Whole() const { return whole_; }
+
+    void Decode(std::string_view bytes, char16_t* out) const {
+        const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t n = bytes.size();
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            if (_mm_movemask_epi8(v) == 0) {  // sixteen ASCII bytes: the table is the identity there
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+                continue;
+            }
+            for (std::size_t k = i; k < i + 16; ++k) out[k] = units_[src[k]];
+        }
+#endif
+        for (; i < n; ++i) out[i] = units_[src[i]];
+    }
+
+private:
+    std::array<char16_t, 256> units_{};
+    bool whole_ = true;
+};
+
+// The table of a single-byte entry, or null for the others.
+const ByteTable* SingleByteTable(int encoding) {
+    static const ByteTable ansi(kEncAnsi), ascii(kEncAscii);
+    const ByteTable* table = encoding == kEncAnsi || encoding == kEncUnknown ? &ansi
+                             : encoding == kEncAscii                      ? &ascii
+                                                                          : nullptr;
+    return table && table->Whole() ? table : nullptr;
+}
+
 struct TextDecoder::Impl {
-    explicit Impl(int e) : encoding(Normalized(e)), cnv(OpenConverter(encoding)), gate(Encoding(encoding).bom) {
+    explicit Impl(int e)
+        : encoding(Normalized(e)), cnv(OpenConverter(encoding)), gate(Encoding(encoding).bom),
+          table(SingleByteTable(encoding)) {
         UErrorCode status = U_ZERO_ERROR;
         ucnv_setToUCallBack(cnv.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
     }
 
     void Convert(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used) {
+        if (table) {
+            if (buffer.size() - used < bytes.size()) buffer.resize(used + bytes.size() + 64);
+            table->Decode(bytes, buffer.data() + used);
+            used += bytes.size();
+            return;
+        }
         const char* src = bytes.data();
         const char* const srcEnd = src + bytes.size();
         for (;;) {
@@ -542,6 +605,7 @@ struct TextDecoder::Impl {
     int encoding;
     ConverterPtr cnv;
     MarkGate gate;
+    const ByteTable* table;
     std::string head;
 };
 

@@ -234,6 +234,32 @@ TEST(Decoding, InvalidBytesBecomeReplacementCharacters) {
     }
 }
 
+TEST(Decoding, SingleBytePagesDecodeEveryByteAsTheConverterDoes) {
+    // Every byte value, in runs of ASCII long enough for the quick path and
+    // alone: the converter's character, or U+FFFD where it has none.
+    for (const int e : {int{kEncAnsi}, int{kEncUnknown}, int{kEncAscii}}) {
+        UErrorCode err = U_ZERO_ERROR;
+        UConverter* cnv = ucnv_open(Encoding(e).converter, &err);
+        ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        std::string bytes;
+        std::u16string expected;
+        for (int b = 0; b < 256; ++b) {
+            if (b == '\r' || b == '\n') continue;
+            const char byte = static_cast<char>(b);
+            UChar unit = 0;
+            err = U_ZERO_ERROR;
+            ucnv_reset(cnv);
+            const int32_t n = ucnv_toUChars(cnv, &unit, 1, &byte, 1, &err);
+            const std::string run = b % 3 ? std::string(1, byte) : std::string(17, 'x') + byte;
+            bytes += run;
+            expected += std::u16string(run.size() - 1, u'x') + (U_SUCCESS(err) && n == 1 ? unit : u'\xFFFD');
+        }
+        ucnv_close(cnv);
+        SCOPED_TRACE(e);
+        EXPECT_EQ(DecodeBytes(bytes, e).text, expected);
+    }
+}
+
 TEST(Decoding, MovedTextKeepsItsRowsValid) {
     // A short text lives inside the string object and moves by copy.
     DecodedText a = DecodeBytes("ab\r\ncd", kEncAnsi);
