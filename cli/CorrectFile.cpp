@@ -1,5 +1,11 @@
 #include "CorrectFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -143,17 +149,61 @@ private:
     MemoryLineList media_;
 };
 
+// A pipe or a device gives its bytes once: they are read whole, and the
+// guess and the mark are taken from them.
+bool ReadOnce(const std::string& path, int& encoding, DecodedText& text, bool& mark, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = ReadErrorMessage(path, errno);
+        return false;
+    }
+    std::string bytes;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = ReadErrorMessage(path, errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (encoding < 0) encoding = GuessReadEncodingOfBytes(bytes);
+    const std::string_view bom = Encoding(encoding).bom;
+    mark = !bom.empty() && std::string_view(bytes).starts_with(bom);
+    text = DecodeBytes(bytes, encoding);
+    return true;
+}
+
+bool IsPipeOrDevice(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 // The whole file read first, as the window reads it: --check looks at the
 // source as a whole, and a pipe cannot be read twice.
 bool CorrectWhole(const std::string& path, const Options& options, const std::u16string& exeName,
                   const Streams& s, TerminalProgress& progress) {
     std::string error;
     // Read, as the open command does: its guess unless an encoding is given.
-    const int readEncoding = options.readEncoding >= 0 ? options.readEncoding : GuessReadEncoding(path);
+    int readEncoding = options.readEncoding;
     DecodedText source;
-    if (!ReadTextFile(path, readEncoding, source, error)) {
-        Message(s, error);
-        return false;
+    bool mark = false;
+    if (IsPipeOrDevice(path)) {
+        if (!ReadOnce(path, readEncoding, source, mark, error)) {
+            Message(s, error);
+            return false;
+        }
+    } else {
+        if (readEncoding < 0) readEncoding = GuessReadEncoding(path);
+        if (!ReadTextFile(path, readEncoding, source, error)) {
+            Message(s, error);
+            return false;
+        }
+        if (options.check) mark = StartsWithMark(path, readEncoding);
     }
     ViewLineList rows(std::move(source.lines));
     if (rows.Count() == 0) {
@@ -167,7 +217,7 @@ bool CorrectWhole(const std::string& path, const Options& options, const std::u1
     CheckSummary sourceSummary;
     if (options.check) {
         sourceProblems = std::make_unique<Spool>();
-        sourceSummary = CheckLines(rows, {readEncoding, StartsWithMark(path, readEncoding)}, sourceProblems->File());
+        sourceSummary = CheckLines(rows, {readEncoding, mark}, sourceProblems->File());
     }
 
     HeaderVersion version(rows);

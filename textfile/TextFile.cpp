@@ -760,8 +760,21 @@ int GuessReadEncoding(const std::string& path) {
     return IsUtf8File(path) ? kEncUtf8 : kEncUnknown;
 }
 
+int GuessReadEncodingOfBytes(std::string_view bytes) {
+    if (bytes.starts_with(Encoding(kEncUnicode).bom)) return kEncUnicode;
+    if (bytes.starts_with(Encoding(kEncBigEndian).bom)) return kEncBigEndian;
+    return IsUtf8Bytes(bytes) ? kEncUtf8 : kEncUnknown;
+}
+
 bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::string& error) {
     struct stat st {};
+    // Not even opened: the last reader of a pipe to close it throws away
+    // what is waiting in it.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        out = FileSurvey{};
+        out.regular = false;
+        return true;
+    }
     Fd fd(OpenForReading(path, st));
     if (fd.get() < 0) {
         error = ReadErrorMessage(path, errno);

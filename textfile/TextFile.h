@@ -138,6 +138,8 @@ bool IsUtf8File(const std::string& path);
 // starts FF FE, kEncBigEndian for FE FF, kEncUtf8 when IsUtf8File, else
 // kEncUnknown ("okänd").
 int GuessReadEncoding(const std::string& path);
+// The same guess on bytes already read (a pipe cannot be read twice).
+int GuessReadEncodingOfBytes(std::string_view bytes);
 
 // What reading a file would give, learnt in one read of it without decoding:
 // the encoding (the open command's guess unless one is given), the number of

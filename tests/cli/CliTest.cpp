@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -211,6 +212,39 @@ TEST_F(Cli, StdoutErrorListAndMedia) {
     EXPECT_TRUE(Contains(errors, "Rad: "));
     EXPECT_NE(errors.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(errors.substr(errors.size() - 2), "\r\n");
+}
+
+TEST_F(Cli, PipeIsReadOnceAndGuessedFromItsBytes) {
+    // A pipe cannot be read a second time: the guess must not use it up.
+    const std::string fifo = dir_.File("rör.ged");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            const bool ok = ::write(fd, sample_.data(), sample_.size()) == static_cast<ssize_t>(sample_.size());
+            ::close(fd);
+            // A program that opens the pipe again would wait for ever: give
+            // it an end after a while, so that the test fails instead.
+            for (;;) {
+                ::sleep(2);
+                const int again = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (again >= 0) ::close(again);
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        std::vector<std::string> args = {"--stdout", fifo};
+        if (check) args.insert(args.begin(), "--check");
+        const Result piped = RunCli(args);
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        args.back() = CopySample("fil.ged");
+        const Result file = RunCli(args);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, file.out);
+        EXPECT_TRUE(Contains(piped.err, fifo + ": ")) << piped.err;
+    }
 }
 
 TEST_F(Cli, MissingFileFolderAndEmptyFileAreReportedAndTheOthersStillDone) {

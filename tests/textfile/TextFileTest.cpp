@@ -444,7 +444,10 @@ TEST(Utf8Guess, OpenCommandGuess) {
         {"0 HEAD", kEncUtf8},              {"\xC5sa", kEncUnknown},           {"", kEncUtf8},
     };
     int n = 0;
-    for (const auto& [bytes, e] : cases) EXPECT_EQ(GuessReadEncoding(dir.Write(std::string("g") + std::to_string(n++), bytes)), e) << bytes;
+    for (const auto& [bytes, e] : cases) {
+        EXPECT_EQ(GuessReadEncoding(dir.Write(std::string("g") + std::to_string(n++), bytes)), e) << bytes;
+        EXPECT_EQ(GuessReadEncodingOfBytes(bytes), e) << bytes;
+    }
     EXPECT_EQ(GuessReadEncoding(dir.File("missing")), kEncUnknown);
 }
 
