@@ -194,6 +194,13 @@ bool CopyVersionResource(const std::string& path, const ResourceLocation& where,
         error = errno ? errno : ENOENT;
         return false;
     }
+    // A size read from a damaged file may be far beyond the file's end: look
+    // before allocating.
+    if (where.offset > f.Size() || where.size > f.Size() - where.offset) {
+        error = EIO;
+        out.clear();
+        return false;
+    }
     out.assign(where.size, 0);
     if (!f.Read(where.offset, out.data(), out.size())) {
         error = EIO;
