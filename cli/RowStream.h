@@ -92,7 +92,7 @@ private:
 // header search that runs far) never waits for itself.
 class ReadAhead final : public BlockSource {
 public:
-    ReadAhead(BlockReader& reader, std::size_t depth = 2);
+    ReadAhead(BlockReader& reader, std::size_t depth = 4);
     ~ReadAhead() override;
     RowBlock* Next() override;
     void GiveBack(RowBlock* block) override;

@@ -7,7 +7,7 @@ namespace kvistra::cli {
 namespace {
 // Characters per block: enough that the lock is rare, small enough to stay
 // in the cache between the two threads.
-constexpr std::size_t kBlockUnits = std::size_t{1} << 17;
+constexpr std::size_t kBlockUnits = std::size_t{1} << 18;
 }  // namespace
 
 WriteBehind::WriteBehind(LineSink& sink, std::size_t depth)

@@ -23,7 +23,7 @@ class WriteBehind final : public LineSink {
 public:
     // sink: where the rows go, on the writer thread; it must not be used
     // elsewhere until Finish. depth: blocks that may wait for the writer.
-    explicit WriteBehind(LineSink& sink, std::size_t depth = 2);
+    explicit WriteBehind(LineSink& sink, std::size_t depth = 8);
     ~WriteBehind() override;
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
