@@ -17,7 +17,6 @@
 #include "TerminalProgress.h"
 #include "TextFile.h"
 #include "Workflow.h"
-#include "WriteBehind.h"
 
 namespace kvistra::cli {
 
@@ -99,21 +98,10 @@ public:
     LineSink& Errors() { return errorList_ ? static_cast<LineSink&>(errorList_->sink) : discard_; }
     LineSink& Media() { return options_.media ? static_cast<LineSink&>(media_) : discard_; }
 
-    // The correction pass; with writeBehind the corrected file and the error
-    // list are encoded and written on threads of their own.
-    int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress,
-             bool writeBehind = false) {
-        std::unique_ptr<WriteBehind> corrected, errors;
-        if (writeBehind) {
-            corrected = std::make_unique<WriteBehind>(Corrected());
-            if (errorList_) errors = std::make_unique<WriteBehind>(Errors());
-        }
+    int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress) {
         TGedCom_Converts engine(nullptr, exeName, options_.locale);
-        const int corrections = engine.Convert_Gedcomfile(
-            rows, corrected ? static_cast<LineSink&>(*corrected) : Corrected(),
-            errors ? static_cast<LineSink&>(*errors) : Errors(), Media(), progress, Encoding(saveEncoding_).text);
-        for (WriteBehind* w : {corrected.get(), errors.get()})
-            if (w) w->Finish();
+        const int corrections = engine.Convert_Gedcomfile(rows, Corrected(), Errors(), Media(), progress,
+                                                          Encoding(saveEncoding_).text);
         progress.Done();
         return corrections;
     }
@@ -256,10 +244,8 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
         Message(s, error);
         return false;
     }
-    std::unique_ptr<BlockSource> source;
-    if (tuning.threads) source = std::make_unique<ReadAhead>(reader);
-    else source = std::make_unique<DirectBlocks>(reader);
-    StreamedRows rows(*source, static_cast<int>(survey.rows));
+    DirectBlocks source(reader);
+    StreamedRows rows(source, static_cast<int>(survey.rows));
 
     // The header steps read the first rows (and as far as the header row they
     // rewrite); those blocks stay until the pass has used them.
@@ -270,11 +256,11 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
 
     Outputs out(path, options, saveEncoding);
     if (!out.Open(s)) return false;
-    const int corrections = out.Pass(rows, exeName, progress, tuning.threads);
+    const int corrections = out.Pass(rows, exeName, progress);
     if (!rows.Complete(survey.bytes)) {
         // Nothing is saved: the outputs' temporary files go away with them.
-        Message(s, !source->Error().empty() ? source->Error()
-                                            : "Kan inte läsa " + path + ": filen ändrades medan den lästes");
+        Message(s, !source.Error().empty() ? source.Error()
+                                           : "Kan inte läsa " + path + ": filen ändrades medan den lästes");
         return false;
     }
     return out.Finish(s, corrections);

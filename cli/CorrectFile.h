@@ -22,9 +22,7 @@ struct Tuning {
     // A plain file is read as the pass goes (--check reads it whole, as it
     // looks at the source as a whole).
     bool stream = true;
-    std::size_t blockBytes = std::size_t{1} << 20;
-    // Reading runs on a thread of its own, ahead of the pass.
-    bool threads = true;
+    std::size_t blockBytes = std::size_t{1} << 18;
 };
 
 // Returns false when the file could not be read or an output could not be

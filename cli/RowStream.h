@@ -1,18 +1,15 @@
 #pragma once
-// A file read as the pass goes: blocks of about a megabyte are read, decoded
-// and split into rows one after the other, so that a large file never exists
-// whole, neither as bytes nor as text, and every byte is touched once.
+// A file read as the pass goes: blocks of a quarter megabyte are read,
+// decoded and split into rows one after the other, so that a large file never
+// exists whole, neither as bytes nor as text, and every byte is touched once.
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "LineList.h"
@@ -20,7 +17,9 @@
 
 namespace kvistra::cli {
 
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+// Bytes read at a time: small enough that a block's bytes, text and rows stay
+// in the processor's cache while the pass works through them.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
 
 // Whole rows of a file: a block never ends inside a row (a row longer than a
 // block makes the block longer).
@@ -58,8 +57,7 @@ private:
     bool ended_ = false;
 };
 
-// Where the rows get their blocks from: the reader itself, or a thread that
-// reads ahead of the pass.
+// Where the rows get their blocks from (the reader, or a test's source).
 class BlockSource {
 public:
     virtual ~BlockSource() = default;
@@ -71,7 +69,7 @@ public:
     virtual std::uint64_t BytesRead() const = 0;
 };
 
-// Reads when asked, on the caller's thread.
+// Reads a block when one is asked for; the blocks given back are filled again.
 class DirectBlocks final : public BlockSource {
 public:
     explicit DirectBlocks(BlockReader& reader) : reader_(reader) {}
@@ -85,34 +83,6 @@ private:
     std::vector<std::unique_ptr<RowBlock>> blocks_;
     std::vector<RowBlock*> free_;
     std::string error_;
-};
-
-// A thread that reads and decodes up to `depth` blocks ahead of the pass.
-// Blocks are made when none is free, so a pass that keeps many blocks (a
-// header search that runs far) never waits for itself.
-class ReadAhead final : public BlockSource {
-public:
-    ReadAhead(BlockReader& reader, std::size_t depth = 4);
-    ~ReadAhead() override;
-    RowBlock* Next() override;
-    void GiveBack(RowBlock* block) override;
-    const std::string& Error() const override { return error_; }
-    std::uint64_t BytesRead() const override { return bytes_; }
-
-private:
-    void Run();
-
-    BlockReader& reader_;
-    const std::size_t depth_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::unique_ptr<RowBlock>> blocks_;
-    std::vector<RowBlock*> free_;
-    std::deque<RowBlock*> ready_;
-    bool ended_ = false, stop_ = false;
-    std::string error_;       // set before ended_
-    std::uint64_t bytes_ = 0;  // set before ended_
-    std::thread thread_;
 };
 
 // The rows of a file as its blocks come, for a pass from the first row to
