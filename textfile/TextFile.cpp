@@ -484,6 +484,16 @@ std::size_t SplitCompleteRows(std::u16string_view text, bool last, std::vector<s
     const char16_t* const end = p + text.size();
     const char16_t* start = p;
     while (p < end) {
+#if defined(__SSE2__)
+        // Skip eight characters at a time while none of them is a break.
+        while (end - p >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\r')),
+                                                _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
+            if (_mm_movemask_epi8(breaks) != 0) break;
+            p += 8;
+        }
+#endif
         // Skip four characters at a time while none of them can be a break.
         while (end - p >= 4) {
             std::uint64_t w;
@@ -876,6 +886,18 @@ int LineEncoder::AddDirect(std::u16string_view line) {
     const std::size_t n = line.size();
     if (encoding_ == kEncUtf8) {
         for (std::size_t i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+            if (i + 8 <= n) {  // eight ASCII characters at a time
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+                const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+                    p += 8;
+                    i += 7;
+                    continue;
+                }
+            }
+#endif
             if (i + 4 <= n) {  // four ASCII characters at a time
                 std::uint64_t w;
                 std::memcpy(&w, line.data() + i, 8);
