@@ -46,8 +46,25 @@ constexpr std::uint64_t PackTag(View tag) {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// The row read as "level [@xref@] tag [value]", in one pass.
-Row SplitRow(View in) {
+// A cheap pre-filter for searches: one bit for each character (by its low six
+// bits) that occurs in a text. A row can contain a pattern only when it has
+// all of the pattern's bits.
+constexpr std::uint64_t CharMask(View s) {
+    std::uint64_t m0 = 0, m1 = 0;
+    std::size_t i = 0;
+    for (; i + 2 <= s.size(); i += 2) {
+        m0 |= std::uint64_t{1} << (s[i] & 63);
+        m1 |= std::uint64_t{1} << (s[i + 1] & 63);
+    }
+    if (i < s.size()) m0 |= std::uint64_t{1} << (s[i] & 63);
+    return m0 | m1;
+}
+constexpr std::uint64_t kBlankBit = std::uint64_t{1} << (u' ' & 63);
+constexpr std::uint64_t kAtBit = std::uint64_t{1} << (u'@' & 63);
+
+// The row read as "level [@xref@] tag [value]", in one pass. mask: the row's
+// character mask (CharMask), which tells whether it has an "@" at all.
+Row SplitRow(View in, std::uint64_t mask) {
     Row r;
     const std::size_t n = in.size();
     std::size_t i = 0;
@@ -77,8 +94,9 @@ Row SplitRow(View in) {
     r.value = in.substr(vb, ve - vb);
     r.context = r.tag.substr(0, 4);
     r.key = PackTag(r.tag);
-    for (std::size_t k = 0; k < n && k < 6; ++k)
-        if (in[k] == u'@') r.xrefEarly = true;
+    if (mask & kAtBit)
+        for (std::size_t k = 0; k < n && k < 6; ++k)
+            if (in[k] == u'@') r.xrefEarly = true;
     // The post tag as the exporter's positions give it: from position 3 to
     // the next blank. For a normal row that is the tag.
     if (t == 2 && n > 1 && in[1] == u' ') {
@@ -99,6 +117,13 @@ void Rebuild(View row, const Row& r, std::u16string& out) {
         return;
     }
     const std::size_t l = r.levelText.size(), t = r.tag.size(), v = r.value.size();
+    // Most rows already have the normal shape: copy them whole.
+    if (r.tagAt == l + 1 && (v == 0 ? row.size() == l + 1 + t + 1 && row.back() == u' '
+                                    : r.value.data() == row.data() + l + t + 2 &&
+                                          r.value.data() + v == row.data() + row.size())) {
+        out.assign(row);
+        return;
+    }
     out.resize(l + t + v + 2);
     // Rows are short: a plain loop beats three calls of memcpy.
     char16_t* d = out.data();
@@ -170,14 +195,6 @@ constexpr std::array<std::array<View, 2>, 3> kEventsWithoutY = {{
 // Date values that stand for "no date": the row goes.
 constexpr std::array<View, 4> kDatePlaceholders = {u"-", u"--", u"?", u"Döpt"};
 
-// A cheap pre-filter for searches: one bit for each character (by its low six
-// bits) that occurs in a text. A row can contain a pattern only when it has
-// all of the pattern's bits.
-constexpr std::uint64_t CharMask(View s) {
-    std::uint64_t m = 0;
-    for (char16_t c : s) m |= std::uint64_t{1} << (c & 63);
-    return m;
-}
 
 struct Pattern {
     View text;
@@ -196,6 +213,16 @@ constexpr Pattern kType551[] = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT"};
 constexpr Pattern kMediPhoto = u"3 MEDI PHOTO";
 constexpr Pattern kTypeWord = u"TYPE";
 constexpr Pattern kFormTiff = u"3 FORM TIFF";
+
+// Trims a text where it stands; most rows lose at most one trailing blank.
+inline void TrimInPlace(std::u16string& s) {
+    std::size_t e = s.size();
+    while (e > 0 && s[e - 1] <= 32) --e;
+    if (e != s.size()) s.resize(e);
+    std::size_t b = 0;
+    while (b < s.size() && s[b] <= 32) ++b;
+    if (b != 0) s.erase(0, b);
+}
 
 bool LevelTagMatches(View row, View pattern) {
     return StartsWith(row, pattern) && (row.size() == pattern.size() || row[pattern.size()] == u' ');
@@ -231,13 +258,10 @@ void TGedCom_Converts::AddPiece(View a, View b, View c, View d, View e) {
 
 // work becomes the row trimmed, plus one blank. The row may be work itself.
 void TGedCom_Converts::TrimmedPlusBlank(View row, std::u16string& work) {
-    const View t = Trim(row);
     if (row.data() == work.data()) {
-        const std::size_t front = static_cast<std::size_t>(t.data() - work.data());
-        work.resize(front + t.size());
-        work.erase(0, front);
+        TrimInPlace(work);
     } else {
-        work.assign(t);
+        work.assign(Trim(row));
     }
     work.push_back(u' ');
 }
@@ -283,7 +307,7 @@ bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool levelAn
     if (levelAndTag) {
         if (!LevelTagMatches(row_, pattern)) return false;
     } else {
-        const Row cur = SplitRow(row_);
+        const Row cur = SplitRow(row_, CharMask(row_));
         if (cur.tag != pattern) return false;
         at = cur.tagAt;
     }
@@ -469,8 +493,7 @@ void TGedCom_Converts::FillIns(const Row& p) {
         ConvertDate(row_, work_);
         row_.swap(work_);
     } else {
-        TrimmedPlusBlank(row_, row_);
-        row_.pop_back();
+        TrimInPlace(row_);
     }
 }
 
@@ -526,8 +549,7 @@ void TGedCom_Converts::MediaRemovals55() {
         for (const Pattern& type : kType55)
             if (Has(row_, m, type)) return (void)ApplyRowRule(row_, type.text, {}, true, row_, 0);
     } else {
-        TrimmedPlusBlank(row_, row_);
-        row_.pop_back();
+        TrimInPlace(row_);
     }
 }
 
@@ -536,7 +558,7 @@ void TGedCom_Converts::MoveDown(View row, bool formRow, std::u16string& out) {
     if (formRow) {
         text::ReplaceIgnoreCase(row, u"2 FORM ", u"3 FORM ", out);
     } else {
-        const Row r = SplitRow(row);
+        const Row r = SplitRow(row, CharMask(row));
         out.clear();
         if (r.shaped) text::AppendInt(out, static_cast<long long>(r.depth) + 1);
         out.append(row.substr(r.levelText.size()));
@@ -636,8 +658,7 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
                 for (const auto& [pattern, replacement] : kEventsWithoutY)
                     if (!took) took = ApplyTagRule(pattern, replacement, true);
             if (!took) {
-                TrimmedPlusBlank(row_, row_);
-                row_.pop_back();
+                TrimInPlace(row_);
             }
         }
     }
@@ -647,7 +668,8 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
 
 // The stages run in this order, each on the row as the one before left it.
 std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, LineSink* media) {
-    const Row p = SplitRow(in);
+    const std::uint64_t inMask = CharMask(in);
+    const Row p = SplitRow(in, inMask);
     flushed_.clear();
 
     // Context of the enclosing rows. A level-0 or level-1 row ends a link
@@ -675,15 +697,15 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     if (FCMD_1 == u"CHAR"sv && p.shaped && p.levelText != u"0"sv && Contains(in, u"CHAR")) {
         tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
         tmp_.append(FfileSaveType);
-        Rebuild(tmp_, SplitRow(tmp_), row_);
+        Rebuild(tmp_, SplitRow(tmp_, CharMask(tmp_)), row_);
         ++FCorrectCount;
+        mask_ = CharMask(row_);
     } else {
         Rebuild(in, p, row_);
+        mask_ = inMask | kBlankBit;
     }
-
     // From here on mask_ holds the characters of the row, or more: stages
     // that bring new characters into the row work it out again.
-    mask_ = CharMask(row_);
 
     if (p.tag == u"NAME"sv) NameStage(errors);
 
@@ -707,7 +729,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     if (ver_.is55) MediaRemovals55();
     if (ver_.from551) MediaStage551(p);
 
-    FLastPost.assign(p.postTag);
+    if (View(FLastPost) != p.postTag) FLastPost.assign(p.postTag);
     const View result = Trim(row_);
     if (flushed_.empty()) return result;
     out_.assign(flushed_);
