@@ -81,6 +81,11 @@ DateTest::DateTest(const std::string& locale) : locale_(locale.empty() ? UserLoc
             symbols.getMonths(n, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
         for (int32_t i = 0; i < n && i < 12; ++i) shortNames_[static_cast<std::size_t>(i)] = Lower(abbr[i], loc);
     }
+    for (const auto* names : {&fullNames_, &shortNames_})
+        for (const std::u16string& name : *names) {
+            if (name.empty()) continue;
+            if (name[0] >= u'a' && name[0] <= u'z') firstLetters_ |= __uint128_t{1} << name[0];
+        }
 
     std::unique_ptr<icu::DateFormat> fmt(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, loc));
     if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(fmt.get())) {
@@ -116,7 +121,13 @@ DateTest::DateTest(const std::string& locale) : locale_(locale.empty() ? UserLoc
 int DateTest::MonthOf(View word) const {
     char16_t buf[32];
     if (word.size() < 3 || word.size() > std::size(buf)) return 0;
-    for (std::size_t i = 0; i < word.size(); ++i) buf[i] = static_cast<char16_t>(u_tolower(word[i]));
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i];
+        buf[i] = c < 0x80 ? static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c + 32 : c)
+                          : static_cast<char16_t>(u_tolower(c));
+    }
+    // No month begins with this letter: no month.
+    if (buf[0] < 0x80 && (firstLetters_ >> (buf[0] & 127) & 1) == 0 && buf[0] >= u'a' && buf[0] <= u'z') return 0;
     View w(buf, word.size());
     for (std::size_t m = 0; m < 12; ++m)
         if (w == shortNames_[m] || (!fullNames_[m].empty() && View(fullNames_[m]).substr(0, w.size()) == w))

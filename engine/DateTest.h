@@ -45,6 +45,7 @@ private:
     std::string locale_;
     std::array<std::u16string, 12> fullNames_;   // lower case
     std::array<std::u16string, 12> shortNames_;  // lower case, without a trailing '.'
+    __uint128_t firstLetters_ = 0;               // the ASCII letters month names begin with
     enum class Order { DMY, MDY, YMD } order_ = Order::DMY;
     char16_t dateSep_ = u'/';
     char16_t decimal_ = u'.';
