@@ -140,7 +140,7 @@ private:
 // A pipe or a device gives its bytes once: they are read whole, and the
 // guess and the mark are taken from them.
 bool ReadOnce(const std::string& path, int& encoding, DecodedText& text, bool& mark, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenInputFile(path);
     if (fd < 0) {
         error = ReadErrorMessage(path, errno);
         return false;

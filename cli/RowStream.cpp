@@ -39,7 +39,7 @@ BlockReader::~BlockReader() {
 }
 
 bool BlockReader::Open(std::string& error) {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = OpenInputFile(path_);
     struct stat st {};
     int err = fd_ < 0 ? errno : 0;
     if (fd_ >= 0 && ::fstat(fd_, &st) != 0) err = errno;

@@ -398,10 +398,9 @@ ssize_t ReadFull(int fd, char* buf, std::size_t size) {
 
 // Opens a file for reading; a folder is refused with EISDIR. Returns -1 with errno set.
 int OpenForReading(const std::string& path, struct stat& st) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    const int fd = OpenInputFile(path);
+    if (fd >= 0 && ::fstat(fd, &st) != 0) {
+        const int err = errno;
         ::close(fd);
         errno = err;
         return -1;
@@ -1007,7 +1006,29 @@ std::string EncodeAnsi(const std::vector<std::u16string_view>& lines, EncodeRepo
 }
 
 std::string ReadErrorMessage(const std::string& path, int err) {
+    if (err == kNotAFile) return "Kan inte läsa " + path + ": det är ingen vanlig fil";
     return "Kan inte läsa " + path + ": " + std::strerror(err);
+}
+
+int OpenInputFile(const std::string& path) {
+    // Non-blocking, so that a named pipe without a writer does not wait for
+    // ever in open(); reads then see its end at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0) err = errno;
+    else if (S_ISDIR(st.st_mode)) err = EISDIR;
+    // A device (/dev/zero, a terminal) may never end: only files and pipes.
+    else if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) err = kNotAFile;
+    else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
 }
 
 std::string WriteErrorMessage(const std::string& path, int err) {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <cerrno>
 // The text-file layer: the seven encodings that the read and the save choice
 // offer, reading a file into rows, the UTF-8 guess of the open command, writing
 // rows in an encoding without ever losing the old file, and the names of the
@@ -243,6 +245,12 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
 
 // The message for a failed read or write of a file, with the system's reason
 // for errno value err.
+// Opens a file or pipe for reading (a descriptor, or -1 with errno set):
+// folders (EISDIR) and devices (kNotAFile) are refused, and a named pipe
+// without a writer reads as empty instead of blocking.
+inline constexpr int kNotAFile = ENODEV;
+int OpenInputFile(const std::string& path);
+
 std::string ReadErrorMessage(const std::string& path, int err);
 std::string WriteErrorMessage(const std::string& path, int err);
 

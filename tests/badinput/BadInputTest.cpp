@@ -251,10 +251,9 @@ TEST(BadInput, PlacesThatAreNoFiles) {
     EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"x.ged", "länk.ged"}));
 }
 
-// A named pipe that no program writes to. Today the read's open() waits for
-// a writer for ever; enable this once a pipe is refused or read without
-// waiting. The alarm of RunCli ends the wait after two minutes.
-TEST(BadInput, DISABLED_NamedPipeWithoutWriter) {
+// A named pipe that no program writes to is read as empty at once, never
+// waited for. The alarm of RunCli would end a wait after two minutes.
+TEST(BadInput, NamedPipeWithoutWriter) {
     TempDir dir;
     const std::string pipe = dir.File("rör.ged");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
@@ -262,6 +261,14 @@ TEST(BadInput, DISABLED_NamedPipeWithoutWriter) {
     ExpectClean(r);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("Kan inte ", 0), 0u) << r.err;
+}
+
+// A device may never end (/dev/zero) or wait for a person (a terminal): it
+// is refused, not read until memory runs out.
+TEST(BadInput, DeviceIsRefused) {
+    const Result r = RunCli({"/dev/zero"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Kan inte läsa /dev/zero: det är ingen vanlig fil"), std::string::npos) << r.err;
 }
 
 // ------------------------------------------------------------ permissions
