@@ -108,6 +108,18 @@ Row SplitRow(View in, std::uint64_t mask) {
     return r;
 }
 
+// Sets a short text such as a context tag without the general string
+// machinery: copied in place when it fits in the current length.
+inline void SetText(std::u16string& s, View v) {
+    if (v.size() > s.size()) {
+        s.assign(v);
+        return;
+    }
+    char16_t* d = s.data();
+    for (char16_t c : v) *d++ = c;
+    s.resize(v.size());
+}
+
 // The row in its normal shape: level, blank, tag, blank, value. Level-0 rows,
 // rows that are no GEDCOM line, and rows with a cross-reference right after
 // the level stay as they are; a level keeps all its digits.
@@ -121,7 +133,7 @@ void Rebuild(View row, const Row& r, std::u16string& out) {
     if (r.tagAt == l + 1 && (v == 0 ? row.size() == l + 1 + t + 1 && row.back() == u' '
                                     : r.value.data() == row.data() + l + t + 2 &&
                                           r.value.data() + v == row.data() + row.size())) {
-        out.assign(row);
+        SetText(out, row);
         return;
     }
     out.resize(l + t + v + 2);
@@ -680,14 +692,14 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         linkFileSeen_ = relevelling_ = prevLevel2File_ = false;
     }
     if (p.level == u'1') {
-        FCMD_1.assign(p.context);
+        SetText(FCMD_1, p.context);
         FAddRow.clear();
         inLink_ = FCMD_1 == u"OBJE"sv;
     } else if (p.level == u'2') {
         prevLevel2File_ = FCMD_2 == u"FILE"sv;
-        FCMD_2.assign(p.context);
+        SetText(FCMD_2, p.context);
     } else if (p.level == u'3') {
-        FCMD_3.assign(p.context);
+        SetText(FCMD_3, p.context);
     }
 
     // The version row under "1 GEDC" governs every rule from this row on.
@@ -729,7 +741,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     if (ver_.is55) MediaRemovals55();
     if (ver_.from551) MediaStage551(p);
 
-    if (View(FLastPost) != p.postTag) FLastPost.assign(p.postTag);
+    SetText(FLastPost, p.postTag);
     const View result = Trim(row_);
     if (flushed_.empty()) return result;
     out_.assign(flushed_);
