@@ -668,7 +668,8 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
             bool took = false;
             if (p.level == u'1')
                 for (const auto& [pattern, replacement] : kEventsWithoutY)
-                    if (!took) took = ApplyTagRule(pattern, replacement, true);
+                    if (!took && p.key == PackTag(pattern.substr(2, 4)))
+                        took = ApplyTagRule(pattern, replacement, true);
             if (!took) {
                 TrimInPlace(row_);
             }
