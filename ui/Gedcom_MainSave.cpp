@@ -43,12 +43,6 @@ bool HeldTarget(const std::string& path)
     return !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0;
 }
 
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 int TGedcom_MainForm::SaveEncoding() const
@@ -93,13 +87,13 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
             if (dialogs_.Message(this, ask, QStringLiteral("Spara rättad fil"), MsgButtons::OkCancel) != MsgAnswer::Ok)
                 return;  // nothing written, nothing chained
         }
-        const bool existed = Exists(target);
+        // The new file takes the old one's place only when it is whole; a
+        // write that fails (no folder, no access, disk full) leaves the old
+        // one as it was, says why and chains on to nothing.
         std::string error;
-        if (WriteFileReplacing(target, bytes, error)) {
-            replaced = true;
-        } else if (!existed) {
-            throw std::runtime_error(error);  // no folder, no access, disk full
-        }
+        if (!WriteFileReplacing(target, bytes, error))
+            throw std::runtime_error(error);
+        replaced = true;
     }
     if (replaced) {
         edCorrectFileName->setText(QString::fromStdString(target));

@@ -31,8 +31,12 @@ TPane::TPane(QWidget* parent) : QsciScintilla(parent)
 void TPane::SetPaneText(const QString& text)
 {
     // One fill without undo history: a million rows would otherwise be kept twice.
+    // The text goes in with its length: a NUL character is text like any
+    // other and must not end the pane there.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
-    setText(text);
+    const QByteArray bytes = text.toUtf8();
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
@@ -73,11 +77,23 @@ int TPane::RowCount() const
     return n;
 }
 
+QString TPane::PaneText() const
+{
+    // Read with the length, not up to the first NUL.
+    const long n = SendScintilla(SCI_GETLENGTH);
+    QByteArray bytes(static_cast<qsizetype>(n) + 1, '\0');
+    SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(n) + 1, bytes.data());
+    return QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(n));
+}
+
 QString TPane::Row(int i) const
 {
     if (i < 0 || i >= lines())
         return {};
-    QString t = text(i);
+    const long n = SendScintilla(SCI_LINELENGTH, static_cast<unsigned long>(i));
+    QByteArray bytes(static_cast<qsizetype>(n) + 1, '\0');
+    SendScintilla(SCI_GETLINE, static_cast<unsigned long>(i), bytes.data());
+    QString t = QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(n));
     while (!t.isEmpty() && (t.back() == QLatin1Char('\n') || t.back() == QLatin1Char('\r')))
         t.chop(1);
     return t;

@@ -22,7 +22,8 @@ public:
     void SetRows(std::u16string_view joinedWithBreaks);  // "a\nb\n": the final break is dropped
     void ClearPane() { SetPaneText(QString()); }
 
-    QString PaneText() const { return text(); }
+    // The whole text, NUL characters included.
+    QString PaneText() const;
     bool IsEmpty() const { return length() == 0; }
     // Number of rows: 0 for an empty pane; a break at the very end adds none.
     int RowCount() const;
