@@ -323,6 +323,7 @@ void BadInputTest::badFiles()
         // The corrected file holds the corrected pane's rows, each ended by CR LF.
         const QStringList savedRows = DecodedRows(f.ReadFile(saved), f.w->rgSaveFileType_2->ItemIndex());
         QCOMPARE(savedRows.size(), f.w->CorrectedFile->RowCount());
+        QVERIFY2(savedRows == PaneRows(f.w->CorrectedFile), "the corrected file differs from the corrected pane");
         // The check of the saved file may speak, but only through the dialogs.
         for (const QString& t : texts)
             QVERIFY(!t.isEmpty());
