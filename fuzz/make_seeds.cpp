@@ -28,21 +28,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    VersionResourceSpec full;
+    VersionResourceLayout full;
     const auto [ms, ls] = PackVersion("1.0.0.10");
     full.fixed->fileVersionMS = ms;
     full.fixed->fileVersionLS = ls;
     full.tables.push_back({"041D04E4", {{"CompanyName", "Kvistra"}, {"FileVersion", "1.0.0.10"}, {"Comments", "åäö"}}});
     full.translations = std::vector<Translation>{{0x041D, 0x04E4}};
-    VersionResourceSpec bare;
+    VersionResourceLayout bare;
     bare.fixed.reset();
     bare.translations.reset();
-    VersionResourceSpec emptyTable;
+    VersionResourceLayout emptyTable;
     emptyTable.translations = std::vector<Translation>{};
 
     int n = 0;
-    for (const VersionResourceSpec* spec : {&full, &bare, &emptyTable}) {
-        const std::vector<std::uint8_t> resource = BuildVersionResource(*spec);
+    for (const VersionResourceLayout* layout : {&full, &bare, &emptyTable}) {
+        const std::vector<std::uint8_t> resource = BuildVersionResource(*layout);
         Write(dir + "/resource-" + std::to_string(n), resource, "R");
         for (bool plus : {true, false}) {
             test::PeImageOptions pe;

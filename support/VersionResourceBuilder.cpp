@@ -63,23 +63,23 @@ void WriteString(BlockWriter& w, const std::string& key, const std::string& valu
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildVersionResource(const VersionResourceSpec& spec) {
+std::vector<std::uint8_t> BuildVersionResource(const VersionResourceLayout& layout) {
     BlockWriter w;
-    const std::size_t root = w.Begin("VS_VERSION_INFO", spec.fixed ? FixedFileInfo::kSize : 0, 0);
-    if (spec.fixed) WriteFixed(w, *spec.fixed);
-    if (!spec.tables.empty()) {
+    const std::size_t root = w.Begin("VS_VERSION_INFO", layout.fixed ? FixedFileInfo::kSize : 0, 0);
+    if (layout.fixed) WriteFixed(w, *layout.fixed);
+    if (!layout.tables.empty()) {
         const std::size_t sfi = w.Begin("StringFileInfo", 0, 1);
-        for (const auto& table : spec.tables) {
+        for (const auto& table : layout.tables) {
             const std::size_t st = w.Begin(table.name, 0, 1);
             for (const auto& [key, value] : table.strings) WriteString(w, key, value);
             w.End(st);
         }
         w.End(sfi);
     }
-    if (spec.translations) {
+    if (layout.translations) {
         const std::size_t vfi = w.Begin("VarFileInfo", 0, 1);
-        const std::size_t var = w.Begin("Translation", static_cast<std::uint16_t>(4 * spec.translations->size()), 0);
-        for (const auto& t : *spec.translations) {
+        const std::size_t var = w.Begin("Translation", static_cast<std::uint16_t>(4 * layout.translations->size()), 0);
+        for (const auto& t : *layout.translations) {
             w.Word(t.language);
             w.Word(t.codePage);
         }

@@ -19,7 +19,7 @@ struct StringTableSpec {
     std::vector<std::pair<std::string, std::string>> strings;  // key, UTF-8 value
 };
 
-struct VersionResourceSpec {
+struct VersionResourceLayout {
     std::optional<FixedFileInfo> fixed = FixedFileInfo{};
     std::vector<StringTableSpec> tables;
     // Absent: no VarFileInfo block at all. Present but empty: a Translation
@@ -27,7 +27,7 @@ struct VersionResourceSpec {
     std::optional<std::vector<Translation>> translations = std::vector<Translation>{};
 };
 
-std::vector<std::uint8_t> BuildVersionResource(const VersionResourceSpec& spec);
+std::vector<std::uint8_t> BuildVersionResource(const VersionResourceLayout& layout);
 
 // A dotted version "1.0.0.10" as the two halves of the fixed block; parts
 // beyond four are ignored, missing parts are 0.

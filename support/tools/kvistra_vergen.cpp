@@ -29,7 +29,7 @@ bool ParseTranslation(const std::string& text, Translation& t) {
     return true;
 }
 
-bool ReadDescription(std::istream& in, VersionResourceSpec& spec, std::string& error) {
+bool ReadDescription(std::istream& in, VersionResourceLayout& layout, std::string& error) {
     FixedFileInfo fixed;
     Translation translation{0x041D, 0x04E4};
     StringTableSpec table;
@@ -61,9 +61,9 @@ bool ReadDescription(std::istream& in, VersionResourceSpec& spec, std::string& e
         }
     }
     table.name = VersionResource::TableName(translation);
-    spec.fixed = fixed;
-    spec.tables = {table};
-    spec.translations = std::vector<Translation>{translation};
+    layout.fixed = fixed;
+    layout.tables = {table};
+    layout.translations = std::vector<Translation>{translation};
     return true;
 }
 
@@ -97,13 +97,13 @@ int main(int argc, char** argv) {
         std::cerr << "kvistra_vergen: cannot read " << argv[1] << '\n';
         return 1;
     }
-    VersionResourceSpec spec;
+    VersionResourceLayout layout;
     std::string error;
-    if (!ReadDescription(in, spec, error)) {
+    if (!ReadDescription(in, layout, error)) {
         std::cerr << "kvistra_vergen: " << argv[1] << ": " << error << '\n';
         return 1;
     }
-    const std::string source = CppSource(BuildVersionResource(spec));
+    const std::string source = CppSource(BuildVersionResource(layout));
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << source;
     if (!out) {

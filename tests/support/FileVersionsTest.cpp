@@ -18,17 +18,17 @@ namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> Resource(std::string_view version, std::vector<std::pair<std::string, std::string>> strings,
                                    bool withTranslation = true, bool withFixed = true) {
-    VersionResourceSpec spec;
+    VersionResourceLayout layout;
     if (withFixed)
-        std::tie(spec.fixed->fileVersionMS, spec.fixed->fileVersionLS) = PackVersion(version);
+        std::tie(layout.fixed->fileVersionMS, layout.fixed->fileVersionLS) = PackVersion(version);
     else
-        spec.fixed.reset();
-    spec.tables = {{"041D04E4", std::move(strings)}, {"040904B0", {{"CompanyName", "English Co"}}}};
+        layout.fixed.reset();
+    layout.tables = {{"041D04E4", std::move(strings)}, {"040904B0", {{"CompanyName", "English Co"}}}};
     if (withTranslation)
-        spec.translations = std::vector<Translation>{{0x041D, 0x04E4}, {0x0409, 0x04B0}};
+        layout.translations = std::vector<Translation>{{0x041D, 0x04E4}, {0x0409, 0x04B0}};
     else
-        spec.translations.reset();
-    return BuildVersionResource(spec);
+        layout.translations.reset();
+    return BuildVersionResource(layout);
 }
 
 const std::vector<std::pair<std::string, std::string>> kFullStrings = {

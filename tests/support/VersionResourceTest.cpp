@@ -8,13 +8,13 @@
 namespace kvistra {
 namespace {
 
-VersionResourceSpec SwedishSpec() {
-    VersionResourceSpec spec;
-    std::tie(spec.fixed->fileVersionMS, spec.fixed->fileVersionLS) = PackVersion("1.0.0.10");
-    spec.tables = {{"041D04E4", {{"FileVersion", "1.0.0.10"}, {"Comments", "Rättar filer"}, {"Empty", ""}}},
+VersionResourceLayout SwedishSpec() {
+    VersionResourceLayout layout;
+    std::tie(layout.fixed->fileVersionMS, layout.fixed->fileVersionLS) = PackVersion("1.0.0.10");
+    layout.tables = {{"041D04E4", {{"FileVersion", "1.0.0.10"}, {"Comments", "Rättar filer"}, {"Empty", ""}}},
                    {"040904B0", {{"FileVersion", "9.9.9.9"}}}};
-    spec.translations = std::vector<Translation>{{0x041D, 0x04E4}, {0x0409, 0x04B0}};
-    return spec;
+    layout.translations = std::vector<Translation>{{0x041D, 0x04E4}, {0x0409, 0x04B0}};
+    return layout;
 }
 
 TEST(VersionResourceLayout, WritesTheRootBlockAsWindowsDoes) {
@@ -66,16 +66,16 @@ TEST(VersionResourceQuery, AnswersThePathsOfTheVersionApi) {
 }
 
 TEST(VersionResourceQuery, MissingPartsAreNotFound) {
-    VersionResourceSpec spec = SwedishSpec();
-    spec.fixed.reset();
-    spec.translations.reset();
-    const VersionResource withoutBoth(BuildVersionResource(spec));
+    VersionResourceLayout layout = SwedishSpec();
+    layout.fixed.reset();
+    layout.translations.reset();
+    const VersionResource withoutBoth(BuildVersionResource(layout));
     EXPECT_FALSE(withoutBoth.Fixed());
     EXPECT_FALSE(withoutBoth.Translations());
     EXPECT_EQ(withoutBoth.String("\\StringFileInfo\\041D04E4\\FileVersion"), "1.0.0.10");
 
-    spec.translations = std::vector<Translation>{};
-    EXPECT_FALSE(VersionResource(BuildVersionResource(spec)).Translations()) << "a table without pairs";
+    layout.translations = std::vector<Translation>{};
+    EXPECT_FALSE(VersionResource(BuildVersionResource(layout)).Translations()) << "a table without pairs";
 }
 
 TEST(VersionResourceQuery, CutOrDamagedResourcesAnswerNothingAndDoNotReadPastTheEnd) {

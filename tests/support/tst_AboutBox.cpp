@@ -88,11 +88,11 @@ private:
     QString WritePe(const QString& name, std::optional<std::vector<std::pair<std::string, std::string>>> strings) {
         test::PeImageOptions options;
         if (strings) {
-            VersionResourceSpec spec;
-            std::tie(spec.fixed->fileVersionMS, spec.fixed->fileVersionLS) = PackVersion("2.5.0.7");
-            spec.tables = {{"041D04E4", *strings}};
-            spec.translations = std::vector<Translation>{{0x041D, 0x04E4}};
-            options.versionResource = BuildVersionResource(spec);
+            VersionResourceLayout layout;
+            std::tie(layout.fixed->fileVersionMS, layout.fixed->fileVersionLS) = PackVersion("2.5.0.7");
+            layout.tables = {{"041D04E4", *strings}};
+            layout.translations = std::vector<Translation>{{0x041D, 0x04E4}};
+            options.versionResource = BuildVersionResource(layout);
         }
         const QString path = dir.filePath(name);
         test::WriteFile(path.toStdString(), test::BuildPeImage(options));
