@@ -9,24 +9,6 @@
 
 namespace kvistra::cli {
 
-namespace {
-
-// Reads until the buffer is full or the file ends; -1 on error (errno set).
-ssize_t ReadFull(int fd, char* buf, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buf + got, size - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- reader
 

@@ -381,20 +381,6 @@ private:
     int fd_;
 };
 
-// Reads until the buffer is full or the file ends; -1 on error (errno set).
-ssize_t ReadFull(int fd, char* buf, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buf + got, size - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
 
 // Opens a file for reading; a folder is refused with EISDIR. Returns -1 with errno set.
 int OpenForReading(const std::string& path, struct stat& st) {
@@ -1003,6 +989,21 @@ std::string EncodeLines(const std::vector<std::u16string_view>& lines, int encod
 
 std::string EncodeAnsi(const std::vector<std::u16string_view>& lines, EncodeReport* report) {
     return EncodeLines(lines, kEncAnsi, report);
+}
+
+// Reads until the buffer is full or the file ends; -1 on error (errno set).
+ssize_t ReadFull(int fd, char* buf, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buf + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
 }
 
 std::string ReadErrorMessage(const std::string& path, int err) {

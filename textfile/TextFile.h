@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <sys/types.h>
 // The text-file layer: the seven encodings that the read and the save choice
 // offer, reading a file into rows, the UTF-8 guess of the open command, writing
 // rows in an encoding without ever losing the old file, and the names of the
@@ -245,6 +246,9 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
 
 // The message for a failed read or write of a file, with the system's reason
 // for errno value err.
+// Reads until the buffer is full or the file ends; -1 on error (errno set).
+ssize_t ReadFull(int fd, char* buf, std::size_t size);
+
 // Opens a file or pipe for reading (a descriptor, or -1 with errno set):
 // folders (EISDIR) and devices (kNotAFile) are refused, and a named pipe
 // without a writer reads as empty instead of blocking.
