@@ -82,7 +82,7 @@ public:
     View operator[](std::size_t i) const { return i < n_ ? items_[i] : View{}; }
 
 private:
-    std::array<View, 16> items_{};
+    std::array<View, 16> items_;
     std::size_t n_ = 0;
     bool ok_ = true;
 };
@@ -207,6 +207,14 @@ bool IsGedcomDateValue(std::u16string_view value) {
     std::size_t b = 0, e = value.size();
     while (b < e && value[b] <= 32) ++b;
     while (e > b && value[e - 1] <= 32) --e;
+    if (b == e) return false;
+    // Every value of the grammar begins with a digit, a capital, "@#D" or
+    // "(", and ends with a digit, a capital, the "." of "B.C." or ")".
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto isCapital = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const char16_t first = value[b], last = value[e - 1];
+    if (!isDigit(first) && !isCapital(first) && first != u'@' && first != u'(') return false;
+    if (!isDigit(last) && !isCapital(last) && last != u'.' && last != u')') return false;
     Tokens tokens(value.substr(b, e - b));
     return DateParser(tokens).Value();
 }
