@@ -567,6 +567,15 @@ void TGedCom_Converts::MediaRemovals55() {
 
 // A held row one level deeper, its move written to the error text and counted.
 void TGedCom_Converts::MoveDown(View row, bool formRow, std::u16string& out) {
+    // A row the submitter rule made into two rows moves as two rows, so that
+    // no error text holds a line break.
+    if (const std::size_t brk = row.find(u"\r\n"); brk != View::npos) {
+        std::u16string first, rest;
+        MoveDown(row.substr(0, brk), formRow, first);
+        MoveDown(row.substr(brk + 2), false, rest);
+        out.assign(first).append(u"\r\n").append(rest);
+        return;
+    }
     if (formRow) {
         text::ReplaceIgnoreCase(row, u"2 FORM ", u"3 FORM ", out);
     } else {

@@ -2,6 +2,8 @@
 // and count out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -101,6 +103,23 @@ TEST(FilePass, LinkStructures) {
         std::string errors;
         for (const auto& e : r.errors) errors += Utf8(e) + "\n";
         EXPECT_NE(errors.find(c.errorText), std::string::npos) << c.name << "\n" << errors;
+    }
+}
+
+// A row that the submitter rule makes into two rows, held or moved with a
+// FORM row, moves as two rows: no output line and no error text holds a break.
+TEST(FilePass, TwoRowResultsMoveAsTwoRows) {
+    const Rows bodies[] = {
+        {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"3 NOTE @S1@ SUBM", u"2 FILE x.jpg", u"1 NAME B"},
+        {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FILE x.jpg", u"2 FORM jpg", u"3 NOTE @S1@ SUBM", u"1 NAME B"},
+    };
+    for (const Rows& body : bodies) {
+        const PassResult r = RunPass(With(kHead551, body));
+        for (const auto& l : r.corrected) EXPECT_EQ(l.find_first_of(u"\r\n"), std::u16string::npos) << Utf8(l);
+        for (const auto& l : r.errors) EXPECT_EQ(l.find_first_of(u"\r\n"), std::u16string::npos) << Utf8(l);
+        const std::vector<std::string> body8 = Body(r);
+        EXPECT_NE(std::find(body8.begin(), body8.end(), "2 SUBM @S0@"), body8.end());
+        EXPECT_NE(std::find(body8.begin(), body8.end(), "4 NOTE @S0@ SUBM"), body8.end());
     }
 }
 
