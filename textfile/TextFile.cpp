@@ -22,6 +22,9 @@
 
 namespace kvistra {
 
+// Whether the ANSI code page holds a character (defined with the byte tables).
+static bool AnsiHolds(char16_t c);
+
 namespace {
 
 constexpr std::array<EncodingInfo, kEncodingCount> kEncodings{{
@@ -76,32 +79,6 @@ ConverterPtr OpenConverter(int encoding) {
     ConverterPtr cnv(ucnv_open(Encoding(encoding).converter, &err));
     if (U_FAILURE(err)) cnv.reset();
     return cnv;
-}
-
-// Which BMP characters the ANSI code page holds: the images of its 256 bytes.
-class AnsiRepertoire {
-public:
-    AnsiRepertoire() {
-        ConverterPtr cnv = OpenConverter(kEncAnsi);
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_setToUCallBack(cnv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            UChar out[4];
-            UErrorCode err = U_ZERO_ERROR;
-            const int32_t n = ucnv_toUChars(cnv.get(), out, 4, &byte, 1, &err);
-            if (U_SUCCESS(err) && n == 1) bits_[out[0] >> 6] |= std::uint64_t{1} << (out[0] & 63);
-        }
-    }
-    bool Holds(char16_t c) const { return (bits_[c >> 6] >> (c & 63)) & 1; }
-
-private:
-    std::array<std::uint64_t, 1024> bits_{};
-};
-
-const AnsiRepertoire& Ansi() {
-    static const AnsiRepertoire repertoire;
-    return repertoire;
 }
 
 // True when any of four UTF-16 units in w is below 0x0E, so may be CR or LF.
@@ -312,7 +289,7 @@ int CountUnmappable(std::u16string_view line, int encoding) {
             if (!pair || !IsUnicodeEncoding(encoding)) ++count;
             continue;
         }
-        if (encoding == kEncAscii || ((encoding == kEncAnsi || encoding == kEncUnknown) && !Ansi().Holds(c))) ++count;
+        if (encoding == kEncAscii || ((encoding == kEncAnsi || encoding == kEncUnknown) && !AnsiHolds(c))) ++count;
     }
     return count;
 }
@@ -536,6 +513,8 @@ public:
     // False if some byte did not give exactly one character: then the
     // converter decodes.
     bool Whole() const { return whole_; }
+    // The character of one byte; U+FFFD when the converter cannot decode it.
+    char16_t Unit(int byte) const { return units_[static_cast<std::size_t>(byte)]; }
 
     void Decode(std::string_view bytes, char16_t* out) const {
         const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -568,6 +547,24 @@ const ByteTable* SingleByteTable(int encoding) {
                              : encoding == kEncAscii                      ? &ascii
                                                                           : nullptr;
     return table && table->Whole() ? table : nullptr;
+}
+
+// Which BMP characters the ANSI code page holds: the images of its 256 bytes.
+class AnsiRepertoire {
+public:
+    explicit AnsiRepertoire(const ByteTable& table) {
+        for (int b = 0; b < 256; ++b)
+            if (const char16_t c = table.Unit(b); c != kReplacement) bits_[c >> 6] |= std::uint64_t{1} << (c & 63);
+    }
+    bool Holds(char16_t c) const { return (bits_[c >> 6] >> (c & 63)) & 1; }
+
+private:
+    std::array<std::uint64_t, 1024> bits_{};
+};
+
+static bool AnsiHolds(char16_t c) {
+    static const AnsiRepertoire repertoire{ByteTable(kEncAnsi)};
+    return repertoire.Holds(c);
 }
 
 struct TextDecoder::Impl {
