@@ -424,17 +424,26 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
         for (std::size_t i = 0; i < kRuleChain.size(); ++i) keys[i] = kRuleChain[i].Key();
         return keys;
     }();
-    static constexpr Pattern kAnywhere = u"1 NOTE  ";
-    // Most rows have a tag that no rule is about: only the rule that looks
-    // anywhere in the row can take them.
-    static constexpr std::uint64_t kKeyBloom = [] {
-        std::uint64_t bloom = 0;
-        for (std::uint64_t k : kKeys) bloom |= std::uint64_t{1} << KeyBit(k);
-        return bloom;
+    // The rules a row's tag can meet, by a six-bit hash of the tag: those
+    // about tags of that hash and those that look anywhere in the row, as
+    // bits in chain order. Most rows have a tag that no rule is about.
+    static constexpr auto kCandidates = [] {
+        std::array<std::uint32_t, 64> candidates{};
+        for (std::size_t b = 0; b < candidates.size(); ++b)
+            for (std::size_t i = 0; i < kRuleChain.size(); ++i)
+                if (kRuleChain[i].match == Match::Contains || KeyBit(kKeys[i]) == b)
+                    candidates[b] |= std::uint32_t{1} << i;
+        return candidates;
     }();
-    if ((kKeyBloom >> KeyBit(p.key) & 1) == 0) return Has(row_, mask_, kAnywhere) && ApplyRowRule(row_, kAnywhere.text, u"1 NOTE ", false, row_, 0);
+    static_assert(kRuleChain.size() <= 32);
+    static constexpr auto kPatterns = [] {
+        std::array<std::uint64_t, kRuleChain.size()> masks{};
+        for (std::size_t i = 0; i < kRuleChain.size(); ++i) masks[i] = CharMask(kRuleChain[i].pattern);
+        return masks;
+    }();
 
-    for (std::size_t i = 0; i < kRuleChain.size(); ++i) {
+    for (std::uint32_t left = kCandidates[KeyBit(p.key)]; left != 0; left &= left - 1) {
+        const auto i = static_cast<std::size_t>(__builtin_ctz(left));
         const ChainRule& rule = kRuleChain[i];
         switch (rule.match) {
             case Match::Tag:
@@ -455,7 +464,7 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
             case Match::Contains:
                 // A replacement that does not take the row leaves it trimmed
                 // plus one blank, which the fill-ins do in any case.
-                if (!Contains(row_, rule.pattern)) continue;
+                if ((mask_ & kPatterns[i]) != kPatterns[i] || !Contains(row_, rule.pattern)) continue;
                 break;
         }
         if (ApplyRowRule(row_, rule.pattern, rule.replacement, rule.kind == Kind::Removal, row_,
