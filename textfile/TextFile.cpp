@@ -859,65 +859,103 @@ void LineEncoder::Finish() {
     if (!direct_) Convert(true);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The units from i to the end of a row (fewer than eight), zero-padded to
+// eight, read in whole words that end at the row's end, never beyond it.
+inline __m128i LastUnits(std::u16string_view line, std::size_t i) {
+    const char16_t* s = line.data();
+    const std::size_t n = line.size(), avail = n - i;
+    std::uint64_t lo = 0, hi = 0;
+    if (avail >= 4) {
+        std::memcpy(&lo, s + i, 8);
+        if (avail > 4) {
+            std::memcpy(&hi, s + n - 4, 8);
+            hi >>= 16 * (8 - avail);
+        }
+    } else if (n >= 4) {
+        std::memcpy(&lo, s + n - 4, 8);
+        lo >>= 16 * (4 - avail);
+    } else {
+        for (std::size_t k = 0; k < avail; ++k) lo |= std::uint64_t{s[i + k]} << (16 * k);
+    }
+    return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)),
+                              _mm_cvtsi64_si128(static_cast<long long>(hi)));
+}
+
+#endif
+
+// One character of a row as UTF-8 at out; i moves past a surrogate pair.
+// Returns the end of what was written; a lone surrogate is written as U+FFFD
+// and counted in lone.
+char* PutUtf8(std::u16string_view line, std::size_t& i, char* p, int& lone) {
+    char32_t c = line[i];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+        if (IsHigh(static_cast<char16_t>(c)) && i + 1 < line.size() && IsLow(line[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (line[++i] - 0xDC00);
+        } else {
+            c = kReplacement;
+            ++lone;
+        }
+    }
+    if (c < 0x80) {
+        *p++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return p;
+}
+
+}  // namespace
+
 int LineEncoder::AddDirect(std::u16string_view line) {
-    // At most three bytes a unit (a pair of four bytes is two units), and the break.
-    if (row_.size() < line.size() * 3 + 4) row_.resize(line.size() * 3 + 4);
+    // At most three bytes a unit (a pair of four bytes is two units), the
+    // break, and room for eight bytes written at once.
+    if (row_.size() < line.size() * 3 + 12) row_.resize(line.size() * 3 + 12);
     char* const begin = row_.data();
     char* p = begin;
     int lone = 0;
     const std::size_t n = line.size();
     if (encoding_ == kEncUtf8) {
-        for (std::size_t i = 0; i < n; ++i) {
+        std::size_t i = 0;
 #if defined(__SSE2__)
-            if (i + 8 <= n) {  // eight ASCII characters at a time
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-                const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
-                    p += 8;
-                    i += 7;
-                    continue;
-                }
-            }
-#endif
-            if (i + 4 <= n) {  // four ASCII characters at a time
-                std::uint64_t w;
-                std::memcpy(&w, line.data() + i, 8);
-                if ((w & 0xFF80FF80FF80FF80ull) == 0) {
-                    p[0] = static_cast<char>(w);
-                    p[1] = static_cast<char>(w >> 16);
-                    p[2] = static_cast<char>(w >> 32);
-                    p[3] = static_cast<char>(w >> 48);
-                    p += 4;
-                    i += 3;
-                    continue;
-                }
-            }
-            char32_t c = line[i];
-            if (c >= 0xD800 && c <= 0xDFFF) {
-                if (IsHigh(static_cast<char16_t>(c)) && i + 1 < n && IsLow(line[i + 1])) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (line[++i] - 0xDC00);
-                } else {
-                    c = kReplacement;
-                    ++lone;
-                }
-            }
-            if (c < 0x80) {
-                *p++ = static_cast<char>(c);
-            } else if (c < 0x800) {
-                *p++ = static_cast<char>(0xC0 | (c >> 6));
-                *p++ = static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                *p++ = static_cast<char>(0xE0 | (c >> 12));
-                *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        // Eight units at a time: their low bytes are written, and the ASCII
+        // ones at the front are kept; the first other character follows on its
+        // own. The last units of a row are taken from a copy padded with zeros.
+        while (i < n) {
+            const std::size_t avail = n - i;
+            __m128i v;
+            if (avail >= 8) {
+                v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
             } else {
-                *p++ = static_cast<char>(0xF0 | (c >> 18));
-                *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                *p++ = static_cast<char>(0x80 | (c & 0x3F));
+                v = LastUnits(line, i);
+            }
+            const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
+            const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128()))) & 0xFFFF;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+            std::size_t ascii = other == 0 ? 8 : static_cast<std::size_t>(__builtin_ctz(other)) / 2;
+            if (ascii > avail) ascii = avail;
+            p += ascii;
+            i += ascii;
+            if (i < n && ascii < 8) {
+                p = PutUtf8(line, i, p, lone);
+                ++i;
             }
         }
+#else
+        for (; i < n; ++i) p = PutUtf8(line, i, p, lone);
+#endif
         *p++ = '\r';
         *p++ = '\n';
     } else {
