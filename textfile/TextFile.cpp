@@ -81,12 +81,6 @@ ConverterPtr OpenConverter(int encoding) {
     return cnv;
 }
 
-// True when any of four UTF-16 units in w is below 0x0E, so may be CR or LF.
-bool MayHoldBreak(std::uint64_t w) {
-    constexpr std::uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
-    return ((w - kOnes * 0x0E) & ~w & kHigh) != 0;
-}
-
 // Large buffers are filled once from end to end: huge pages save most of
 // their page faults.
 void PreferHugePages(void* data, std::size_t bytes) {
@@ -442,38 +436,32 @@ DecodedText& DecodedText::operator=(DecodedText&& other) noexcept {
 
 std::size_t SplitCompleteRows(std::u16string_view text, bool last, std::vector<std::u16string_view>& lines) {
     const char16_t* const begin = text.data();
+    const char16_t* const end = begin + text.size();
+    const char16_t* start = begin;
+    // A break at q ends the row from start; the LF of a CR LF ends nothing
+    // (start is already past it). False: a CR at the very end of an
+    // unfinished text, whose LF may still come.
+    const auto take = [&](const char16_t* q) {
+        if (q < start) return true;
+        if (*q == u'\r' && q + 1 == end && !last) return false;
+        lines.emplace_back(start, static_cast<std::size_t>(q - start));
+        start = q + 1;
+        if (*q == u'\r' && start < end && *start == u'\n') ++start;
+        return true;
+    };
     const char16_t* p = begin;
-    const char16_t* const end = p + text.size();
-    const char16_t* start = p;
-    while (p < end) {
 #if defined(__SSE2__)
-        // Skip eight characters at a time while none of them is a break.
-        while (end - p >= 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\r')),
-                                                _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
-            if (_mm_movemask_epi8(breaks) != 0) break;
-            p += 8;
-        }
-#endif
-        // Skip four characters at a time while none of them can be a break.
-        while (end - p >= 4) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            if (MayHoldBreak(w)) break;
-            p += 4;
-        }
-        const char16_t* const stop = end - p >= 4 ? p + 4 : end;
-        while (p < stop) {
-            const char16_t c = *p++;
-            if (c != u'\r' && c != u'\n') continue;
-            if (c == u'\r' && p == end && !last) return static_cast<std::size_t>(start - begin);
-            lines.emplace_back(start, static_cast<std::size_t>(p - 1 - start));
-            if (c == u'\r' && p < end && *p == u'\n') ++p;
-            start = p;
-            break;
-        }
+    // Eight characters at a time; every break among them in turn.
+    for (; end - p >= 8; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\r')),
+                                            _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
+        for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(breaks)) & 0x5555u; m != 0; m &= m - 1)
+            if (!take(p + __builtin_ctz(m) / 2)) return static_cast<std::size_t>(start - begin);
     }
+#endif
+    for (; p < end; ++p)
+        if ((*p == u'\r' || *p == u'\n') && !take(p)) return static_cast<std::size_t>(start - begin);
     if (last && start < end) {
         lines.emplace_back(start, static_cast<std::size_t>(end - start));
         start = end;
