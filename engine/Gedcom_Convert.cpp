@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "GedcomDate.h"
 #include "Text.h"
@@ -38,10 +39,15 @@ using Row = TGedCom_Converts::Row;
 constexpr unsigned KeyBit(std::uint64_t key) { return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ULL) >> 58); }
 
 constexpr std::uint64_t PackTag(View tag) {
-    if (tag.size() > 4) return ~std::uint64_t{0};
-    std::uint64_t k = 0;
-    for (char16_t c : tag) k = (k << 16) | c;
-    return k;
+    using K = std::uint64_t;
+    switch (tag.size()) {
+        case 0: return 0;
+        case 1: return K{tag[0]};
+        case 2: return K{tag[0]} << 16 | K{tag[1]};
+        case 3: return K{tag[0]} << 32 | K{tag[1]} << 16 | K{tag[2]};
+        case 4: return K{tag[0]} << 48 | K{tag[1]} << 32 | K{tag[2]} << 16 | K{tag[3]};
+        default: return ~K{0};
+    }
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -108,6 +114,31 @@ Row SplitRow(View in, std::uint64_t mask) {
     return r;
 }
 
+// Copies n characters between texts that do not overlap. Rows are short: a
+// few whole words, the last one overlapping, beat a call of memcpy.
+inline void CopyUnits(char16_t* d, const char16_t* s, std::size_t n) {
+    if (n >= 8) {
+        char tail[16];
+        std::memcpy(tail, s + n - 8, 16);
+        for (std::size_t i = 0; i + 8 <= n; i += 8) std::memcpy(d + i, s + i, 16);
+        std::memcpy(d + n - 8, tail, 16);
+    } else if (n >= 4) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, s, 8);
+        std::memcpy(&tail, s + n - 4, 8);
+        std::memcpy(d, &head, 8);
+        std::memcpy(d + n - 4, &tail, 8);
+    } else if (n >= 2) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, s, 4);
+        std::memcpy(&tail, s + n - 2, 4);
+        std::memcpy(d, &head, 4);
+        std::memcpy(d + n - 2, &tail, 4);
+    } else if (n == 1) {
+        *d = *s;
+    }
+}
+
 // Sets a short text such as a context tag without the general string
 // machinery: copied in place when it fits in the current length.
 inline void SetText(std::u16string& s, View v) {
@@ -115,8 +146,7 @@ inline void SetText(std::u16string& s, View v) {
         s.assign(v);
         return;
     }
-    char16_t* d = s.data();
-    for (char16_t c : v) *d++ = c;
+    CopyUnits(s.data(), v.data(), v.size());
     s.resize(v.size());
 }
 
@@ -125,7 +155,7 @@ inline void SetText(std::u16string& s, View v) {
 // the level stay as they are; a level keeps all its digits.
 void Rebuild(View row, const Row& r, std::u16string& out) {
     if (!r.shaped || r.levelText == u"0"sv || r.xrefEarly) {
-        out.assign(row);
+        SetText(out, row);
         return;
     }
     const std::size_t l = r.levelText.size(), t = r.tag.size(), v = r.value.size();
@@ -197,10 +227,14 @@ constexpr std::array<ChainRule, 23> kRuleChain = {{
 }};
 
 // GEDCOM 5.5.1 gives these events no value: the " Y" of the chain goes again.
-constexpr std::array<std::array<View, 2>, 3> kEventsWithoutY = {{
-    {u"1 BURI Y", u"1 BURI"},
-    {u"1 ENGA Y", u"1 ENGA"},
-    {u"1 ADOP Y", u"1 ADOP"},
+struct EventWithoutY {
+    View pattern, replacement;
+    std::uint64_t key;  // the event's tag
+};
+constexpr std::array<EventWithoutY, 3> kEventsWithoutY = {{
+    {u"1 BURI Y", u"1 BURI", PackTag(u"BURI")},
+    {u"1 ENGA Y", u"1 ENGA", PackTag(u"ENGA")},
+    {u"1 ADOP Y", u"1 ADOP", PackTag(u"ADOP")},
 }};
 
 
@@ -685,9 +719,8 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
         } else {
             bool took = false;
             if (p.level == u'1')
-                for (const auto& [pattern, replacement] : kEventsWithoutY)
-                    if (!took && p.key == PackTag(pattern.substr(2, 4)))
-                        took = ApplyTagRule(pattern, replacement, true);
+                for (const auto& [pattern, replacement, key] : kEventsWithoutY)
+                    if (!took && p.key == key) took = ApplyTagRule(pattern, replacement, true);
             if (!took) {
                 TrimInPlace(row_);
             }
