@@ -70,7 +70,7 @@ constexpr std::uint64_t kAtBit = std::uint64_t{1} << (u'@' & 63);
 
 // The row read as "level [@xref@] tag [value]", in one pass. mask: the row's
 // character mask (CharMask), which tells whether it has an "@" at all.
-Row SplitRow(View in, std::uint64_t mask) {
+[[gnu::always_inline]] inline Row SplitRow(View in, std::uint64_t mask) {
     Row r;
     const std::size_t n = in.size();
     std::size_t i = 0;
