@@ -244,7 +244,10 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
         Message(s, error);
         return false;
     }
-    DirectBlocks source(reader);
+    std::unique_ptr<BlockSource> blocks;
+    if (tuning.threads) blocks = std::make_unique<ReadAhead>(reader);
+    else blocks = std::make_unique<DirectBlocks>(reader);
+    BlockSource& source = *blocks;
     StreamedRows rows(source, static_cast<int>(survey.rows));
 
     // The header steps read the first rows (and as far as the header row they

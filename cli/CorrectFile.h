@@ -23,6 +23,9 @@ struct Tuning {
     // looks at the source as a whole).
     bool stream = true;
     std::size_t blockBytes = std::size_t{1} << 18;
+    // Reading and decoding run on a thread of their own, a few blocks ahead
+    // of the pass.
+    bool threads = true;
 };
 
 // Returns false when the file could not be read or an output could not be

@@ -77,6 +77,63 @@ RowBlock* DirectBlocks::Next() {
     return block;
 }
 
+ReadAhead::ReadAhead(BlockReader& reader, std::size_t depth)
+    : reader_(reader), depth_(std::max<std::size_t>(depth, 1)), thread_([this] { Run(); }) {}
+
+ReadAhead::~ReadAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void ReadAhead::Run() {
+    std::string error;
+    for (;;) {
+        RowBlock* block;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stop_ || ready_.size() < depth_; });
+            if (stop_) return;
+            if (free_.empty()) {
+                blocks_.push_back(std::make_unique<RowBlock>());
+                free_.push_back(blocks_.back().get());
+            }
+            block = free_.back();
+            free_.pop_back();
+        }
+        const bool got = reader_.Next(*block, error);
+        std::lock_guard lock(mutex_);
+        if (!got) {
+            free_.push_back(block);
+            error_ = error;
+            bytes_ = reader_.BytesRead();
+            ended_ = true;
+            changed_.notify_all();
+            return;
+        }
+        ready_.push_back(block);
+        changed_.notify_all();
+    }
+}
+
+RowBlock* ReadAhead::Next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
+    if (ready_.empty()) return nullptr;
+    RowBlock* block = ready_.front();
+    ready_.pop_front();
+    changed_.notify_all();
+    return block;
+}
+
+void ReadAhead::GiveBack(RowBlock* block) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(block);
+}
+
 // ---------------------------------------------------------------- rows
 
 StreamedRows::~StreamedRows() {

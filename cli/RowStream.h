@@ -4,12 +4,15 @@
 // exists whole, neither as bytes nor as text, and every byte is touched once.
 
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "LineList.h"
@@ -83,6 +86,34 @@ private:
     std::vector<std::unique_ptr<RowBlock>> blocks_;
     std::vector<RowBlock*> free_;
     std::string error_;
+};
+
+// A thread that reads and decodes up to `depth` blocks ahead of the pass.
+// Blocks are made when none is free, so a pass that keeps many blocks (a
+// header search that runs far) never waits for itself.
+class ReadAhead final : public BlockSource {
+public:
+    ReadAhead(BlockReader& reader, std::size_t depth = 4);
+    ~ReadAhead() override;
+    RowBlock* Next() override;
+    void GiveBack(RowBlock* block) override;
+    const std::string& Error() const override { return error_; }
+    std::uint64_t BytesRead() const override { return bytes_; }
+
+private:
+    void Run();
+
+    BlockReader& reader_;
+    const std::size_t depth_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<RowBlock>> blocks_;
+    std::vector<RowBlock*> free_;
+    std::deque<RowBlock*> ready_;
+    bool ended_ = false, stop_ = false;
+    std::string error_;       // set before ended_
+    std::uint64_t bytes_ = 0;  // set before ended_
+    std::thread thread_;
 };
 
 // The rows of a file as its blocks come, for a pass from the first row to

@@ -117,9 +117,9 @@ TEST_F(Streaming, EveryEncodingAndBlockSizeGivesTheFilesOfTheWholeRead) {
         Tuning tuning;
     };
     const Way ways[] = {
-        {"1-byte blocks", {true, 1}},
-        {"7-byte blocks", {true, 7}},
-        {"64-byte blocks", {true, 64}},
+        {"1-byte blocks", {true, 1, false}},
+        {"7-byte blocks", {true, 7, false}},
+        {"64-byte blocks on a reading thread", {true, 64, true}},
         {"default", {}},
     };
     const std::vector<std::string> optionSets[] = {
@@ -152,7 +152,7 @@ TEST_F(Streaming, TheGuessedEncodingIsTheOneTheWholeReadGuesses) {
     for (const int e : {int{kEncAnsi}, int{kEncUtf8}, int{kEncUnicode}, int{kEncBigEndian}}) {
         SCOPED_TRACE(e);
         const std::string source = dir_.Write("auto.ged", Bytes(text, e));
-        ExpectSame(Correct(dir_.path(), source, {}, {true, 5}), Correct(dir_.path(), source, {}, kWhole));
+        ExpectSame(Correct(dir_.path(), source, {}, {true, 5, true}), Correct(dir_.path(), source, {}, kWhole));
     }
 }
 
@@ -193,7 +193,8 @@ TEST_F(Streaming, HeaderRowFarBeyondTheFirstBlocks) {
         SCOPED_TRACE(version);
         const std::vector<std::string> args = {"--gedcom-version", version};
         const Outcome whole = Correct(dir_.path(), source, args, kWhole);
-        ExpectSame(Correct(dir_.path(), source, args, {true, 100}), whole);
+        ExpectSame(Correct(dir_.path(), source, args, {true, 100, false}), whole);
+        ExpectSame(Correct(dir_.path(), source, args, {true, 100, true}), whole);
     }
 }
 
@@ -204,7 +205,7 @@ TEST_F(Streaming, EmptyAndUnreadableFilesAreReportedAsBefore) {
         SCOPED_TRACE(source);
         const Outcome whole = Correct(dir_.path(), source, {"--read-encoding", "utf-8"}, kWhole);
         EXPECT_FALSE(whole.ok);
-        ExpectSame(Correct(dir_.path(), source, {"--read-encoding", "utf-8"}, {true, 3}), whole);
+        ExpectSame(Correct(dir_.path(), source, {"--read-encoding", "utf-8"}, {true, 3, true}), whole);
     }
 }
 
