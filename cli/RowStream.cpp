@@ -54,6 +54,10 @@ bool BlockReader::Next(RowBlock& block, std::string& error) {
         const std::size_t taken = SplitCompleteRows(std::u16string_view(block.text.data(), used), last, block.rows);
         ended_ = last;
         if (!block.rows.empty() || last) {
+            // The pass needs each row's parts: they are worked out here, on
+            // the reading thread.
+            block.parts.resize(block.rows.size());
+            for (std::size_t k = 0; k < block.rows.size(); ++k) block.parts[k] = PartsOfRow(block.rows[k]);
             rest_.assign(block.text.data() + taken, used - taken);
             nextRow_ += static_cast<int>(block.rows.size());
             return !block.rows.empty();
@@ -187,6 +191,8 @@ std::u16string_view StreamedRows::Find(int index) const {
     currentFirst_ = block.first;
     currentEnd_ = block.End();
     currentRows_ = block.rows.data();
+    // A source that gave no parts leaves them to the pass.
+    currentParts_ = block.parts.size() == block.rows.size() ? block.parts.data() : nullptr;
     return block.rows[static_cast<std::size_t>(index - block.first)];
 }
 

@@ -29,6 +29,7 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
 struct RowBlock {
     std::u16string text;  // room for the text; the rows are views into it
     std::vector<std::u16string_view> rows;
+    std::vector<RowParts> parts;  // of each row, worked out as the block is read (or none)
     int first = 0;  // the file's index of rows[0]
     int End() const { return first + static_cast<int>(rows.size()); }
 };
@@ -131,6 +132,12 @@ public:
     int Count() const override { return count_; }
     // A view that stays valid until a row of a later block is asked for.
     std::u16string_view Line(int index) const override;
+    // The parts of a row of the block that the last Line call found.
+    const RowParts* Parts(int index) const override {
+        if (currentParts_ && index >= currentFirst_ && index < currentEnd_ && index > lastRewritten_)
+            return currentParts_ + (index - currentFirst_);
+        return nullptr;
+    }
 
     // Puts a new text in place of a row (the version steps' header row).
     void Rewrite(int index, std::u16string text);
@@ -153,6 +160,7 @@ private:
     // The block of the last row asked for, which the next row is nearly always in.
     mutable int currentFirst_ = 0, currentEnd_ = 0;
     mutable const std::u16string_view* currentRows_ = nullptr;
+    mutable const RowParts* currentParts_ = nullptr;
     bool release_ = false;
     std::map<int, std::u16string> rewritten_;
     int lastRewritten_ = -1;

@@ -139,6 +139,47 @@ inline void CopyUnits(char16_t* d, const char16_t* s, std::size_t n) {
     }
 }
 
+// The row's parts as positions, and back as views into the same text.
+RowParts Compact(View in, const Row& r, std::uint64_t mask) {
+    const auto at = [in](View v) {
+        return static_cast<std::uint32_t>(v.data() >= in.data() && v.data() <= in.data() + in.size()
+                                              ? v.data() - in.data()
+                                              : 0);
+    };
+    RowParts parts;
+    parts.mask = mask;
+    parts.key = r.key;
+    parts.depth = r.depth;
+    parts.levelLength = static_cast<std::uint32_t>(r.levelText.size());
+    parts.tagAt = at(r.tag);
+    parts.tagLength = static_cast<std::uint32_t>(r.tag.size());
+    parts.valueAt = at(r.value);
+    parts.valueLength = static_cast<std::uint32_t>(r.value.size());
+    parts.postTagAt = at(r.postTag);
+    parts.postTagLength = static_cast<std::uint32_t>(r.postTag.size());
+    parts.level = r.level;
+    parts.shaped = r.shaped;
+    parts.xrefEarly = r.xrefEarly;
+    parts.valid = true;
+    return parts;
+}
+
+Row Expand(View in, const RowParts& parts) {
+    Row r;
+    r.level = parts.level;
+    r.shaped = parts.shaped;
+    r.depth = parts.depth;
+    r.levelText = View(in.data(), parts.levelLength);
+    r.tag = View(in.data() + parts.tagAt, parts.tagLength);
+    r.value = View(in.data() + parts.valueAt, parts.valueLength);
+    r.context = r.tag.substr(0, 4);
+    r.postTag = View(in.data() + parts.postTagAt, parts.postTagLength);
+    r.tagAt = parts.tagAt;
+    r.xrefEarly = parts.xrefEarly;
+    r.key = parts.key;
+    return r;
+}
+
 // Sets a short text such as a context tag without the general string
 // machinery: copied in place when it fits in the current length.
 inline void SetText(std::u16string& s, View v) {
@@ -731,9 +772,16 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
 // --- The row corrector -----------------------------------------------------
 
 // The stages run in this order, each on the row as the one before left it.
-std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, LineSink* media) {
-    const std::uint64_t inMask = CharMask(in);
-    const Row p = SplitRow(in, inMask);
+RowParts PartsOfRow(View row) {
+    if (row.size() > UINT32_MAX) return {};
+    const std::uint64_t mask = CharMask(row);
+    return Compact(row, SplitRow(row, mask), mask);
+}
+
+std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, LineSink* media, const RowParts* parts) {
+    const bool given = parts != nullptr && parts->valid;
+    const std::uint64_t inMask = given ? parts->mask : CharMask(in);
+    const Row p = given ? Expand(in, *parts) : SplitRow(in, inMask);
     flushed_.clear();
 
     // Context of the enclosing rows. A level-0 or level-1 row ends a link
@@ -832,7 +880,7 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
         ++FRowCount;
         const View line = aGedcomfile.Line(i);
         if (!line.empty()) {
-            const View result = CorrectRow(line, &aCorrectedLines, &aMediaFiles);
+            const View result = CorrectRow(line, &aCorrectedLines, &aMediaFiles, aGedcomfile.Parts(i));
             if (!result.empty()) aCorrectedFile.Add(Trim(result));
         }
         if (!FAddRow.empty()) {

@@ -68,7 +68,8 @@ public:
 
 private:
 
-    std::u16string_view CorrectRow(std::u16string_view in, LineSink* errors, LineSink* media);
+    std::u16string_view CorrectRow(std::u16string_view in, LineSink* errors, LineSink* media,
+                                   const RowParts* parts = nullptr);
     bool ApplyRowRule(std::u16string_view row, std::u16string_view pattern, std::u16string_view replacement,
                       bool removal, std::u16string& work, int lengthLimit);
     bool ApplyTagRule(std::u16string_view pattern, std::u16string_view replacement, bool levelAndTag);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "RowParts.h"
+
 namespace kvistra {
 
 // Read side of a line list: the raw file handed to the pass.
@@ -19,6 +21,9 @@ public:
     // The line at index 0..Count()-1, without its line break. The view stays
     // valid until the list changes.
     virtual std::u16string_view Line(int index) const = 0;
+    // The parts of the line at index worked out beforehand (PartsOfRow), or
+    // null: the pass then works them out itself. Valid as long as the line.
+    virtual const RowParts* Parts(int /*index*/) const { return nullptr; }
 };
 
 // Write side of a line list: corrected file, error list, media list.

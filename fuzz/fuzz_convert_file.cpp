@@ -11,7 +11,10 @@
 // - the place row comes out unchanged, alone, at its own row number (the
 //   last row is followed by the rows still held at the end);
 // - the result is the engine's count; progress: maximum = rows / 100
-//   rounded half to even, one step per 100 rows; both panes were hidden.
+//   rounded half to even, one step per 100 rows; both panes were hidden;
+// - a second pass whose source hands it every row's parts worked out
+//   beforehand (PartsOfRow, as the batch program's reading thread does)
+//   gives the same rows, error list, media list and count.
 
 #include <cmath>
 
@@ -49,6 +52,20 @@ private:
 };
 
 int ExpectedProgressMax(int count) { return static_cast<int>(std::nearbyint(count / 100.0)); }
+
+class WithParts final : public LineSource {
+public:
+    explicit WithParts(const ViewLineList& rows) : rows_(rows) {
+        for (int i = 0; i < rows.Count(); ++i) parts_.push_back(PartsOfRow(rows.Line(i)));
+    }
+    int Count() const override { return rows_.Count(); }
+    std::u16string_view Line(int index) const override { return rows_.Line(index); }
+    const RowParts* Parts(int index) const override { return &parts_[static_cast<std::size_t>(index)]; }
+
+private:
+    const ViewLineList& rows_;
+    std::vector<RowParts> parts_;
+};
 
 }  // namespace
 
@@ -110,5 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     FUZZ_CHECK(out == corrected.rows.size(), "rows written after the last input row");
+
+    TGedCom_Converts again(nullptr, u"kvistra-fuzz", "sv_SE");
+    RecordingSink corrected2(again), errors2(again);
+    MemoryLineList media2;
+    NullProgress progress2;
+    const int result2 =
+        again.Convert_Gedcomfile(WithParts(source), corrected2, errors2, media2, progress2, Encoding(saveEncoding).text);
+    FUZZ_CHECK(result2 == result, std::to_string(result2) + " with parts given, " + std::to_string(result));
+    FUZZ_CHECK(corrected2.rows == corrected.rows && errors2.rows == errors.rows && media2.Lines() == media.Lines(),
+               "another pass with the parts given");
     return 0;
 }

@@ -15,9 +15,10 @@ struct PassResult {
     NullProgress progress;
 };
 
-// Runs one pass over the rows on a fresh engine (locale sv_SE).
+// Runs one pass over the rows on a fresh engine (locale sv_SE). withParts:
+// the source hands the pass each row's parts, worked out beforehand.
 PassResult RunPass(const std::vector<std::u16string>& rows, std::u16string_view saveType = u"UTF-8",
-                   const std::string& locale = "sv_SE");
+                   const std::string& locale = "sv_SE", bool withParts = false);
 
 // Reads a UTF-8 text file into rows (split at LF, CR dropped).
 std::vector<std::u16string> ReadRows(const std::string& path);

@@ -226,5 +226,29 @@ TEST(FilePass, ExporterFileGivesTheExpectedFiles) {
     EXPECT_EQ(r.count, 35);
 }
 
+// A source may work out each row's parts beforehand (on a reading thread):
+// the pass then gives exactly what it gives when it splits the rows itself,
+// for ordinary rows and for rows that are no GEDCOM line at all.
+TEST(FilePass, PartsWorkedOutBeforehandGiveTheSamePass) {
+    const std::string dir = KVISTRA_ENGINE_DATA;
+    Rows rows = test::ReadRows(dir + "/exporter.ged");
+    const Rows odd = {u"",         u" ",          u"1",          u"x",           u"99",          u"99 CONT x",
+                      u"x BIRT",   u"@",          u"1 @",        u"0 @",         u"1 @@@",       u"\xD800",
+                      u"  1 NOTE", u"1  BIRT  ",  u"1\tBIRT",    u"01 NAME a",   u"1 @I1@ NOTE", u"0 @S1@ SUBM",
+                      u"1 CHAR",   u"1 CHAR ANSI", u"1 OBJE",     u"2 FORM jpg",  u"3 FORM TIFF", u"2 FILE a.jpg",
+                      u"1 BURI",   u"2 DATE ca 1850", u"2 TYPE",  u"1 EVEN",      u"1 TITL",      u"1 COMM x",
+                      std::u16string(300, u'A'), u"1 " + std::u16string(300, u'B') + u" v"};
+    for (const char16_t* head : {u"2 VERS 5.5", u"2 VERS 5.5.1"}) {
+        Rows all = With({u"0 HEAD", u"1 GEDC", head}, rows);
+        all.insert(all.end(), odd.begin(), odd.end());
+        const PassResult split = RunPass(all, u"UTF-8");
+        const PassResult given = RunPass(all, u"UTF-8", "sv_SE", true);
+        EXPECT_EQ(U8(given.corrected), U8(split.corrected));
+        EXPECT_EQ(U8(given.errors), U8(split.errors));
+        EXPECT_EQ(U8(given.media), U8(split.media));
+        EXPECT_EQ(given.count, split.count);
+    }
+}
+
 }  // namespace
 }  // namespace kvistra
