@@ -45,7 +45,7 @@ void EncodingSink::AppendLine(std::u16string_view line) {
 
 void EncodingSink::Flush() {
     if (error_.empty()) {
-        const std::string& bytes = encoder_->Bytes();
+        const std::string_view bytes = encoder_->Bytes();
         if (file_ ? file_->Write(bytes, error_) : WriteStdout(bytes, error_)) wrote_ = true;
     }
     if (kept_) kept_->append(encoder_->Bytes());

@@ -819,11 +819,20 @@ LineEncoder::LineEncoder(int encoding)
         static const UChar kQuestion = u'?';
         ucnv_setSubstString(cnv_->cnv.get(), &kQuestion, 1, &err);
     }
-    bytes_.append(Encoding(encoding_).bom);
+    const std::string_view bom = Encoding(encoding_).bom;
+    std::memcpy(Room(bom.size()), bom.data(), bom.size());
+    used_ += bom.size();
     pending_.reserve(kEncodeChunk + 1024);
 }
 
 LineEncoder::~LineEncoder() = default;
+
+char* LineEncoder::Room(std::size_t n) {
+    // Grows by doubling, so that the zeros a larger size writes are paid
+    // for once per doubling, not once per row.
+    if (bytes_.size() - used_ < n) bytes_.resize(std::max(used_ + n, bytes_.size() * 2));
+    return bytes_.data() + used_;
+}
 
 void LineEncoder::AddLine(std::u16string_view line) {
     ++rows_;
@@ -910,8 +919,7 @@ char* PutUtf8(std::u16string_view line, std::size_t& i, char* p, int& lone) {
 int LineEncoder::AddDirect(std::u16string_view line) {
     // At most three bytes a unit (a pair of four bytes is two units), the
     // break, and room for eight bytes written at once.
-    if (row_.size() < line.size() * 3 + 12) row_.resize(line.size() * 3 + 12);
-    char* const begin = row_.data();
+    char* const begin = Room(line.size() * 3 + 12);
     char* p = begin;
     int lone = 0;
     const std::size_t n = line.size();
@@ -968,7 +976,7 @@ int LineEncoder::AddDirect(std::u16string_view line) {
         put(u'\r');
         put(u'\n');
     }
-    bytes_.append(begin, static_cast<std::size_t>(p - begin));
+    used_ += static_cast<std::size_t>(p - begin);
     return lone;
 }
 
@@ -977,13 +985,12 @@ void LineEncoder::Convert(bool flush) {
     const UChar* const srcEnd = src + pending_.size();
     std::size_t room = pending_.size() * BytesPerUnit(encoding_) + 16;
     for (;;) {
-        const std::size_t old = bytes_.size();
-        bytes_.resize(old + room);
-        char* target = bytes_.data() + old;
+        char* target = Room(room);
+        char* const limit = target + room;
         UErrorCode err = U_ZERO_ERROR;
-        ucnv_fromUnicode(cnv_->cnv.get(), &target, bytes_.data() + bytes_.size(), &src, srcEnd, nullptr, flush,
+        ucnv_fromUnicode(cnv_->cnv.get(), &target, limit, &src, srcEnd, nullptr, flush,
                          &err);
-        bytes_.resize(static_cast<std::size_t>(target - bytes_.data()));
+        used_ = static_cast<std::size_t>(target - bytes_.data());
         if (err != U_BUFFER_OVERFLOW_ERROR) break;
         room = room * 2;
     }

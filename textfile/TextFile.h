@@ -185,9 +185,13 @@ public:
     // Ends the text (a UTF-7 text may still have bytes to write).
     void Finish();
 
-    const std::string& Bytes() const { return bytes_; }
-    void ClearBytes() { bytes_.clear(); }
-    std::string TakeBytes() { return std::exchange(bytes_, {}); }
+    std::string_view Bytes() const { return {bytes_.data(), used_}; }
+    void ClearBytes() { used_ = 0; }
+    std::string TakeBytes() {
+        bytes_.resize(used_);
+        used_ = 0;
+        return std::exchange(bytes_, {});
+    }
     const EncodeReport& Report() const { return report_; }
     int Rows() const { return rows_; }
     int EncodingIndex() const { return encoding_; }
@@ -202,9 +206,14 @@ private:
     struct Converter;
     std::unique_ptr<Converter> cnv_;
     bool direct_ = false;
+    // Room for at least n more bytes behind the ones so far.
+    char* Room(std::size_t n);
+
     std::u16string pending_;  // rows waiting for the converter
-    std::string row_;         // a row's bytes before they join bytes_
+    // The bytes so far are the first used_ of bytes_; the rest is room that
+    // rows are written into directly.
     std::string bytes_;
+    std::size_t used_ = 0;
     EncodeReport report_;
     int rows_ = 0;
 };
