@@ -50,6 +50,14 @@ constexpr std::uint64_t PackTag(View tag) {
     }
 }
 
+// The tags the stages look for, packed.
+constexpr std::uint64_t kNameTag = PackTag(u"NAME"), kFileTag = PackTag(u"FILE"), kFormTag = PackTag(u"FORM"),
+                        kDateTag = PackTag(u"DATE"), kGedcTag = PackTag(u"GEDC"), kCharTag = PackTag(u"CHAR"),
+                        kObjeTag = PackTag(u"OBJE");
+
+// A text such as a context tag is the tag packed in key (four characters).
+inline bool IsTag(const std::u16string& text, std::uint64_t key) { return text.size() == 4 && PackTag(text) == key; }
+
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // A cheap pre-filter for searches: one bit for each character (by its low six
@@ -236,7 +244,7 @@ struct ChainRule {
     // The tag the rule is about, and for LevelTag rules the level.
     constexpr std::uint64_t Key() const {
         if (match == Match::LevelTag) return PackTag(pattern.substr(2));
-        if (match == Match::FormValue) return PackTag(u"FORM");
+        if (match == Match::FormValue) return PackTag(u"FORM"sv);
         return PackTag(pattern);
     }
 };
@@ -281,6 +289,11 @@ constexpr std::array<EventWithoutY, 3> kEventsWithoutY = {{
 
 // Date values that stand for "no date": the row goes.
 constexpr std::array<View, 4> kDatePlaceholders = {u"-", u"--", u"?", u"Döpt"};
+constexpr std::size_t kLongestPlaceholder = [] {
+    std::size_t longest = 0;
+    for (View w : kDatePlaceholders) longest = w.size() > longest ? w.size() : longest;
+    return longest;
+}();
 
 
 struct Pattern {
@@ -332,11 +345,11 @@ TGedCom_Converts::~TGedCom_Converts() = default;
 
 void TGedCom_Converts::SetFileVer(View v) {
     FFileVer.assign(v);
-    ver_.header = VersionAtLeast(v, u"1.0");
-    ver_.record = VersionAtLeast(v, u"5.0");
+    ver_.header = VersionAtLeast(v, u"1.0"sv);
+    ver_.record = VersionAtLeast(v, u"5.0"sv);
     ver_.is55 = v == u"5.5"sv;
     ver_.is551 = v == u"5.5.1"sv;
-    ver_.from551 = VersionAtLeast(v, u"5.5.1");
+    ver_.from551 = VersionAtLeast(v, u"5.5.1"sv);
 }
 
 void TGedCom_Converts::AddPiece(View a, View b, View c, View d, View e) {
@@ -362,7 +375,7 @@ bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bo
         if (!Contains(row, pattern)) return false;
         if (row.size() <= static_cast<std::size_t>(lengthLimit)) {
             work.clear();
-            AddPiece(u" Tar bort  \"", pattern, u"\", ");
+            AddPiece(u" Tar bort  \""sv, pattern, u"\", "sv);
             ++FLastNameNumber, ++FCorrectCount;
         } else if (!inPlace) {
             work.assign(row);
@@ -372,14 +385,14 @@ bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bo
     if (removal) {
         if (!Contains(row, pattern)) return false;
         work.clear();
-        AddPiece(u" \"", pattern, u"\" borttagen, ");
+        AddPiece(u" \""sv, pattern, u"\" borttagen, "sv);
         ++FLastNameNumber, ++FCorrectCount;
         return true;
     }
     if (replacement != Trim(row) && Contains(row, pattern)) {
         text::ReplaceIgnoreCase(row, pattern, replacement, rep_);
         work.assign(Trim(rep_)).push_back(u' ');
-        AddPiece(u" ", pattern, u" -> ", replacement, u", ");
+        AddPiece(u" "sv, pattern, u" -> "sv, replacement, u", "sv);
         ++FLastNameNumber, ++FCorrectCount;
         return true;
     }
@@ -404,7 +417,7 @@ bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool levelAn
     }
     rep_.assign(View(row_).substr(0, at)).append(replacement).append(View(row_).substr(at + pattern.size()));
     row_.assign(Trim(rep_)).push_back(u' ');
-    AddPiece(u" ", pattern, u" -> ", replacement, u", ");
+    AddPiece(u" "sv, pattern, u" -> "sv, replacement, u", "sv);
     ++FLastNameNumber, ++FCorrectCount;
     return true;
 }
@@ -417,9 +430,9 @@ void TGedCom_Converts::WriteEntry(LineSink* errors) {
         errors->AppendLine(FLastName);
         FLastNameSave = true;
     }
-    out_.assign(u"Rad: ");
+    out_.assign(u"Rad: "sv);
     text::AppendInt(out_, FRowCount);
-    out_.append(u"  Felkod: ").append(FErrorCode);
+    out_.append(u"  Felkod: "sv).append(FErrorCode);
     errors->AppendLine(out_);
 }
 
@@ -437,8 +450,8 @@ void TGedCom_Converts::NameStage(LineSink* errors) {
     // A new person starts here: what this NAME row's own rules write belongs
     // to the new person's entry. The second rule works on the outcome of the
     // first.
-    ApplyRowRule(row_, u"?", u"", false, row_, 0);
-    ApplyRowRule(row_, u"+", u"", false, row_, 0);
+    ApplyRowRule(row_, u"?"sv, u""sv, false, row_, 0);
+    ApplyRowRule(row_, u"+"sv, u""sv, false, row_, 0);
 }
 
 // --- Header stage ----------------------------------------------------------
@@ -448,22 +461,22 @@ void TGedCom_Converts::HeaderStage() {
     const std::uint64_t m = mask_;
     if (Has(row_, m, kSubm)) {
         // The exporter leaves out the header's link to its submitter record.
-        FErrorCode.append(u"Add missing header, ");
-        text::ReplaceIgnoreCase(row_, u"@S1@ SUBM", u"@S0@ SUBM", rep_);
-        row_.assign(u"1 SUBM @S0@\r\n").append(Trim(rep_));
-        FErrorCode.append(u" 1 SUBM @S1@->@S0@ SUBM, ");
+        FErrorCode.append(u"Add missing header, "sv);
+        text::ReplaceIgnoreCase(row_, u"@S1@ SUBM"sv, u"@S0@ SUBM"sv, rep_);
+        row_.assign(u"1 SUBM @S0@\r\n"sv).append(Trim(rep_));
+        FErrorCode.append(u" 1 SUBM @S1@->@S0@ SUBM, "sv);
         FCorrectCount += 2;
         mask_ = CharMask(row_);
     } else if (!FSOURdone && Has(row_, m, kSour)) {
         if (Has(row_, m, kHolger)) {
-            row_.assign(u"1 SOUR HOLGER_8.0_CORRECTION_").append(exeName_);
-            AddPiece(u" HOLGER 8.0->HOLGER_8.0_CORRECTION_", exeName_, u", ");
+            row_.assign(u"1 SOUR HOLGER_8.0_CORRECTION_"sv).append(exeName_);
+            AddPiece(u" HOLGER 8.0->HOLGER_8.0_CORRECTION_"sv, exeName_, u", "sv);
             FSOURdone = true;
             ++FCorrectCount;
             mask_ = CharMask(row_);
         }
     } else if (Has(row_, m, kLineage)) {
-        ApplyRowRule(row_, u"Lineage-Linked", u"LINEAGE-LINKED", false, row_, 0);
+        ApplyRowRule(row_, u"Lineage-Linked"sv, u"LINEAGE-LINKED"sv, false, row_, 0);
         mask_ = CharMask(row_);
     }
 }
@@ -472,23 +485,23 @@ void TGedCom_Converts::HeaderStage() {
 
 // The format rows in the names that each version uses.
 void TGedCom_Converts::FormFixups(const Row& p) {
-    if (p.tag != u"FORM"sv) return;
+    if (p.key != kFormTag) return;
     if (ver_.is55) {
         if (p.level == u'2') {
-            if (row_ == u"2 FORM TIF"sv) row_.assign(u"2 FORM TIFF");
-            if (row_ == u"2 FORM JPG"sv) row_.assign(u"2 FORM jpeg");
+            if (row_ == u"2 FORM TIF"sv) row_.assign(u"2 FORM TIFF"sv);
+            if (row_ == u"2 FORM JPG"sv) row_.assign(u"2 FORM jpeg"sv);
             ++FCorrectCount;
             mask_ = CharMask(row_);
         } else if (p.level == u'3') {
             // 5.5 keeps the format beside the FILE row, under OBJE.
-            if (row_ == u"3 FORM jpg"sv) row_.assign(u"2 FORM jpeg");
-            else if (row_ == u"3 FORM TIF"sv) row_.assign(u"2 FORM TIFF");
+            if (row_ == u"3 FORM jpg"sv) row_.assign(u"2 FORM jpeg"sv);
+            else if (row_ == u"3 FORM TIF"sv) row_.assign(u"2 FORM TIFF"sv);
             ++FCorrectCount;
             mask_ = CharMask(row_);
         }
     } else if (ver_.is551 && p.level == u'3') {
-        if (row_ == u"3 FORM TIFF"sv) row_.assign(u"3 FORM TIF");
-        if (row_ == u"3 FORM jpeg"sv) row_.assign(u"3 FORM jpg");
+        if (row_ == u"3 FORM TIFF"sv) row_.assign(u"3 FORM TIF"sv);
+        if (row_ == u"3 FORM jpeg"sv) row_.assign(u"3 FORM jpg"sv);
         ++FCorrectCount;
     }
 }
@@ -555,16 +568,16 @@ void TGedCom_Converts::FillIns(const Row& p) {
     const std::uint64_t m = mask_;
     if (Has(row_, m, kChr)) {
         if (row_.size() <= 6) {
-            row_.assign(u"1 CHR Y");
+            row_.assign(u"1 CHR Y"sv);
             mask_ = CharMask(row_);
-            FErrorCode.append(u",1 CHR -> 1 CHR Y ,");
+            FErrorCode.append(u",1 CHR -> 1 CHR Y ,"sv);
             ++FCorrectCount;
         } else {
             TrimmedPlusBlank(row_, row_);
         }
     } else if (Has(row_, m, kBirt)) {
         if (row_.size() < 8) {
-            row_.assign(u"1 BIRT Y");
+            row_.assign(u"1 BIRT Y"sv);
             mask_ = CharMask(row_);
             ++FCorrectCount;
         } else {
@@ -572,19 +585,19 @@ void TGedCom_Converts::FillIns(const Row& p) {
         }
     } else if (Has(row_, m, kType)) {
         if (row_.size() <= 7) {
-            row_.assign(u"2 TYPE Kort text 1");
+            row_.assign(u"2 TYPE Kort text 1"sv);
             mask_ = CharMask(row_);
-            FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , ");
+            FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , "sv);
             ++FCorrectCount;
         } else if (p.level == u'2' && FLastPost == u"EVEN"sv) {
-            row_.assign(u"2 TYPE Kort text 2");
+            row_.assign(u"2 TYPE Kort text 2"sv);
             mask_ = CharMask(row_);
-            FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , ");
+            FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , "sv);
             ++FCorrectCount;
         }
     } else if (Has(row_, m, kEven)) {
         // stays as it is, and is no date row
-    } else if (p.tag == u"DATE"sv) {
+    } else if (p.key == kDateTag) {
         TrimmedPlusBlank(row_, work_);
         ConvertDate(row_, work_);
         row_.swap(work_);
@@ -603,7 +616,7 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
     const View value = Mid(aDate, 8);
     auto keep = [&] { aResult.assign(Mid(aDate, 1, 6)).push_back(u' '), aResult.append(value); };
     if (IsGedcomDateValue(value) ||
-        ((Contains(value, u"OCT") || Contains(value, u"MAY")) && !Contains(value, u".")) || dates_->IsDate(value)) {
+        ((Contains(value, u"OCT"sv) || Contains(value, u"MAY"sv)) && !Contains(value, u"."sv)) || dates_->IsDate(value)) {
         keep();
     } else {
         // Cut characters off the front until what is left reads as a date or
@@ -619,7 +632,8 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
             const View candidate = Mid(aDate, i);
             const View t = Trim(candidate);
             bool placeholder = false;
-            for (View w : kDatePlaceholders) placeholder = placeholder || t == w;
+            if (t.size() <= kLongestPlaceholder)
+                for (View w : kDatePlaceholders) placeholder = placeholder || t == w;
             if (placeholder) {
                 aResult.clear();
                 break;
@@ -627,7 +641,7 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
             if (i >= firstReadable && (dates_->IsDate(candidate) || DateTest::IsWholeNumber(t))) {
                 aResult.assign(Mid(aDate, 1, 6)).push_back(u' ');
                 aResult.append(t);
-                AddPiece(aDate, u"-> ", aResult, u", ");
+                AddPiece(aDate, u"-> "sv, aResult, u", "sv);
                 break;
             }
         }
@@ -653,15 +667,15 @@ void TGedCom_Converts::MediaRemovals55() {
 void TGedCom_Converts::MoveDown(View row, bool formRow, std::u16string& out) {
     // A row the submitter rule made into two rows moves as two rows, so that
     // no error text holds a line break.
-    if (const std::size_t brk = row.find(u"\r\n"); brk != View::npos) {
+    if (const std::size_t brk = row.find(u"\r\n"sv); brk != View::npos) {
         std::u16string first, rest;
         MoveDown(row.substr(0, brk), formRow, first);
         MoveDown(row.substr(brk + 2), false, rest);
-        out.assign(first).append(u"\r\n").append(rest);
+        out.assign(first).append(u"\r\n"sv).append(rest);
         return;
     }
     if (formRow) {
-        text::ReplaceIgnoreCase(row, u"2 FORM ", u"3 FORM ", out);
+        text::ReplaceIgnoreCase(row, u"2 FORM "sv, u"3 FORM "sv, out);
     } else {
         const Row r = SplitRow(row, CharMask(row));
         out.clear();
@@ -669,13 +683,13 @@ void TGedCom_Converts::MoveDown(View row, bool formRow, std::u16string& out) {
         out.append(row.substr(r.levelText.size()));
     }
     if (View(out) != row) {
-        AddPiece(u" ", row, u"->", out, u" , ");
+        AddPiece(u" "sv, row, u"->"sv, out, u" , "sv);
         ++FCorrectCount;
     }
     if (formRow) {
         std::u16string before = out;
-        if (text::ReplaceIgnoreCase(before, u"3 FORM TIFF", u"3 FORM TIF", out)) {
-            AddPiece(u" ", before, u"->", out, u" , ");
+        if (text::ReplaceIgnoreCase(before, u"3 FORM TIFF"sv, u"3 FORM TIF"sv, out)) {
+            AddPiece(u" "sv, before, u"->"sv, out, u" , "sv);
             ++FCorrectCount;
         }
     }
@@ -693,10 +707,10 @@ void TGedCom_Converts::ReleaseHeld() {
     bool first = true;
     std::u16string moved;
     while (from <= held.size()) {
-        std::size_t at = held.find(u"\r\n", from);
+        std::size_t at = held.find(u"\r\n"sv, from);
         if (at == std::u16string::npos) at = held.size();
         MoveDown(View(held).substr(from, at - from), first, moved);
-        if (!FAddRow.empty()) FAddRow.append(u"\r\n");
+        if (!FAddRow.empty()) FAddRow.append(u"\r\n"sv);
         FAddRow.append(moved);
         first = false;
         from = at + 2;
@@ -707,7 +721,7 @@ void TGedCom_Converts::ReleaseHeld() {
 void TGedCom_Converts::FlushHeld() {
     holding_ = false;
     if (FAddFormCMD.empty()) return;
-    if (!flushed_.empty()) flushed_.append(u"\r\n");
+    if (!flushed_.empty()) flushed_.append(u"\r\n"sv);
     flushed_.append(FAddFormCMD);
     FAddFormCMD.clear();
 }
@@ -715,7 +729,7 @@ void TGedCom_Converts::FlushHeld() {
 void TGedCom_Converts::Hold() {
     const View t = Trim(row_);
     if (!t.empty()) {
-        if (!FAddFormCMD.empty()) FAddFormCMD.append(u"\r\n");
+        if (!FAddFormCMD.empty()) FAddFormCMD.append(u"\r\n"sv);
         FAddFormCMD.append(t);
     }
     row_.clear();
@@ -723,16 +737,16 @@ void TGedCom_Converts::Hold() {
 
 void TGedCom_Converts::MediaStage551(const Row& p) {
     if (inLink_) {
-        if (Has(row_, mask_, kFormTiff)) ApplyRowRule(row_, u"3 FORM TIFF", u"3 FORM TIF", false, row_, 0);
+        if (Has(row_, mask_, kFormTiff)) ApplyRowRule(row_, u"3 FORM TIFF"sv, u"3 FORM TIF"sv, false, row_, 0);
         const bool deeper = p.depth > 2;
         if (p.level == u'2') relevelling_ = false;
-        if (p.level == u'2' && p.tag == u"FORM"sv && !linkFileSeen_) {
+        if (p.level == u'2' && p.key == kFormTag && !linkFileSeen_) {
             // The structure's own format row waits for its FILE row.
             Hold();
             holding_ = true;
         } else if (holding_ && deeper) {
             Hold();
-        } else if (p.level == u'2' && p.tag == u"FORM"sv && prevLevel2File_) {
+        } else if (p.level == u'2' && p.key == kFormTag && prevLevel2File_) {
             // A format row after its FILE row goes under that FILE row.
             tmp_.assign(Trim(row_));
             MoveDown(tmp_, true, row_);
@@ -742,13 +756,13 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
             if (!tmp_.empty()) MoveDown(tmp_, false, row_);
         } else {
             if (p.level == u'2') holding_ = false;
-            if (p.level == u'2' && p.tag == u"FILE"sv && !linkFileSeen_) {
+            if (p.level == u'2' && p.key == kFileTag && !linkFileSeen_) {
                 linkFileSeen_ = true;
                 ReleaseHeld();
-            } else if (FCMD_2 == u"FILE"sv || FCMD_2 == u"FORM"sv) {
+            } else if (IsTag(FCMD_2, kFileTag) || IsTag(FCMD_2, kFormTag)) {
                 // rows below the FILE row stay as they are
-            } else if (!ApplyRowRule(row_, u"3 CONT", u"2 NOTE", false, row_, 0)) {
-                ApplyRowRule(row_, u"2 TYPE", {}, true, row_, 0);
+            } else if (!ApplyRowRule(row_, u"3 CONT"sv, u"2 NOTE"sv, false, row_, 0)) {
+                ApplyRowRule(row_, u"2 TYPE"sv, {}, true, row_, 0);
             }
         }
     } else if (const std::uint64_t m = mask_; Has(row_, m, kMediPhoto)) {
@@ -794,19 +808,19 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     if (p.level == u'1') {
         SetText(FCMD_1, p.context);
         FAddRow.clear();
-        inLink_ = FCMD_1 == u"OBJE"sv;
+        inLink_ = IsTag(FCMD_1, kObjeTag);
     } else if (p.level == u'2') {
-        prevLevel2File_ = FCMD_2 == u"FILE"sv;
+        prevLevel2File_ = IsTag(FCMD_2, kFileTag);
         SetText(FCMD_2, p.context);
     } else if (p.level == u'3') {
         SetText(FCMD_3, p.context);
     }
 
     // The version row under "1 GEDC" governs every rule from this row on.
-    if (FCMD_1 == u"GEDC"sv && Contains(p.tag, u"VERS")) SetFileVer(p.value);
+    if (IsTag(FCMD_1, kGedcTag) && Contains(p.tag, u"VERS"sv)) SetFileVer(p.value);
 
     // The CHAR row names the output encoding.
-    if (FCMD_1 == u"CHAR"sv && p.shaped && p.levelText != u"0"sv && Contains(in, u"CHAR")) {
+    if (IsTag(FCMD_1, kCharTag) && p.shaped && p.levelText != u"0"sv && Contains(in, u"CHAR"sv)) {
         tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
         tmp_.append(FfileSaveType);
         Rebuild(tmp_, SplitRow(tmp_, CharMask(tmp_)), row_);
@@ -819,7 +833,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     // From here on mask_ holds the characters of the row, or more: stages
     // that bring new characters into the row work it out again.
 
-    if (p.tag == u"NAME"sv) NameStage(errors);
+    if (p.key == kNameTag) NameStage(errors);
 
     if (ver_.header) HeaderStage();
 
@@ -829,7 +843,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         else FillIns(p);
     }
 
-    if (media != nullptr && p.tag == u"FILE"sv && Contains(row_, u"FILE")) {
+    if (media != nullptr && p.key == kFileTag && Contains(row_, u"FILE"sv)) {
         out_.assign(FLastName);
         if (!out_.empty()) out_.push_back(u';');
         View file = Mid(row_, 8, 255);
@@ -845,7 +859,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     const View result = Trim(row_);
     if (flushed_.empty()) return result;
     out_.assign(flushed_);
-    if (!result.empty()) out_.append(u"\r\n").append(result);
+    if (!result.empty()) out_.append(u"\r\n"sv).append(result);
     return out_;
 }
 
@@ -858,7 +872,7 @@ std::u16string TGedCom_Converts::CorrectaRow(View aInPutText, LineSink* aCorrect
 int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink& aCorrectedFile,
                                          LineSink& aCorrectedLines, LineSink& aMediaFiles,
                                          ProgressIndicator& aProgressBar1, View aSaveFileType) {
-    SetFileVer(u"1.0");
+    SetFileVer(u"1.0"sv);
     FCorrectCount = 0;
     FSOURdone = false;
     FLastNameNumber = 1;
@@ -874,7 +888,7 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     aCorrectedLines.Clear();
     aCorrectedLines.Hide();
     FRowCount = 0;
-    if (owner_ != nullptr) owner_->SetLedByName(u"ledCorrectFile", true, kColorTeal);
+    if (owner_ != nullptr) owner_->SetLedByName(u"ledCorrectFile"sv, true, kColorTeal);
 
     for (int i = 0; i < count; ++i) {
         ++FRowCount;
