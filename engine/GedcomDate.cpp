@@ -8,6 +8,7 @@ namespace kvistra {
 namespace {
 
 using View = std::u16string_view;
+using namespace std::string_view_literals;
 
 enum class Calendar { Gregorian, Julian, Hebrew, French, Other };
 
@@ -61,7 +62,7 @@ public:
             std::size_t b = i;
             while (i < s.size() && s[i] != u' ') ++i;
             View tok = s.substr(b, i - b);
-            if (tok.size() > 3 && tok.substr(0, 3) == u"@#D" && tok.back() != u'@') {
+            if (tok.size() > 3 && tok.substr(0, 3) == u"@#D"sv && tok.back() != u'@') {
                 std::size_t close = s.find(u'@', b + 3);
                 if (close == View::npos) {
                     ok_ = false;
@@ -106,22 +107,22 @@ public:
         if (!t_.ok() || t_.size() == 0) return false;
         View first = t_[0];
         if (first.front() == u'(') return Phrase(0) == t_.size();
-        if (first == u"INT") {
+        if (first == u"INT"sv) {
             std::size_t p = Date(1);
             return p != 0 && Phrase(p) == t_.size();
         }
-        if (first == u"FROM") {
+        if (first == u"FROM"sv) {
             std::size_t p = Date(1);
             if (p == 0) return false;
             if (p == t_.size()) return true;
-            return t_[p] == u"TO" && Date(p + 1) == t_.size();
+            return t_[p] == u"TO"sv && Date(p + 1) == t_.size();
         }
-        if (first == u"BET") {
+        if (first == u"BET"sv) {
             std::size_t p = Date(1);
-            return p != 0 && t_[p] == u"AND" && Date(p + 1) == t_.size();
+            return p != 0 && t_[p] == u"AND"sv && Date(p + 1) == t_.size();
         }
-        if (first == u"TO" || first == u"BEF" || first == u"AFT" || first == u"ABT" || first == u"CAL" ||
-            first == u"EST")
+        if (first == u"TO"sv || first == u"BEF"sv || first == u"AFT"sv || first == u"ABT"sv || first == u"CAL"sv ||
+            first == u"EST"sv)
             return Date(1) == t_.size();
         return Date(0) == t_.size();
     }
@@ -136,7 +137,7 @@ private:
     // A date from token p; returns the index after it, or 0.
     std::size_t Date(std::size_t p) const {
         Calendar cal = Calendar::Gregorian;
-        if (p < t_.size() && t_[p].substr(0, 3) == u"@#D") {
+        if (p < t_.size() && t_[p].substr(0, 3) == u"@#D"sv) {
             bool known = false;
             for (const Escape& e : kEscapes)
                 if (e.text == t_[p]) {
@@ -191,7 +192,7 @@ private:
         if (!AllDigits(y, 1, 4)) return 0;
         year = ToInt(y);
         ++p;
-        if (t_[p] == u"B.C." && slash == View::npos) {
+        if (t_[p] == u"B.C."sv && slash == View::npos) {
             bc = true;
             ++p;
         }
