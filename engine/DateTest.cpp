@@ -82,9 +82,9 @@ DateTest::DateTest(const std::string& locale) : locale_(locale.empty() ? UserLoc
         for (int32_t i = 0; i < n && i < 12; ++i) shortNames_[static_cast<std::size_t>(i)] = Lower(abbr[i], loc);
     }
     for (const auto* names : {&fullNames_, &shortNames_})
-        for (const std::u16string& name : *names) {
-            if (name.empty()) continue;
-            if (name[0] >= u'a' && name[0] <= u'z') firstLetters_ |= __uint128_t{1} << name[0];
+        for (std::size_t m = 0; m < names->size(); ++m) {
+            const std::u16string& name = (*names)[m];
+            if (!name.empty() && name[0] < 0x80) monthsByLetter_[name[0]] |= static_cast<std::uint16_t>(1u << m);
         }
 
     std::unique_ptr<icu::DateFormat> fmt(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, loc));
@@ -126,12 +126,14 @@ int DateTest::MonthOf(View word) const {
         buf[i] = c < 0x80 ? static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c + 32 : c)
                           : static_cast<char16_t>(u_tolower(c));
     }
-    // No month begins with this letter: no month.
-    if (buf[0] < 0x80 && (firstLetters_ >> (buf[0] & 127) & 1) == 0 && buf[0] >= u'a' && buf[0] <= u'z') return 0;
-    View w(buf, word.size());
-    for (std::size_t m = 0; m < 12; ++m)
+    // Only the months whose names begin with the word's first letter, in
+    // their order.
+    const View w(buf, word.size());
+    for (unsigned left = buf[0] < 0x80 ? monthsByLetter_[buf[0]] : 0xFFFu; left != 0; left &= left - 1) {
+        const auto m = static_cast<std::size_t>(__builtin_ctz(left));
         if (w == shortNames_[m] || (!fullNames_[m].empty() && View(fullNames_[m]).substr(0, w.size()) == w))
             return static_cast<int>(m) + 1;
+    }
     return 0;
 }
 

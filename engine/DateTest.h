@@ -6,6 +6,7 @@
 // is loaded once, when the test is made.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,9 @@ private:
     std::string locale_;
     std::array<std::u16string, 12> fullNames_;   // lower case
     std::array<std::u16string, 12> shortNames_;  // lower case, without a trailing '.'
-    __uint128_t firstLetters_ = 0;               // the ASCII letters month names begin with
+    // For each ASCII character, the months (bit m-1 for month m) whose full
+    // or short name begins with it.
+    std::array<std::uint16_t, 128> monthsByLetter_{};
     enum class Order { DMY, MDY, YMD } order_ = Order::DMY;
     char16_t dateSep_ = u'/';
     char16_t decimal_ = u'.';
