@@ -820,8 +820,10 @@ LineEncoder::LineEncoder(int encoding)
         ucnv_setSubstString(cnv_->cnv.get(), &kQuestion, 1, &err);
     }
     const std::string_view bom = Encoding(encoding_).bom;
-    std::memcpy(Room(bom.size()), bom.data(), bom.size());
-    used_ += bom.size();
+    if (!bom.empty()) {
+        std::memcpy(Room(bom.size()), bom.data(), bom.size());
+        used_ += bom.size();
+    }
     pending_.reserve(kEncodeChunk + 1024);
 }
 
