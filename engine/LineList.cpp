@@ -40,6 +40,11 @@ void LineSink::Add(std::u16string_view text) {
     }
 }
 
+LinesWithParts::LinesWithParts(const LineSource& lines) : lines_(lines) {
+    parts_.reserve(static_cast<std::size_t>(lines.Count()));
+    for (int i = 0; i < lines.Count(); ++i) parts_.push_back(PartsOfRow(lines.Line(i)));
+}
+
 MemoryLineList::MemoryLineList(std::initializer_list<std::u16string_view> lines) {
     for (auto l : lines) AppendLine(l);
 }

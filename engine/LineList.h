@@ -26,6 +26,20 @@ public:
     virtual const RowParts* Parts(int /*index*/) const { return nullptr; }
 };
 
+// Another source's lines, with each row's parts worked out when this list is
+// made (PartsOfRow), as a reading thread hands them to the pass.
+class LinesWithParts final : public LineSource {
+public:
+    explicit LinesWithParts(const LineSource& lines);
+    int Count() const override { return lines_.Count(); }
+    std::u16string_view Line(int index) const override { return lines_.Line(index); }
+    const RowParts* Parts(int index) const override { return &parts_[static_cast<std::size_t>(index)]; }
+
+private:
+    const LineSource& lines_;
+    std::vector<RowParts> parts_;
+};
+
 // Write side of a line list: corrected file, error list, media list.
 class LineSink {
 public:

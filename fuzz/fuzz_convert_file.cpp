@@ -53,20 +53,6 @@ private:
 
 int ExpectedProgressMax(int count) { return static_cast<int>(std::nearbyint(count / 100.0)); }
 
-class WithParts final : public LineSource {
-public:
-    explicit WithParts(const ViewLineList& rows) : rows_(rows) {
-        for (int i = 0; i < rows.Count(); ++i) parts_.push_back(PartsOfRow(rows.Line(i)));
-    }
-    int Count() const override { return rows_.Count(); }
-    std::u16string_view Line(int index) const override { return rows_.Line(index); }
-    const RowParts* Parts(int index) const override { return &parts_[static_cast<std::size_t>(index)]; }
-
-private:
-    const ViewLineList& rows_;
-    std::vector<RowParts> parts_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -133,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryLineList media2;
     NullProgress progress2;
     const int result2 =
-        again.Convert_Gedcomfile(WithParts(source), corrected2, errors2, media2, progress2, Encoding(saveEncoding).text);
+        again.Convert_Gedcomfile(LinesWithParts(source), corrected2, errors2, media2, progress2, Encoding(saveEncoding).text);
     FUZZ_CHECK(result2 == result, std::to_string(result2) + " with parts given, " + std::to_string(result));
     FUZZ_CHECK(corrected2.rows == corrected.rows && errors2.rows == errors.rows && media2.Lines() == media.Lines(),
                "another pass with the parts given");

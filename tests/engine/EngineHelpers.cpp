@@ -18,30 +18,13 @@ std::u16string Utf16(std::string_view s) {
     return std::u16string(u.getBuffer(), static_cast<std::size_t>(u.length()));
 }
 
-namespace {
-// Rows with their parts worked out beforehand, as a reading thread does.
-class RowsWithParts final : public LineSource {
-public:
-    explicit RowsWithParts(const MemoryLineList& rows) : rows_(rows) {
-        for (int i = 0; i < rows.Count(); ++i) parts_.push_back(PartsOfRow(rows.Line(i)));
-    }
-    int Count() const override { return rows_.Count(); }
-    std::u16string_view Line(int index) const override { return rows_.Line(index); }
-    const RowParts* Parts(int index) const override { return &parts_[static_cast<std::size_t>(index)]; }
-
-private:
-    const MemoryLineList& rows_;
-    std::vector<RowParts> parts_;
-};
-}  // namespace
-
 PassResult RunPass(const std::vector<std::u16string>& rows, std::u16string_view saveType, const std::string& locale,
                    bool withParts) {
     MemoryLineList raw, corrected, errors, media;
     for (const auto& r : rows) raw.AppendLine(r);
     PassResult res;
     TGedCom_Converts engine(nullptr, u"kvistra", locale);
-    const RowsWithParts prepared(raw);
+    const LinesWithParts prepared(raw);
     const LineSource& source = withParts ? static_cast<const LineSource&>(prepared) : raw;
     res.count = engine.Convert_Gedcomfile(source, corrected, errors, media, res.progress, saveType);
     res.corrected = corrected.Lines();
