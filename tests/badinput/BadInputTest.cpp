@@ -26,27 +26,21 @@
 #include <string>
 #include <vector>
 
+#include "../cli/RunCli.h"
 #include "../textfile/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kvistra::testing::AsNobody;
+using kvistra::testing::kNobody;
 using kvistra::testing::ReadAll;
+using kvistra::testing::Result;
+using kvistra::testing::RunCli;
+using kvistra::testing::RunOptions;
 using kvistra::testing::TempDir;
 
-constexpr uid_t kNobody = 65534;
 const std::string kBom = "\xEF\xBB\xBF";
-
-struct Result {
-    int status = -1;  // the exit status; minus the signal when killed
-    std::string out, err;
-};
-
-struct RunOptions {
-    bool asNobody = false;
-    std::map<std::string, std::string> env;
-    bool preloadFailWrite = false;
-};
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -57,57 +51,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-}
-
-RunOptions AsNobody() {
-    RunOptions o;
-    o.asNobody = true;
-    return o;
-}
-
-// Runs the program with the C locale, its output captured in files.
-Result RunCli(const std::vector<std::string>& args, const RunOptions& o = {}) {
-    TempDir capture;
-    const std::string outPath = capture.File("out"), errPath = capture.File("err");
-    std::vector<std::string> argv;
-    if (o.asNobody && ::geteuid() == 0)
-        argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    argv.push_back(KVISTRA_CLI);
-    argv.insert(argv.end(), args.begin(), args.end());
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::setenv("LC_ALL", "C", 1);
-        for (const auto& [k, v] : o.env) ::setenv(k.c_str(), v.c_str(), 1);
-        if (o.preloadFailWrite) {
-            ::setenv("LD_PRELOAD", KVISTRA_FAILWRITE, 1);
-            // A sanitizer build wants its runtime first; the preload only
-            // replaces write and rename.
-            const char* asan = ::getenv("ASAN_OPTIONS");
-            const std::string opts = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                                     "verify_asan_link_order=0";
-            ::setenv("ASAN_OPTIONS", opts.c_str(), 1);
-        }
-        // A hang ends as a failure, not as a stuck test run: the alarm
-        // outlives exec and its signal kills the program.
-        ::alarm(120);
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        ::execv(cargv[0], cargv.data());
-        ::_exit(127);
-    }
-    Result r;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
-    r.out = ReadAll(outPath);
-    r.err = ReadAll(errPath);
-    return r;
 }
 
 // No crash, no sanitizer report, no message the program did not mean.
@@ -348,7 +291,7 @@ protected:
         env["KVISTRA_FAIL_DIR"] = dir_.path() + "/";
         RunOptions o;
         o.env = std::move(env);
-        o.preloadFailWrite = true;
+        o.preload = KVISTRA_FAILWRITE;
         return o;
     }
 

@@ -21,52 +21,17 @@
 #include <vector>
 
 #include "../textfile/TempDir.h"
+#include "RunCli.h"
 #include "TextFile.h"
 
 namespace {
 
+using kvistra::testing::AsNobody;
+using kvistra::testing::kNobody;
 using kvistra::testing::ReadAll;
+using kvistra::testing::Result;
+using kvistra::testing::RunCli;
 using kvistra::testing::TempDir;
-
-constexpr uid_t kNobody = 65534;
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs the program with the C locale (so that the system's reasons are the
-// ones strerror gives here), optionally as the user nobody.
-Result RunCli(const std::vector<std::string>& args, bool asNobody = false) {
-    TempDir capture;
-    const std::string outPath = capture.File("out"), errPath = capture.File("err");
-    std::vector<std::string> argv;
-    if (asNobody && ::geteuid() == 0)
-        argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    argv.push_back(KVISTRA_CLI);
-    argv.insert(argv.end(), args.begin(), args.end());
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::setenv("LC_ALL", "C", 1);
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        ::execv(cargv[0], cargv.data());
-        ::_exit(127);
-    }
-    Result r;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadAll(outPath);
-    r.err = ReadAll(errPath);
-    return r;
-}
 
 bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
@@ -426,7 +391,7 @@ class CliPermissions : public Cli {
 protected:
     void SetUp() override {
         if (::geteuid() != 0) return;
-        if (RunCli({"--version"}, true).status != 0) GTEST_SKIP() << "setpriv cannot start the program as nobody";
+        if (RunCli({"--version"}, AsNobody()).status != 0) GTEST_SKIP() << "setpriv cannot start the program as nobody";
     }
     // Makes a path belong to the user who runs the program.
     void Hand(const std::string& path) {
@@ -443,7 +408,7 @@ TEST_F(CliPermissions, UnreadableFileIsReportedAndTheOthersStillDone) {
     Hand(locked);
     Hand(good);
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-    const Result r = RunCli({locked, good}, true);
+    const Result r = RunCli({locked, good}, AsNobody());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Kan inte läsa " + locked + ": " + std::strerror(EACCES) + "\n");
     EXPECT_TRUE(std::filesystem::exists(dir_.File("goodCorr_UTF-8.ged")));
@@ -460,7 +425,7 @@ TEST_F(CliPermissions, UnwritableFolderKeepsTheOldOutput) {
     Hand(good);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
 
-    const Result r = RunCli({source, good}, true);
+    const Result r = RunCli({source, good}, AsNobody());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Kan inte skriva " + target + ": " + std::strerror(EACCES) + "\n");
     EXPECT_EQ(ReadAll(target), "old");
