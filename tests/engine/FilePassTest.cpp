@@ -44,7 +44,7 @@ struct LinkCase {
     Rows head;
     Rows in;
     std::vector<std::string> out;
-    std::string errorText;  // expected inside the error list
+    std::vector<std::string> errors;  // the whole error list; empty: no entry at all
 };
 
 TEST(FilePass, LinkStructures) {
@@ -53,56 +53,56 @@ TEST(FilePass, LinkStructures) {
          kHead551,
          {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"2 FILE C:\\x.jpg", u"2 TITL Porträtt", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE C:\\x.jpg", "3 FORM jpg", "2 TITL Porträtt", "1 NAME B"},
-         " 2 FORM jpg->3 FORM jpg , "},
+         {"A", "Rad: 11  Felkod:  2 FORM jpg->3 FORM jpg , "}},
         {"the rows below a held FORM row move with it",
          kHead551,
          {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM MA", u"3 MEDI PHOTO", u"2 FILE x.jpg", u"2 TITL Bild", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE x.jpg", "3 FORM TIF", "4 MEDI PHOTO", "2 TITL Bild", "1 NAME B"},
-         " FORM MA -> FORM TIFF,  2 FORM TIFF->3 FORM TIFF ,  3 FORM TIFF->3 FORM TIF ,  3 MEDI PHOTO->4 MEDI PHOTO , "},
+         {"A", "Rad: 12  Felkod:  FORM MA -> FORM TIFF,  2 FORM TIFF->3 FORM TIFF ,  3 FORM TIFF->3 FORM TIF ,  "
+               "3 MEDI PHOTO->4 MEDI PHOTO , "}},
         {"a FORM row after its FILE row goes under it",
          kHead551,
          {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FILE x.jpg", u"2 FORM jpg", u"3 MEDI PHOTO", u"2 TITL Bild", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE x.jpg", "3 FORM jpg", "4 MEDI PHOTO", "2 TITL Bild", "1 NAME B"},
-         " 2 FORM jpg->3 FORM jpg ,  3 MEDI PHOTO->4 MEDI PHOTO , "},
+         {"A", "Rad: 12  Felkod:  2 FORM jpg->3 FORM jpg ,  3 MEDI PHOTO->4 MEDI PHOTO , "}},
         {"a level-0 row ends the structure: held row written, never copied",
          kHead551,
          {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"0 @I2@ INDI", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FORM jpg", "0 @I2@ INDI", "1 NAME B"},
-         ""},
+         {}},
         {"only the structure's first FILE row releases",
          kHead551,
          {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"2 FILE a.jpg", u"3 FORM jpg", u"2 FILE b.jpg",
           u"0 @I2@ INDI", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE a.jpg", "3 FORM jpg", "3 FORM jpg", "2 FILE b.jpg", "0 @I2@ INDI",
           "1 NAME B"},
-         ""},
+         // the structure's own FORM row moves; the second FILE row releases nothing
+         {"A", "Rad: 13  Felkod:  2 FORM jpg->3 FORM jpg , "}},
         {"a level-1 row ends a structure without FILE; the next OBJE is never held",
          kHead551,
          {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"1 OBJE", u"2 FILE b.jpg", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FORM jpg", "1 OBJE", "2 FILE b.jpg", "1 NAME B"},
-         ""},
+         {}},
         {"held at the end of the file",
          kHead551,
          {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FORM jpg"},
-         ""},
+         {}},
         {"TYPE and CONT rows inside a structure",
          kHead551,
          {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 TITL Bild", u"3 CONT Text", u"2 TYPE Foto", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 TITL Bild", "2 NOTE Text", "1 NAME B"},
-         " 3 CONT -> 2 NOTE,  \"2 TYPE\" borttagen, "},
+         {"A", "Rad: 11  Felkod:  3 CONT -> 2 NOTE,  \"2 TYPE\" borttagen, "}},
         {"5.5 keeps the format under OBJE",
          kHead55,
          {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"3 MEDI PHOTO", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE x.jpg", "2 FORM jpeg", "1 NAME B"},
-         " \"3 MEDI PHOTO\" borttagen, "},
+         {"A", "Rad: 11  Felkod:  \"3 MEDI PHOTO\" borttagen, "}},
     };
     for (const auto& c : cases) {
         const PassResult r = RunPass(With(c.head, c.in));
         EXPECT_EQ(Body(r), c.out) << c.name;
-        std::string errors;
-        for (const auto& e : r.errors) errors += Utf8(e) + "\n";
-        EXPECT_NE(errors.find(c.errorText), std::string::npos) << c.name << "\n" << errors;
+        EXPECT_EQ(U8(r.errors), c.errors) << c.name;
     }
 }
 
