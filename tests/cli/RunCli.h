@@ -29,6 +29,7 @@ struct RunOptions {
     bool asNobody = false;
     std::map<std::string, std::string> env;
     std::string preload;  // a library put in front with LD_PRELOAD
+    std::string cwd;      // the folder the program starts in; empty: the test's own
 };
 
 inline RunOptions AsNobody() {
@@ -52,6 +53,7 @@ inline Result RunCli(const std::vector<std::string>& args, const RunOptions& o =
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) ::_exit(126);
         ::setenv("LC_ALL", "C", 1);
         for (const auto& [k, v] : o.env) ::setenv(k.c_str(), v.c_str(), 1);
         if (!o.preload.empty()) {
