@@ -1,0 +1,187 @@
+#include "Decode.h"
+
+#include "ByteTable.h"
+#include "FileIo.h"
+#include "TextFileDetail.h"
+
+#include <sys/stat.h>
+
+#include <unicode/ucnv.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cerrno>
+
+namespace kvistra {
+
+using namespace detail;
+
+namespace {
+
+// Makes room for about units characters in a buffer that is filled once from
+// end to end.
+void PrepareBuffer(std::u16string& buffer, std::size_t units) {
+    buffer.reserve(units);
+    PreferHugePages(buffer.data(), buffer.capacity() * sizeof(char16_t));
+    buffer.resize(units);
+}
+
+std::size_t ExpectedUnits(std::size_t bytes, int encoding) {
+    return encoding == kEncUnicode || encoding == kEncBigEndian ? bytes / 2 + 1 : bytes;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- rows
+
+DecodedText& DecodedText::operator=(DecodedText&& other) noexcept {
+    if (this == &other) return *this;
+    const char16_t* oldBegin = other.text.data();
+    const char16_t* oldEnd = oldBegin + other.text.size();
+    text = std::move(other.text);
+    lines = std::move(other.lines);
+    other.text.clear();
+    other.lines.clear();
+    // A short text moves by copy: point the views at the new buffer.
+    if (text.data() != oldBegin) {
+        for (auto& l : lines)
+            if (l.data() >= oldBegin && l.data() <= oldEnd)
+                l = std::u16string_view(text.data() + (l.data() - oldBegin), l.size());
+    }
+    return *this;
+}
+
+std::size_t SplitCompleteRows(std::u16string_view text, bool last, std::vector<std::u16string_view>& lines) {
+    const char16_t* const begin = text.data();
+    const char16_t* const end = begin + text.size();
+    const char16_t* start = begin;
+    // A break at q ends the row from start; the LF of a CR LF ends nothing
+    // (start is already past it). False: a CR at the very end of an
+    // unfinished text, whose LF may still come.
+    const auto take = [&](const char16_t* q) {
+        if (q < start) return true;
+        if (*q == u'\r' && q + 1 == end && !last) return false;
+        lines.emplace_back(start, static_cast<std::size_t>(q - start));
+        start = q + 1;
+        if (*q == u'\r' && start < end && *start == u'\n') ++start;
+        return true;
+    };
+    const char16_t* p = begin;
+#if defined(__SSE2__)
+    // Eight characters at a time; every break among them in turn.
+    for (; end - p >= 8; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\r')),
+                                            _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
+        for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(breaks)) & 0x5555u; m != 0; m &= m - 1)
+            if (!take(p + __builtin_ctz(m) / 2)) return static_cast<std::size_t>(start - begin);
+    }
+#endif
+    for (; p < end; ++p)
+        if ((*p == u'\r' || *p == u'\n') && !take(p)) return static_cast<std::size_t>(start - begin);
+    if (last && start < end) {
+        lines.emplace_back(start, static_cast<std::size_t>(end - start));
+        start = end;
+    }
+    return static_cast<std::size_t>(start - begin);
+}
+
+void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
+    lines.clear();
+    // Rows have more than eight characters on average in any real file; the
+    // part of the reserve that stays unused is never touched.
+    lines.reserve(text.size() / 8 + 16);
+    PreferHugePages(lines.data(), lines.capacity() * sizeof(std::u16string_view));
+    SplitCompleteRows(text, true, lines);
+}
+
+// ---------------------------------------------------------------- decoding
+
+struct TextDecoder::Impl {
+    explicit Impl(int e)
+        : encoding(Normalized(e)), cnv(OpenConverter(encoding)), gate(Encoding(encoding).bom),
+          table(SingleByteTable(encoding)) {
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(cnv.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
+    }
+
+    void Convert(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used) {
+        if (table) {
+            if (buffer.size() - used < bytes.size()) buffer.resize(used + bytes.size() + 64);
+            table->Decode(bytes, buffer.data() + used);
+            used += bytes.size();
+            return;
+        }
+        const char* src = bytes.data();
+        const char* const srcEnd = src + bytes.size();
+        for (;;) {
+            UChar* target = buffer.data() + used;
+            UErrorCode err = U_ZERO_ERROR;
+            ucnv_toUnicode(cnv.get(), &target, buffer.data() + buffer.size(), &src, srcEnd, nullptr, last, &err);
+            used = static_cast<std::size_t>(target - buffer.data());
+            if (err != U_BUFFER_OVERFLOW_ERROR) break;
+            buffer.resize(buffer.size() + buffer.size() / 4 + 64);
+        }
+    }
+
+    int encoding;
+    ConverterPtr cnv;
+    MarkGate gate;
+    const ByteTable* table;
+    std::string head;
+};
+
+TextDecoder::TextDecoder(int encoding) : impl_(std::make_unique<Impl>(encoding)) {}
+TextDecoder::~TextDecoder() = default;
+
+void TextDecoder::Decode(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used) {
+    Impl& d = *impl_;
+    if (!d.gate.Pass(bytes, last, d.head)) return;
+    if (!d.head.empty()) d.Convert(d.head, last && bytes.empty(), buffer, used);
+    d.Convert(bytes, last, buffer, used);
+}
+
+DecodedText DecodeBytes(std::string_view bytes, int encoding) {
+    encoding = Normalized(encoding);
+    DecodedText result;
+    PrepareBuffer(result.text, ExpectedUnits(bytes.size(), encoding) + 16);
+    std::size_t used = 0;
+    TextDecoder(encoding).Decode(bytes, true, result.text, used);
+    result.text.resize(used);
+    SplitLines(result.text, result.lines);
+    return result;
+}
+
+bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::string& error) {
+    encoding = Normalized(encoding);
+    struct stat st {};
+    Fd fd(OpenForReading(path, st));
+    if (fd.get() < 0) {
+        error = ReadErrorMessage(path, errno);
+        return false;
+    }
+    const std::size_t size = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : kReadChunk;
+    DecodedText result;
+    PrepareBuffer(result.text, ExpectedUnits(size, encoding) + 16);
+    std::size_t used = 0;
+    TextDecoder decoder(encoding);
+    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    for (;;) {
+        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        if (got < 0) {
+            error = ReadErrorMessage(path, errno);
+            return false;
+        }
+        const bool last = static_cast<std::size_t>(got) < kReadChunk;
+        decoder.Decode(std::string_view(buf.get(), static_cast<std::size_t>(got)), last, result.text, used);
+        if (last) break;
+    }
+    result.text.resize(used);
+    SplitLines(result.text, result.lines);
+    out = std::move(result);
+    return true;
+}
+
+}  // namespace kvistra

@@ -1,0 +1,104 @@
+#include "Encodings.h"
+
+#include "TextFileDetail.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <array>
+
+namespace kvistra {
+
+namespace {
+
+constexpr std::array<EncodingInfo, kEncodingCount> kEncodings{{
+    {u"okänd", kAnsiCodePage, {}, u"Corr_Default.ged"},
+    {u"ASCII", "US-ASCII", {}, u"Corr_ASCII.ged"},
+    {u"UTF-7", "UTF-7", {}, u"Corr_UTF-7.ged"},
+    {u"UTF-8", "UTF-8", "\xEF\xBB\xBF", u"Corr_UTF-8.ged"},
+    {u"UNICODE", "UTF-16LE", "\xFF\xFE", u"Corr_UNICODE.ged"},
+    {u"ANSI", kAnsiCodePage, {}, u"Corr_ANSI.ged"},
+    {u"Big-endian", "UTF-16BE", "\xFE\xFF", u"Corr_Big_e.ged"},
+}};
+
+struct Alias {
+    std::string_view name;
+    int encoding;
+};
+constexpr std::array<Alias, 8> kAliases{{
+    {"utf-8", kEncUtf8},
+    {"utf8", kEncUtf8},
+    {"utf-16le", kEncUnicode},
+    {"utf-16be", kEncBigEndian},
+    {"cp1252", kEncAnsi},
+    {"windows-1252", kEncAnsi},
+    {"us-ascii", kEncAscii},
+    {"utf7", kEncUtf7},
+}};
+
+}  // namespace
+
+namespace detail {
+
+// Every byte sequence that the converter cannot decode becomes one U+FFFD; a
+// single-byte code page would otherwise give U+001A.
+void U_CALLCONV ToUnicodeReplace(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                                 UConverterCallbackReason reason, UErrorCode* err) {
+    if (reason > UCNV_IRREGULAR) return;  // reset, close, clone
+    *err = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, err);
+}
+
+ConverterPtr OpenConverter(int encoding) {
+    UErrorCode err = U_ZERO_ERROR;
+    ConverterPtr cnv(ucnv_open(Encoding(encoding).converter, &err));
+    if (U_FAILURE(err)) cnv.reset();
+    return cnv;
+}
+
+}  // namespace detail
+
+const EncodingInfo& Encoding(int index) { return kEncodings[static_cast<std::size_t>(detail::Normalized(index))]; }
+
+std::string ToUtf8(std::u16string_view text) {
+    std::string out(text.size() * 3, '\0');
+    int32_t len = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &len, text.data(),
+                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &err);
+    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(len) : 0);
+    return out;
+}
+
+std::u16string FromUtf8(std::string_view text) {
+    std::u16string out(text.size(), u'\0');
+    int32_t len = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &len, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &err);
+    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(len) : 0);
+    return out;
+}
+
+int FindEncoding(std::string_view name) {
+    const std::u16string wide = FromUtf8(name);
+    for (int i = 0; i < kEncodingCount; ++i) {
+        const std::u16string_view text = kEncodings[static_cast<std::size_t>(i)].text;
+        UErrorCode err = U_ZERO_ERROR;
+        if (u_strCaseCompare(wide.data(), static_cast<int32_t>(wide.size()), text.data(),
+                             static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &err) == 0 &&
+            U_SUCCESS(err))
+            return i;
+    }
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    for (const Alias& a : kAliases)
+        if (a.name == lower) return a.encoding;
+    return -1;
+}
+
+}  // namespace kvistra

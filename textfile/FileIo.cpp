@@ -1,0 +1,159 @@
+#include "FileIo.h"
+
+#include "TextFileDetail.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace kvistra {
+
+using namespace detail;
+
+namespace detail {
+
+// Opens a file for reading; a folder is refused with EISDIR. Returns -1 with errno set.
+int OpenForReading(const std::string& path, struct stat& st) {
+    const int fd = OpenInputFile(path);
+    if (fd >= 0 && ::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace detail
+
+namespace {
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+// Reads until the buffer is full or the file ends; -1 on error (errno set).
+ssize_t ReadFull(int fd, char* buf, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buf + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+std::string ReadErrorMessage(const std::string& path, int err) {
+    if (err == kNotAFile) return "Kan inte läsa " + path + ": det är ingen vanlig fil";
+    return "Kan inte läsa " + path + ": " + std::strerror(err);
+}
+
+int OpenInputFile(const std::string& path) {
+    // Non-blocking, so that a named pipe without a writer does not wait for
+    // ever in open(); reads then see its end at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0) err = errno;
+    else if (S_ISDIR(st.st_mode)) err = EISDIR;
+    // A device (/dev/zero, a terminal) may never end: only files and pipes.
+    else if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) err = kNotAFile;
+    else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+std::string WriteErrorMessage(const std::string& path, int err) {
+    return "Kan inte skriva " + path + ": " + std::strerror(err);
+}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+void ReplacingFile::Abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+bool ReplacingFile::Fail(std::string& error, int err) {
+    Abandon();
+    error = WriteErrorMessage(path_, err);
+    return false;
+}
+
+bool ReplacingFile::Open(const std::string& path, std::string& error) {
+    Abandon();
+    path_ = path;
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string pattern = dir + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return Fail(error, errno);
+    fd_ = fd;
+    temp_ = pattern;
+    // The new file gets the old one's permissions, or the usual ones for a new file.
+    struct stat st {};
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : NewFileMode();
+    if (::fchmod(fd_, mode) != 0) return Fail(error, errno);
+    return true;
+}
+
+bool ReplacingFile::Write(std::string_view bytes, std::string& error) {
+    if (fd_ < 0) return Fail(error, EBADF);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(error, errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool ReplacingFile::Truncate(std::string& error) {
+    if (fd_ < 0) return Fail(error, EBADF);
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return Fail(error, errno);
+    return true;
+}
+
+bool ReplacingFile::Commit(std::string& error) {
+    if (fd_ < 0) return Fail(error, EBADF);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail(error, errno);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) return Fail(error, errno);
+    temp_.clear();
+    return true;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
+    ReplacingFile file;
+    return file.Open(path, error) && file.Write(bytes, error) && file.Commit(error);
+}
+
+}  // namespace kvistra
