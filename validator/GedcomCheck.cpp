@@ -117,6 +117,7 @@ private:
     void StartRecord(int row, const gedcom::Line& line);
     Node Place(int row, const gedcom::Line& line, Frame& parent);
     void CheckValue(int row, const gedcom::Line& line, const Rule& rule);
+    void CheckSize(int row, const gedcom::Line& line, const Rule& rule);
     void CheckCharValue(int row, View value);
     void CheckMediaForm(int row, View value);
     void Define(int row, View xref, TagId type);
@@ -316,6 +317,7 @@ Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
             Error(row, ProblemKind::XrefNotAllowed, {tag, u" ska inte ha något pekar-id"});
     }
     CheckValue(row, line, *rule);
+    if (rule->maxSize != 0) CheckSize(row, line, *rule);
     // A link by pointer ("1 OBJE @M1@") has no rows of its own below it.
     const bool link = rule->child == Node::ObjeLink55 || rule->child == Node::ObjeLink551;
     if (link && IsPointer(TrimRightBlanks(line.value))) return Node::Leaf;
@@ -381,6 +383,28 @@ void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
             else CheckMediaForm(row, value);
             break;
     }
+}
+
+// The value's length against the standard's bounds; a pointer and an empty
+// value are left to the value check.
+void Checker::CheckSize(int row, const gedcom::Line& line, const Rule& rule) {
+    const View value = TrimRightBlanks(line.value);
+    if (value.empty() || IsPointer(value)) return;
+    const std::size_t n = value.size();
+    if (n >= rule.minSize && n <= rule.maxSize) return;
+    std::u16string length, bound;
+    AppendInt(length, static_cast<long long>(n));
+    const bool tooLong = n > rule.maxSize;
+    AppendInt(bound, tooLong ? rule.maxSize : rule.minSize);
+    const View tag = line.tag;
+    if (tooLong && rule.sizeWarning)
+        Warn(row, ProblemKind::ValueLength,
+             {tag, u"-värdet är ", length, u" tecken långt; standarden tillåter högst ", bound,
+              u" (en sökväg lämnas som den är)"});
+    else
+        Error(row, ProblemKind::ValueLength,
+              {tag, u"-värdet är ", length, u" tecken långt; ", tooLong ? View(u"högst ") : View(u"minst "), bound,
+               u" är tillåtet"});
 }
 
 void Checker::CheckCharValue(int row, View value) {
@@ -532,7 +556,8 @@ std::string_view KindName(ProblemKind kind) {
         "Misplaced",       "Repeated",     "MissingRow",     "ValueNotAllowed", "ValueMissing",
         "BadValue",        "BadDate",      "NotAPointer",    "DanglingPointer", "WrongTarget",
         "BadCharValue",    "CharMismatch", "NoByteOrderMark", "BadVersion",    "BadGedcForm",
-        "MediaFormat",     "OldMediaShape", "MissingHead",   "MissingTrailer", "AfterTrailer"};
+        "MediaFormat",     "OldMediaShape", "MissingHead",   "MissingTrailer", "AfterTrailer",
+        "ValueLength"};
     return kNames[static_cast<int>(kind)];
 }
 

@@ -56,8 +56,9 @@ enum class ProblemKind : std::uint8_t {
     MissingHead,       // the file does not start with 0 HEAD
     MissingTrailer,    // the file does not end with 0 TRLR
     AfterTrailer,      // rows after 0 TRLR
+    ValueLength,       // a value shorter or longer than the standard allows (a FILE path: warning)
 };
-constexpr int kProblemKindCount = static_cast<int>(ProblemKind::AfterTrailer) + 1;
+constexpr int kProblemKindCount = static_cast<int>(ProblemKind::ValueLength) + 1;
 
 struct Problem {
     int row = 0;  // 1-based row of the checked lines; 0 for the file as a whole

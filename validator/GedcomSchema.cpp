@@ -105,6 +105,7 @@ Schema::Schema() {
     subn = Find(u"SUBN");
 
     Build();
+    SetSizes();
 
     const std::size_t cells = static_cast<std::size_t>(kNodeCount) * tags_.size();
     for (int v = 0; v < 2; ++v) lookup_[v].assign(cells, -1);
@@ -287,8 +288,7 @@ void Schema::Build() {
     }
     add(N::Indi, u"ADOP", N::AdopEvent, V::YNull, 0, kV55);
     add(N::Indi, u"ADOP", N::AdopEvent, V::None, 0, kV551);
-    add(N::Indi, u"EVEN", N::IndiEvent, V::None, 0, kV55);
-    add(N::Indi, u"EVEN", N::IndiEvent, V::Any, 0, kV551);
+    add(N::Indi, u"EVEN", N::IndiEvent, V::None);
     for (View t : kAttributes) add(N::Indi, t, N::Attr, V::Text);
     add(N::Indi, u"RESI", N::Attr, V::Any);
     add(N::Indi, u"FACT", N::Attr, V::Text, 0, kV551);
@@ -415,6 +415,69 @@ void Schema::Build() {
     for (View t : {u"FAMF", u"TEMP", u"ANCE", u"DESC", u"ORDI", u"RIN"}) add(N::SubnRec, t, N::Leaf, V::Text, k1);
     add(N::SubnRec, u"NOTE", N::NoteStruct, V::TextOrPtr, 0, kV551, u"NOTE");
     chan(N::SubnRec);
+}
+
+// The value lengths of the standard ({Size=min:max}). A size given for a tag
+// alone holds wherever the tag stands; one given with a structure holds there
+// and wins over the tag's own.
+namespace {
+struct SizeDef {
+    View tag;
+    Node parent;  // Node::Count: any structure
+    std::uint8_t min, max;
+    bool warning = false;
+};
+constexpr Node kAny = Node::Count;
+constexpr SizeDef kSizes[] = {
+    {u"ABBR", kAny, 1, 60},     {u"ADDR", kAny, 1, 60},     {u"ADR1", kAny, 1, 60},
+    {u"ADR2", kAny, 1, 60},     {u"ADR3", kAny, 1, 60},     {u"AFN", kAny, 1, 12},
+    {u"AGE", kAny, 1, 12},      {u"AGNC", kAny, 1, 120},    {u"ANCE", kAny, 1, 4},
+    {u"AUTH", kAny, 1, 248},    {u"CALN", kAny, 1, 120},    {u"CAST", kAny, 1, 90},
+    {u"CAUS", kAny, 1, 90},     {u"CITY", kAny, 1, 60},     {u"CONC", kAny, 1, 248},
+    {u"CONT", kAny, 1, 248},    {u"COPR", kAny, 1, 90},     {u"CTRY", kAny, 1, 60},
+    {u"DATE", kAny, 1, 35},     {u"DESC", kAny, 1, 4},      {u"DEST", kAny, 1, 20},
+    {u"DSCR", kAny, 1, 248},    {u"EDUC", kAny, 1, 248},    {u"EMAIL", kAny, 5, 120},
+    {u"EVEN", kAny, 1, 90},     {u"EVEN", Node::SourCit, 1, 15},
+    {u"FACT", kAny, 1, 90},     {u"FAMF", kAny, 1, 120},    {u"FAX", kAny, 5, 60},
+    {u"FILE", kAny, 1, 30, true}, {u"FILE", Node::Head, 1, 90},
+    {u"FONE", kAny, 1, 120},    {u"FORM", kAny, 1, 120},    {u"FORM", Node::Gedc, 14, 20},
+    {u"IDNO", kAny, 1, 30},     {u"LANG", kAny, 1, 15},     {u"LANG", Node::SubmRec, 1, 90},
+    {u"LATI", kAny, 5, 8},      {u"LONG", kAny, 5, 8},      {u"MEDI", kAny, 1, 15},
+    {u"NAME", kAny, 1, 120},    {u"NAME", Node::HeadSour, 1, 90}, {u"NAME", Node::RepoRec, 1, 90},
+    {u"NAME", Node::SubmRec, 1, 60},
+    {u"NATI", kAny, 1, 120},    {u"NCHI", kAny, 1, 3},      {u"NICK", kAny, 1, 30},
+    {u"NMR", kAny, 1, 3},       {u"NOTE", kAny, 1, 248},    {u"NPFX", kAny, 1, 30},
+    {u"NSFX", kAny, 1, 30},     {u"OCCU", kAny, 1, 90},     {u"ORDI", kAny, 2, 3},
+    {u"PAGE", kAny, 1, 248},    {u"PEDI", kAny, 5, 7},      {u"PHON", kAny, 1, 25},
+    {u"PLAC", kAny, 1, 120},    {u"POST", kAny, 1, 10},     {u"PROP", kAny, 1, 248},
+    {u"PUBL", kAny, 1, 248},    {u"QUAY", kAny, 1, 1},      {u"REFN", kAny, 1, 20},
+    {u"RELA", kAny, 1, 25},     {u"RELI", kAny, 1, 90},     {u"RESN", kAny, 6, 7},
+    {u"RFN", kAny, 1, 90},      {u"RIN", kAny, 1, 12},      {u"ROLE", kAny, 1, 15},
+    {u"ROMN", kAny, 1, 120},    {u"SEX", kAny, 1, 7},       {u"SOUR", kAny, 1, 248},
+    {u"SOUR", Node::Head, 1, 20},
+    {u"SPFX", kAny, 1, 30},     {u"SSN", kAny, 9, 11},      {u"STAE", kAny, 1, 60},
+    {u"STAT", kAny, 1, 10},     {u"STAT", Node::IndiFamc, 5, 15},
+    {u"SURN", kAny, 1, 120},    {u"TEMP", kAny, 4, 5},      {u"TEXT", kAny, 1, 248},
+    {u"TIME", kAny, 1, 12},     {u"TITL", kAny, 1, 248},    {u"TITL", Node::Indi, 1, 120},
+    {u"TYPE", kAny, 1, 90},     {u"TYPE", Node::Name, 5, 30}, {u"TYPE", Node::NameVar, 5, 30},
+    {u"TYPE", Node::Refn, 1, 40}, {u"TYPE", Node::Form551, 1, 15},
+    {u"VERS", kAny, 1, 15},     {u"WWW", kAny, 5, 120},
+};
+}  // namespace
+
+void Schema::SetSizes() {
+    for (Rule& r : rules_) {
+        const SizeDef* found = nullptr;
+        for (const SizeDef& d : kSizes) {
+            if (d.tag != tags_[r.tag].text) continue;
+            if (d.parent == r.parent) found = &d;
+            else if (d.parent == kAny && (found == nullptr || found->parent == kAny)) found = &d;
+        }
+        if (found == nullptr) continue;
+        r.minSize = found->min;
+        r.maxSize = found->max;
+        r.sizeWarning = found->warning;
+    }
 }
 
 }  // namespace kvistra::gedcom

@@ -65,6 +65,11 @@ struct Rule {
     std::uint8_t versions;
     std::uint8_t flags;
     std::uint8_t local;  // index among the rules of the parent, for "seen" bits
+    // The length the standard gives the value, in characters ({Size=min:max});
+    // 0 for no bound. sizeWarning: too long is only a warning (a file path,
+    // which cannot be shortened without breaking the link).
+    std::uint8_t minSize = 0, maxSize = 0;
+    bool sizeWarning = false;
 };
 
 constexpr int kMaxRulesPerNode = 128;
@@ -104,6 +109,7 @@ private:
     void AddRule(Node parent, std::u16string_view tag, Node child, Value value, std::u16string_view target,
                  std::uint8_t versions, std::uint8_t flags);
     void Build();
+    void SetSizes();
 
     std::vector<Tag> tags_;                       // in id order
     std::vector<std::pair<std::uint64_t, TagId>> byKey_;  // sorted

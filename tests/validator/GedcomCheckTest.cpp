@@ -165,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"AdopY551", u"5.5.1", {u"0 @I1@ INDI", u"1 ADOP Y"}, K::ValueNotAllowed, 2},
         BodyCase{"EngaY551", u"5.5.1", {u"0 @F1@ FAM", u"1 ENGA Y"}, K::ValueNotAllowed, 2},
         BodyCase{"EvenValue55", u"5.5", {u"0 @I1@ INDI", u"1 EVEN Flyttning"}, K::ValueNotAllowed, 2},
+        BodyCase{"IndiEvenValue551", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN Flyttning"}, K::ValueNotAllowed, 2},
         BodyCase{"BirthJa", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT Ja"}, K::BadValue, 2},
         BodyCase{"EmptyType", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE"}, K::ValueMissing, 3},
         BodyCase{"EmptyTitl", u"5.5.1", {u"0 @I1@ INDI", u"1 TITL"}, K::ValueMissing, 2},
@@ -194,6 +195,28 @@ TEST_P(GoodBodyRows, ReportNothing) {
     EXPECT_TRUE(problems.empty()) << Describe(problems);
 }
 
+// The value lengths of the standard: one character past the bound (or one
+// short of the least) is a problem; a long FILE path is only a warning.
+INSTANTIATE_TEST_SUITE_P(
+    ValueLengths, BodyRows,
+    ::testing::Values(
+        BodyCase{"Name121", u"5.5.1", {u"0 @I1@ INDI", u"1 NAME " + std::u16string(121, u'n')}, K::ValueLength, 2},
+        BodyCase{"Plac121", u"5.5",
+                 {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC " + std::u16string(121, u'p')}, K::ValueLength, 3},
+        BodyCase{"Type91", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE " + std::u16string(91, u't')}, K::ValueLength, 3},
+        BodyCase{"Date36", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE (" + std::u16string(34, u'x') + u")"}, K::ValueLength, 3},
+        BodyCase{"Nick31", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 NAME A", u"2 NICK " + std::u16string(31, u'k')}, K::ValueLength, 3},
+        BodyCase{"EmailTooShort", u"5.5.1", {u"0 @I1@ INDI", u"1 RESI", u"2 EMAIL a@b"}, K::ValueLength, 3},
+        BodyCase{"SubmitterName61", u"5.5.1", {u"0 @U2@ SUBM", u"1 NAME " + std::u16string(61, u's')},
+                 K::ValueLength, 2},
+        BodyCase{"File31", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE " + std::u16string(31, u'f'), u"3 FORM jpg"}, K::ValueLength,
+                 3, S::Warning}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Rows close to the problem cases above that the standard allows.
 INSTANTIATE_TEST_SUITE_P(
     Allowed, GoodBodyRows,
@@ -201,7 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"BuriY55", u"5.5", {u"0 @I1@ INDI", u"1 BURI Y", u"1 ADOP Y", u"1 CHR"}},
         GoodCase{"DeathY551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT Y", u"1 DEAT Y", u"1 BURI"}},
         GoodCase{"MarrY551", u"5.5.1", {u"0 @F1@ FAM", u"1 MARR Y", u"1 ENGA"}},
-        GoodCase{"EvenValue551", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN Flyttning", u"2 TYPE Flyttning"}},
+        GoodCase{"FamEvenValue551", u"5.5.1", {u"0 @F1@ FAM", u"1 EVEN Flyttning", u"2 TYPE Flyttning"}},
+        GoodCase{"SizesAtTheirBounds", u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 NAME " + std::u16string(120, u'n'), u"2 NICK " + std::u16string(30, u'k'),
+                  u"1 EVEN", u"2 TYPE " + std::u16string(90, u't'), u"2 PLAC " + std::u16string(120, u'p'),
+                  u"2 DATE INT 1711 (" + std::u16string(24, u'x') + u")", u"1 NOTE " + std::u16string(248, u'x'),
+                  u"2 CONC " + std::u16string(248, u'y'), u"1 OBJE", u"2 FILE " + std::u16string(30, u'f'),
+                  u"3 FORM jpg", u"1 RESI", u"2 EMAIL a@b.c", u"1 NOTE @N1@", u"0 @N1@ NOTE Kort"}},
         GoodCase{"Link55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 TITL Foto", u"2 FILE x.jpg"}},
         GoodCase{"Tiff55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM TIFF", u"2 FILE x.tif"}},
         GoodCase{"Link551", u"5.5.1",
@@ -280,6 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"CharUtf8In55", Header({u"", u"", u"", u"", u"2 VERS 5.5"}), {{K::BadCharValue, 7}}},
         FileCase{"SubmRecordWithoutName", Header({u"", u"", u"", u"", u"", u"", u"", u"", u"-"}),
                  {{K::MissingRow, 8}}},
+        FileCase{"SourMark21", Header({u"", u"1 SOUR " + std::u16string(21, u'S')}), {{K::ValueLength, 2}}},
+        FileCase{"SourMark20", Header({u"", u"1 SOUR " + std::u16string(20, u'S')}), {}},
         FileCase{"Empty", {}, {{K::EmptyFile, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -414,6 +445,17 @@ TEST(Formatting, ProblemAndSummaryLines) {
     EXPECT_EQ(s.warnings, 1);
     EXPECT_EQ(FormatSummary(s), u"2 fel, 1 varning");
     EXPECT_EQ(FormatComparison(s, CheckSummary{0, 2}), u"2 fel, 1 varning -> 0 fel, 2 varningar");
+}
+
+TEST(Formatting, ValueLengthMessages) {
+    const auto problems = CheckRows(Wrapped(u"5.5.1", {u"0 @I1@ INDI", u"1 NAME " + std::u16string(130, u'n'),
+                                                         u"1 OBJE", u"2 FILE " + std::u16string(45, u'f'),
+                                                         u"3 FORM jpg"}));
+    ASSERT_EQ(problems.size(), 2u) << Describe(problems);
+    EXPECT_EQ(FormatProblem(problems[0]), u"Rad 11: fel: NAME-värdet är 130 tecken långt; högst 120 är tillåtet");
+    EXPECT_EQ(FormatProblem(problems[1]),
+              u"Rad 13: varning: FILE-värdet är 45 tecken långt; standarden tillåter högst 30 (en sökväg lämnas "
+              u"som den är)");
 }
 
 TEST(Formatting, MessagesNameTheRowsTheyAreAbout) {
