@@ -168,7 +168,9 @@ std::u16string_view StreamedRows::Line(int index) const {
 std::u16string_view StreamedRows::Find(int index) const {
     currentFirst_ = currentEnd_ = 0;
     if (release_) {
-        while (!blocks_.empty() && blocks_.front()->End() <= index) {
+        // The pass looks a few rows ahead: the block of a row that many
+        // rows back is kept.
+        while (!blocks_.empty() && blocks_.front()->End() <= index - kLookAhead) {
             source_.GiveBack(blocks_.front());
             blocks_.pop_front();
             cursor_ = 0;

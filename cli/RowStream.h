@@ -120,8 +120,9 @@ private:
 // The rows of a file as its blocks come, for a pass from the first row to
 // the last. Count() is known before (SurveyFile). Until ReleaseBehind every
 // block is kept, so the header steps may look ahead and the pass start again
-// at row 0; after it, the blocks before the row asked for are given back and
-// rows must be asked for in order.
+// at row 0; after it, the blocks that end kLookAhead rows or more before the
+// row asked for are given back, and rows must be asked for in order (looking
+// up to kLookAhead rows ahead and coming back is in order).
 class StreamedRows final : public LineSource {
 public:
     StreamedRows(BlockSource& source, int count) : source_(source), count_(count) {}
@@ -130,7 +131,8 @@ public:
     StreamedRows& operator=(const StreamedRows&) = delete;
 
     int Count() const override { return count_; }
-    // A view that stays valid until a row of a later block is asked for.
+    // A view that stays valid until a row kLookAhead rows past its block is
+    // asked for.
     std::u16string_view Line(int index) const override;
     // The parts of a row of the block that the last Line call found.
     const RowParts* Parts(int index) const override {

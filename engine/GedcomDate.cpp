@@ -30,10 +30,21 @@ constexpr std::array<Escape, 6> kEscapes = {{{u"@#DGREGORIAN@", Calendar::Gregor
                                              {u"@#DROMAN@", Calendar::Other},
                                              {u"@#DUNKNOWN@", Calendar::Other}}};
 
+// word equals a keyword written in capitals: exactly, or in any letter case.
+bool Is(View word, View keyword, bool anyCase) {
+    if (word.size() != keyword.size()) return false;
+    if (!anyCase) return word == keyword;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char16_t k = keyword[i], c = word[i];
+        if (c != k && !(k >= u'A' && k <= u'Z' && c == k + 32)) return false;
+    }
+    return true;
+}
+
 template <std::size_t N>
-int IndexIn(const std::array<View, N>& table, View word) {
+int IndexIn(const std::array<View, N>& table, View word, bool anyCase) {
     for (std::size_t i = 0; i < N; ++i)
-        if (table[i] == word) return static_cast<int>(i) + 1;
+        if (Is(word, table[i], anyCase)) return static_cast<int>(i) + 1;
     return 0;
 }
 
@@ -62,7 +73,7 @@ public:
             std::size_t b = i;
             while (i < s.size() && s[i] != u' ') ++i;
             View tok = s.substr(b, i - b);
-            if (tok.size() > 3 && tok.substr(0, 3) == u"@#D"sv && tok.back() != u'@') {
+            if (tok.size() > 3 && tok[0] == u'@' && tok[1] == u'#' && (tok[2] | 32) == u'd' && tok.back() != u'@') {
                 std::size_t close = s.find(u'@', b + 3);
                 if (close == View::npos) {
                     ok_ = false;
@@ -101,33 +112,35 @@ int DaysIn(int month, int year, Calendar cal, bool bc) {
 
 class DateParser {
 public:
-    explicit DateParser(const Tokens& t) : t_(t) {}
+    DateParser(const Tokens& t, bool anyCase) : t_(t), anyCase_(anyCase) {}
 
     bool Value() {
         if (!t_.ok() || t_.size() == 0) return false;
         View first = t_[0];
         if (first.front() == u'(') return Phrase(0) == t_.size();
-        if (first == u"INT"sv) {
+        if (Is(first, u"INT"sv)) {
             std::size_t p = Date(1);
             return p != 0 && Phrase(p) == t_.size();
         }
-        if (first == u"FROM"sv) {
+        if (Is(first, u"FROM"sv)) {
             std::size_t p = Date(1);
             if (p == 0) return false;
             if (p == t_.size()) return true;
-            return t_[p] == u"TO"sv && Date(p + 1) == t_.size();
+            return Is(t_[p], u"TO"sv) && Date(p + 1) == t_.size();
         }
-        if (first == u"BET"sv) {
+        if (Is(first, u"BET"sv)) {
             std::size_t p = Date(1);
-            return p != 0 && t_[p] == u"AND"sv && Date(p + 1) == t_.size();
+            return p != 0 && Is(t_[p], u"AND"sv) && Date(p + 1) == t_.size();
         }
-        if (first == u"TO"sv || first == u"BEF"sv || first == u"AFT"sv || first == u"ABT"sv || first == u"CAL"sv ||
-            first == u"EST"sv)
+        if (Is(first, u"TO"sv) || Is(first, u"BEF"sv) || Is(first, u"AFT"sv) || Is(first, u"ABT"sv) ||
+            Is(first, u"CAL"sv) || Is(first, u"EST"sv))
             return Date(1) == t_.size();
         return Date(0) == t_.size();
     }
 
 private:
+    bool Is(View word, View keyword) const { return kvistra::Is(word, keyword, anyCase_); }
+
     // A phrase in parentheses from token p to the end; returns the end or 0.
     std::size_t Phrase(std::size_t p) const {
         if (p >= t_.size() || t_[p].front() != u'(') return 0;
@@ -137,10 +150,10 @@ private:
     // A date from token p; returns the index after it, or 0.
     std::size_t Date(std::size_t p) const {
         Calendar cal = Calendar::Gregorian;
-        if (p < t_.size() && t_[p].substr(0, 3) == u"@#D"sv) {
+        if (p < t_.size() && Is(t_[p].substr(0, 3), u"@#D"sv)) {
             bool known = false;
             for (const Escape& e : kEscapes)
-                if (e.text == t_[p]) {
+                if (Is(t_[p], e.text)) {
                     cal = e.calendar;
                     known = true;
                 }
@@ -173,11 +186,11 @@ private:
         return q;
     }
 
-    static int Month(View w, Calendar cal) {
+    int Month(View w, Calendar cal) const {
         switch (cal) {
-            case Calendar::Hebrew: return IndexIn(kHebrewMonths, w);
-            case Calendar::French: return IndexIn(kFrenchMonths, w);
-            default: return IndexIn(kGregorianMonths, w);
+            case Calendar::Hebrew: return IndexIn(kHebrewMonths, w, anyCase_);
+            case Calendar::French: return IndexIn(kFrenchMonths, w, anyCase_);
+            default: return IndexIn(kGregorianMonths, w, anyCase_);
         }
     }
 
@@ -192,7 +205,7 @@ private:
         if (!AllDigits(y, 1, 4)) return 0;
         year = ToInt(y);
         ++p;
-        if (t_[p] == u"B.C."sv && slash == View::npos) {
+        if (Is(t_[p], u"B.C."sv) && slash == View::npos) {
             bc = true;
             ++p;
         }
@@ -200,11 +213,13 @@ private:
     }
 
     const Tokens& t_;
+    const bool anyCase_;
 };
 
 }  // namespace
 
-bool IsGedcomDateValue(std::u16string_view value) {
+bool IsGedcomDateValue(std::u16string_view value, DateLetters letters) {
+    const bool anyCase = letters == DateLetters::AnyCase;
     std::size_t b = 0, e = value.size();
     while (b < e && value[b] <= 32) ++b;
     while (e > b && value[e - 1] <= 32) --e;
@@ -212,12 +227,14 @@ bool IsGedcomDateValue(std::u16string_view value) {
     // Every value of the grammar begins with a digit, a capital, "@#D" or
     // "(", and ends with a digit, a capital, the "." of "B.C." or ")".
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    const auto isCapital = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const auto isCapital = [anyCase](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (anyCase && c >= u'a' && c <= u'z');
+    };
     const char16_t first = value[b], last = value[e - 1];
     if (!isDigit(first) && !isCapital(first) && first != u'@' && first != u'(') return false;
     if (!isDigit(last) && !isCapital(last) && last != u'.' && last != u')') return false;
     Tokens tokens(value.substr(b, e - b));
-    return DateParser(tokens).Value();
+    return DateParser(tokens, anyCase).Value();
 }
 
 }  // namespace kvistra

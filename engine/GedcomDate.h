@@ -8,8 +8,12 @@
 
 namespace kvistra {
 
-// True when the whole value (trimmed) follows the grammar: months in capitals,
-// days that exist in their month.
-bool IsGedcomDateValue(std::u16string_view value);
+// How the month names, keywords ("ABT", "BET", "B.C.") and calendar escapes
+// are compared: as the grammar writes them (capitals), or in any letter case.
+enum class DateLetters { Capitals, AnyCase };
+
+// True when the whole value (trimmed) follows the grammar: days that exist in
+// their month; months and keywords in capitals, or in any case with AnyCase.
+bool IsGedcomDateValue(std::u16string_view value, DateLetters letters = DateLetters::Capitals);
 
 }  // namespace kvistra

@@ -53,7 +53,8 @@ constexpr std::uint64_t PackTag(View tag) {
 // The tags the stages look for, packed.
 constexpr std::uint64_t kNameTag = PackTag(u"NAME"), kFileTag = PackTag(u"FILE"), kFormTag = PackTag(u"FORM"),
                         kDateTag = PackTag(u"DATE"), kGedcTag = PackTag(u"GEDC"), kCharTag = PackTag(u"CHAR"),
-                        kObjeTag = PackTag(u"OBJE");
+                        kObjeTag = PackTag(u"OBJE"), kHeadTag = PackTag(u"HEAD"), kSubmTag = PackTag(u"SUBM"),
+                        kVersTag = PackTag(u"VERS"), kConcTag = PackTag(u"CONC"), kContTag = PackTag(u"CONT");
 
 // A text such as a context tag is the tag packed in key (four characters).
 inline bool IsTag(const std::u16string& text, std::uint64_t key) { return text.size() == 4 && PackTag(text) == key; }
@@ -230,7 +231,7 @@ void Rebuild(View row, const Row& r, std::u16string& out) {
 // (or at its level and tag), never at text in the value.
 enum class Match {
     Tag,        // the row's tag is the pattern; a replacement renames the tag alone
-    LevelTag,   // the row begins with the pattern ("1 MARR") and then a blank or its end
+    WholeRow,   // the row is the pattern, level and tag with no value ("1 MARR")
     FormValue,  // a FORM row that contains the pattern
     Contains,   // the pattern anywhere in the row
 };
@@ -243,7 +244,7 @@ struct ChainRule {
     View replacement;
     // The tag the rule is about, and for LevelTag rules the level.
     constexpr std::uint64_t Key() const {
-        if (match == Match::LevelTag) return PackTag(pattern.substr(2));
+        if (match == Match::WholeRow) return PackTag(pattern.substr(2));
         if (match == Match::FormValue) return PackTag(u"FORM"sv);
         return PackTag(pattern);
     }
@@ -268,11 +269,11 @@ constexpr std::array<ChainRule, 23> kRuleChain = {{
     {Kind::Replacement, Match::Tag, u"PARI", u"NOTE"},
     {Kind::Replacement, Match::Tag, u"INFO", u"NOTE"},
     {Kind::Replacement, Match::Tag, u"MISC", u"NOTE"},
-    {Kind::Replacement, Match::LevelTag, u"1 MARR", u"1 MARR Y"},
+    {Kind::Replacement, Match::WholeRow, u"1 MARR", u"1 MARR Y"},
     {Kind::Replacement, Match::Contains, u"1 NOTE  ", u"1 NOTE "},
-    {Kind::Replacement, Match::LevelTag, u"1 ENGA", u"1 ENGA Y"},
-    {Kind::Replacement, Match::LevelTag, u"1 ADOP", u"1 ADOP Y"},
-    {Kind::Replacement, Match::LevelTag, u"1 BURI", u"1 BURI Y"},
+    {Kind::Replacement, Match::WholeRow, u"1 ENGA", u"1 ENGA Y"},
+    {Kind::Replacement, Match::WholeRow, u"1 ADOP", u"1 ADOP Y"},
+    {Kind::Replacement, Match::WholeRow, u"1 BURI", u"1 BURI Y"},
 }};
 
 // GEDCOM 5.5.1 gives these events no value: the " Y" of the chain goes again.
@@ -324,8 +325,37 @@ inline void TrimInPlace(std::u16string& s) {
     if (b != 0) s.erase(0, b);
 }
 
-bool LevelTagMatches(View row, View pattern) {
-    return StartsWith(row, pattern) && (row.size() == pattern.size() || row[pattern.size()] == u' ');
+// The row is exactly the pattern, such as the bare event "1 MARR": an event
+// that carries text ("1 BURI Willis Cemetery") is no row for a fill-in.
+bool IsWholeRow(View row, View pattern) { return Trim(row) == pattern; }
+
+// What the pass needs to know of the row after the current one: its level
+// (-1 for a row that is no GEDCOM line) and its tag.
+struct Peek {
+    int depth = -1;
+    View tag;
+};
+
+Peek PeekRow(View in) {
+    Peek peek;
+    const std::size_t n = in.size();
+    std::size_t i = 0;
+    int depth = 0;
+    while (i < n && IsDigit(in[i])) {
+        if (depth < 100000) depth = depth * 10 + (in[i] - u'0');
+        ++i;
+    }
+    if (i == 0 || (i < n && in[i] != u' ')) return peek;
+    peek.depth = depth;
+    while (i < n && in[i] == u' ') ++i;
+    if (i < n && in[i] == u'@') {
+        while (i < n && in[i] != u' ') ++i;
+        while (i < n && in[i] == u' ') ++i;
+    }
+    const std::size_t t = i;
+    while (i < n && in[i] != u' ') ++i;
+    peek.tag = in.substr(t, i - t);
+    return peek;
 }
 
 // Progress maximum: lines / 100, halves to the even neighbour.
@@ -373,7 +403,9 @@ bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bo
     const bool inPlace = row.data() == work.data();
     if (lengthLimit != 0) {
         if (!Contains(row, pattern)) return false;
-        if (row.size() <= static_cast<std::size_t>(lengthLimit)) {
+        // A row with rows below it is not empty: dropping it would put them
+        // under the row before it.
+        if (row.size() <= static_cast<std::size_t>(lengthLimit) && !hasChildren_) {
             work.clear();
             AddPiece(u" Tar bort  \""sv, pattern, u"\", "sv);
             ++FLastNameNumber, ++FCorrectCount;
@@ -386,6 +418,7 @@ bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bo
         if (!Contains(row, pattern)) return false;
         work.clear();
         AddPiece(u" \""sv, pattern, u"\" borttagen, "sv);
+        dropTextAt_ = FErrorCode.size() - 2;  // where the rows that go with it are named
         ++FLastNameNumber, ++FCorrectCount;
         return true;
     }
@@ -400,12 +433,13 @@ bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bo
     return false;
 }
 
-// A replacement rule on the row's own tag (or its level and tag): only that
-// part of the row changes, whatever its value says. Works on the row in place.
-bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool levelAndTag) {
+// A replacement rule on the row's own tag (or on the whole row, level and tag
+// without a value): only that part of the row changes, whatever its value
+// says. Works on the row in place.
+bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool wholeRow) {
     std::size_t at = 0;
-    if (levelAndTag) {
-        if (!LevelTagMatches(row_, pattern)) return false;
+    if (wholeRow) {
+        if (!IsWholeRow(row_, pattern)) return false;
     } else {
         const Row cur = SplitRow(row_, CharMask(row_));
         if (cur.tag != pattern) return false;
@@ -459,8 +493,9 @@ void TGedCom_Converts::NameStage(LineSink* errors) {
 void TGedCom_Converts::HeaderStage() {
     static constexpr Pattern kSubm = u"@S1@ SUBM", kSour = u"SOUR", kHolger = u"HOLGER", kLineage = u"Lineage-Linked";
     const std::uint64_t m = mask_;
-    if (Has(row_, m, kSubm)) {
-        // The exporter leaves out the header's link to its submitter record.
+    if (!headerSubm_ && Has(row_, m, kSubm)) {
+        // The exporter leaves out the header's link to its submitter record;
+        // a header that has a link of its own keeps the record as it is.
         FErrorCode.append(u"Add missing header, "sv);
         text::ReplaceIgnoreCase(row_, u"@S1@ SUBM"sv, u"@S0@ SUBM"sv, rep_);
         row_.assign(u"1 SUBM @S0@\r\n"sv).append(Trim(rep_));
@@ -541,8 +576,8 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
                     continue;
                 }
                 break;
-            case Match::LevelTag:
-                // level and tag begin the row: the split tells the tag
+            case Match::WholeRow:
+                // the bare level and tag: the split tells the tag
                 if (p.key != kKeys[i]) continue;
                 if (ApplyTagRule(rule.pattern, rule.replacement, true)) return true;
                 continue;
@@ -615,7 +650,7 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
     }
     const View value = Mid(aDate, 8);
     auto keep = [&] { aResult.assign(Mid(aDate, 1, 6)).push_back(u' '), aResult.append(value); };
-    if (IsGedcomDateValue(value) ||
+    if (IsGedcomDateValue(value, DateLetters::AnyCase) ||
         ((Contains(value, u"OCT"sv) || Contains(value, u"MAY"sv)) && !Contains(value, u"."sv)) || dates_->IsDate(value)) {
         keep();
     } else {
@@ -727,6 +762,7 @@ void TGedCom_Converts::FlushHeld() {
 }
 
 void TGedCom_Converts::Hold() {
+    held_ = true;
     const View t = Trim(row_);
     if (!t.empty()) {
         if (!FAddFormCMD.empty()) FAddFormCMD.append(u"\r\n"sv);
@@ -783,6 +819,39 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
     }
 }
 
+// --- Spaces at the splits of a long text ----------------------------------
+
+// A long text is split into CONC rows at any character, often beside a space.
+// A CONC or CONT row keeps the blanks at the start of its value (all after the
+// one blank behind the tag), and a row that a CONC row follows keeps the
+// blanks at its end; the rules saw the value trimmed. result: the row's
+// trimmed result, which is returned as it is when a rule rewrote the value.
+View TGedCom_Converts::KeepSpaces(View in, const Row& p, View result) {
+    const std::size_t tagEnd = static_cast<std::size_t>(p.tag.data() + p.tag.size() - in.data());
+    if (tagEnd >= in.size() || in[tagEnd] != u' ') return result;
+    const View rest = in.substr(tagEnd + 1);
+    std::size_t lead = 0, trail = 0;
+    if (p.key == kConcTag || p.key == kContTag)
+        while (lead < rest.size() && rest[lead] == u' ') ++lead;
+    if (nextConc_)
+        while (trail < rest.size() - lead && rest[rest.size() - 1 - trail] == u' ') ++trail;
+    if (lead == 0 && trail == 0) return result;
+    const View value = p.value;
+    if (value.empty()) {
+        // A row of blanks alone: a CONC or CONT row whose tag stayed.
+        if (!(p.key == kConcTag || p.key == kContTag) || result.size() < p.tag.size() ||
+            result.substr(result.size() - p.tag.size()) != p.tag)
+            return result;
+        keep_.assign(result).push_back(u' ');
+    } else {
+        // Only a value the rules kept gets its blanks back.
+        if (result.size() <= value.size() || result.substr(result.size() - value.size()) != value) return result;
+        keep_.assign(result.substr(0, result.size() - value.size()));
+    }
+    keep_.append(rest.substr(0, lead)).append(value).append(rest.substr(rest.size() - trail));
+    return keep_;
+}
+
 // --- The row corrector -----------------------------------------------------
 
 // The stages run in this order, each on the row as the one before left it.
@@ -797,6 +866,16 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     const std::uint64_t inMask = given ? parts->mask : CharMask(in);
     const Row p = given ? Expand(in, *parts) : SplitRow(in, inMask);
     flushed_.clear();
+    held_ = false;
+    dropTextAt_ = View::npos;
+    hasChildren_ = p.shaped && nextDepth_ > p.depth;
+
+    // The header record, its "1 GEDC" row and its own submitter link.
+    if (p.level == u'0') inHead_ = p.key == kHeadTag && p.tag == u"HEAD"sv;
+    if (p.level == u'1') {
+        underGedc_ = inHead_ && p.key == kGedcTag && p.tag == u"GEDC"sv;
+        if (inHead_ && p.key == kSubmTag && p.tag == u"SUBM"sv) headerSubm_ = true;
+    }
 
     // Context of the enclosing rows. A level-0 or level-1 row ends a link
     // structure; rows still held then are written before it.
@@ -816,8 +895,9 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         SetText(FCMD_3, p.context);
     }
 
-    // The version row under "1 GEDC" governs every rule from this row on.
-    if (IsTag(FCMD_1, kGedcTag) && Contains(p.tag, u"VERS"sv)) SetFileVer(p.value);
+    // The version row, "2 VERS" directly under the header's "1 GEDC" row,
+    // governs every rule from this row on.
+    if (underGedc_ && p.level == u'2' && p.key == kVersTag && p.tag == u"VERS"sv) SetFileVer(p.value);
 
     // The CHAR row names the output encoding.
     if (IsTag(FCMD_1, kCharTag) && p.shaped && p.levelText != u"0"sv && Contains(in, u"CHAR"sv)) {
@@ -856,7 +936,20 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     if (ver_.from551) MediaStage551(p);
 
     SetText(FLastPost, p.postTag);
-    const View result = Trim(row_);
+    View result = Trim(row_);
+    rowDropped_ = result.empty() && !held_;
+    if (rowDropped_ && hasChildren_ && dropDepth_ < 0 && !inDrop_) {
+        // The rows below a dropped row go with it (StartDrop names them).
+        if (dropTextAt_ == View::npos) {
+            AddPiece(u" \""sv, Trim(in), u"\" borttagen, "sv);
+            dropTextAt_ = FErrorCode.size() - 2;
+        }
+        dropDepth_ = p.depth;
+        dropChildren_ = 0;
+        dropNamedAt_ = dropTextAt_;
+    }
+    if (!result.empty() && ((p.key == kConcTag || p.key == kContTag || nextConc_) && p.shaped))
+        result = KeepSpaces(in, p, result);
     if (flushed_.empty()) return result;
     out_.assign(flushed_);
     if (!result.empty()) out_.append(u"\r\n"sv).append(result);
@@ -868,6 +961,42 @@ std::u16string TGedCom_Converts::CorrectaRow(View aInPutText, LineSink* aCorrect
 }
 
 // --- The file pass ---------------------------------------------------------
+
+// A row below a dropped row. A rule may remove it anyway, with its own text
+// and count; otherwise it goes with the dropped row, leaving no trace but the
+// number that the dropped row's text names.
+View TGedCom_Converts::CorrectBelowDrop(View in, LineSink* errors, const RowParts* parts) {
+    // A NAME row would close the person's entry; no rule removes it.
+    if (PeekRow(in).tag == u"NAME"sv) {
+        ++dropChildren_;
+        return {};
+    }
+    const std::size_t errorLength = FErrorCode.size(), held = FAddFormCMD.size();
+    const int count = FCorrectCount, number = FLastNameNumber;
+    inDrop_ = true;
+    const View result = CorrectRow(in, errors, nullptr, parts);
+    inDrop_ = false;
+    if (rowDropped_) return result;  // removed by a rule of its own (held rows before it may come)
+    FErrorCode.resize(errorLength);
+    FAddFormCMD.resize(held);
+    FCorrectCount = count;
+    FLastNameNumber = number;
+    ++dropChildren_;
+    return flushed_;
+}
+
+// The rows below the dropped row have all come: its text names those that
+// went with it ("\"_HDC\" borttagen med 2 underrader, ").
+void TGedCom_Converts::EndDrop() {
+    if (dropChildren_ > 0 && dropNamedAt_ <= FErrorCode.size()) {
+        std::u16string named(u" med "sv);
+        text::AppendInt(named, dropChildren_);
+        named.append(dropChildren_ == 1 ? u" underrad"sv : u" underrader"sv);
+        FErrorCode.insert(dropNamedAt_, named);
+    }
+    dropDepth_ = -1;
+    dropChildren_ = 0;
+}
 
 int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink& aCorrectedFile,
                                          LineSink& aCorrectedLines, LineSink& aMediaFiles,
@@ -890,12 +1019,32 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     FRowCount = 0;
     if (owner_ != nullptr) owner_->SetLedByName(u"ledCorrectFile"sv, true, kColorTeal);
 
+    inHead_ = true;
+    underGedc_ = headerSubm_ = false;
+    dropDepth_ = -1;
     for (int i = 0; i < count; ++i) {
         ++FRowCount;
         const View line = aGedcomfile.Line(i);
         if (!line.empty()) {
-            const View result = CorrectRow(line, &aCorrectedLines, &aMediaFiles, aGedcomfile.Parts(i));
-            if (!result.empty()) aCorrectedFile.Add(Trim(result));
+            const RowParts* parts = aGedcomfile.Parts(i);
+            // The next row that is not empty: is it below this one, is it a
+            // CONC row? (A few empty rows are looked past.)
+            nextDepth_ = -1;
+            nextConc_ = false;
+            for (int j = i + 1; j < count && j <= i + kLookAhead; ++j) {
+                const View next = aGedcomfile.Line(j);
+                if (next.empty()) continue;
+                const Peek peek = PeekRow(next);
+                nextDepth_ = peek.depth;
+                nextConc_ = peek.tag == u"CONC"sv;
+                break;
+            }
+            if (dropDepth_ >= 0 && PeekRow(line).depth <= dropDepth_) EndDrop();
+            const View result = dropDepth_ >= 0 ? CorrectBelowDrop(line, &aCorrectedLines, parts)
+                                                : CorrectRow(line, &aCorrectedLines, &aMediaFiles, parts);
+            // The result is trimmed already, apart from the blanks a text
+            // split by CONC keeps at its end.
+            if (!result.empty()) aCorrectedFile.Add(result);
         }
         if (!FAddRow.empty()) {
             aCorrectedFile.Add(Trim(FAddRow));
@@ -906,6 +1055,9 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
 
     // Rows still held at the end of the file, and the texts of the last
     // person, are not lost.
+    if (dropDepth_ >= 0) EndDrop();
+    nextDepth_ = -1;
+    nextConc_ = false;
     flushed_.clear();
     FlushHeld();
     if (!flushed_.empty()) aCorrectedFile.Add(flushed_);

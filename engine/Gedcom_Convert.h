@@ -72,7 +72,7 @@ private:
                                    const RowParts* parts = nullptr);
     bool ApplyRowRule(std::u16string_view row, std::u16string_view pattern, std::u16string_view replacement,
                       bool removal, std::u16string& work, int lengthLimit);
-    bool ApplyTagRule(std::u16string_view pattern, std::u16string_view replacement, bool levelAndTag);
+    bool ApplyTagRule(std::u16string_view pattern, std::u16string_view replacement, bool wholeRow);
     void AddPiece(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
                   std::u16string_view d = {}, std::u16string_view e = {});
     void CloseEntry(LineSink* errors);
@@ -89,6 +89,9 @@ private:
     void FlushHeld();
     void Hold();
     void TrimmedPlusBlank(std::u16string_view row, std::u16string& work);
+    std::u16string_view KeepSpaces(std::u16string_view in, const Row& p, std::u16string_view result);
+    std::u16string_view CorrectBelowDrop(std::u16string_view in, LineSink* errors, const RowParts* parts);
+    void EndDrop();
 
     // The thresholds of FFileVer, worked out once when it changes.
     struct VersionRules {
@@ -108,8 +111,23 @@ private:
     std::u16string flushed_;     // held rows written when their structure ends
     std::uint64_t mask_ = 0;     // the characters of the current row, for quick searches
 
+    // The row after the current one, as the pass sees it (none for a single row).
+    int nextDepth_ = -1;         // its level; deeper than the current row: it has rows below it
+    bool nextConc_ = false;      // a CONC row: the current row keeps the blanks at its end
+    bool hasChildren_ = false;   // the current row has rows below it
+    // The header record, its "1 GEDC" row, and its own submitter link.
+    bool inHead_ = true, underGedc_ = false, headerSubm_ = false;
+    // A dropped row takes the rows below it along.
+    bool held_ = false;          // the current row is held for a FILE row, not dropped
+    bool rowDropped_ = false;    // the current row's own result is empty
+    bool inDrop_ = false;        // correcting a row below a dropped row
+    std::size_t dropTextAt_ = 0;  // where the current row's removal text can name rows
+    std::size_t dropNamedAt_ = 0; // the same for the dropped row whose rows are coming
+    int dropDepth_ = -1;         // level of that row; -1: none
+    int dropChildren_ = 0;       // rows that went with it
+
     // Per-row scratch buffers, reused so that the hot loop does not allocate.
-    std::u16string row_, work_, tmp_, rep_, out_;
+    std::u16string row_, work_, tmp_, rep_, out_, keep_;
 };
 
 // Version order: texts compared code by code, a prefix sorting first.

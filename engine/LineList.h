@@ -13,6 +13,11 @@
 
 namespace kvistra {
 
+// The pass looks at most this many rows past the current one (whether rows
+// below it or a CONC row follow); a source keeps the current row's text and
+// parts valid meanwhile.
+constexpr int kLookAhead = 8;
+
 // Read side of a line list: the raw file handed to the pass.
 class LineSource {
 public:

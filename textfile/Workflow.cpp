@@ -11,6 +11,33 @@ std::u16string_view Trimmed(std::u16string_view s) {
     return s;
 }
 bool Contains(std::u16string_view s, std::u16string_view part) { return s.find(part) != std::u16string_view::npos; }
+
+// A row's level (-1 for a row that is no GEDCOM line), whether a
+// cross-reference stands before the tag, and the tag.
+struct LevelAndTag {
+    int level = -1;
+    bool xref = false;
+    std::u16string_view tag;
+};
+
+LevelAndTag Split(std::u16string_view row) {
+    LevelAndTag r;
+    std::size_t i = 0;
+    int level = 0;
+    while (i < row.size() && row[i] >= u'0' && row[i] <= u'9' && level < 100000) level = level * 10 + (row[i++] - u'0');
+    if (i == 0 || (i < row.size() && row[i] != u' ')) return r;
+    r.level = level;
+    while (i < row.size() && row[i] == u' ') ++i;
+    if (i < row.size() && row[i] == u'@') {
+        r.xref = true;
+        while (i < row.size() && row[i] != u' ') ++i;
+        while (i < row.size() && row[i] == u' ') ++i;
+    }
+    const std::size_t t = i;
+    while (i < row.size() && row[i] > u' ') ++i;
+    r.tag = row.substr(t, i - t);
+    return r;
+}
 }  // namespace
 
 int VersionOfRow(std::u16string_view row) {
@@ -22,18 +49,26 @@ int VersionOfRow(std::u16string_view row) {
 }
 
 void ReadVersionFromHeader(const LineSource& rows, const std::function<void(int)>& select) {
-    for (int i = 0; i < kHeaderVersionRows && i < rows.Count(); ++i) {
-        const int v = VersionOfRow(rows.Line(i));
-        if (v >= 0) select(v);
-    }
+    const int at = FindHeaderRow(rows, u"2 VERS");
+    if (at < 0 || at >= kHeaderVersionRows) return;
+    const int v = VersionOfRow(rows.Line(at));
+    if (v >= 0) select(v);
 }
 
 int FindHeaderRow(const LineSource& rows, std::u16string_view aFind) {
-    const int n = rows.Count();
-    int i = 0;
-    while (i < n && !Contains(rows.Line(i), u"GEDC")) ++i;
-    for (; i < n; ++i)
-        if (Contains(rows.Line(i), aFind)) return i;
+    const LevelAndTag find = Split(aFind);
+    bool inHead = false, underGedc = false;
+    for (int i = 0; i < rows.Count(); ++i) {
+        const LevelAndTag row = Split(rows.Line(i));
+        if (row.level == 0) {
+            if (inHead) return -1;  // the header has ended
+            inHead = !row.xref && row.tag == u"HEAD";
+        } else if (inHead && row.level == 1) {
+            underGedc = !row.xref && row.tag == u"GEDC";
+        } else if (inHead && underGedc && row.level == find.level && !row.xref && row.tag == find.tag) {
+            return i;
+        }
+    }
     return -1;
 }
 

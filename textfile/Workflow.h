@@ -24,15 +24,15 @@ constexpr int kHeaderVersionRows = 11;
 // characters, is "5.5" (kVersion55) or "5.5.1" (kVersion551); -1 otherwise.
 int VersionOfRow(std::u16string_view row);
 
-// Walks rows 0..10 (a shorter file gives empty rows) and calls select for
-// every row that names a version, so a later row overrides an earlier one.
-// Each row is read when it is reached: a select that rewrites a later row
-// (as the window's version change does) is seen by the later steps.
+// The file's version row is the "2 VERS" row directly under the header's
+// "1 GEDC" row, found by level and tag (the exporting program's own "2 VERS"
+// under "1 SOUR" is not it). When it is one of rows 0..10 and names a version,
+// select is called with that version.
 void ReadVersionFromHeader(const LineSource& rows, const std::function<void(int)>& select);
 
-// The row that a header row replacement changes: the first row containing
-// aFind at or after the first row containing "GEDC" (both case-sensitive,
-// anywhere in the row); -1 when there is none.
+// The row that a header row replacement changes: the row that aFind names by
+// level and tag ("2 VERS") directly under the header's "1 GEDC" row (the
+// header: the rows from "0 HEAD" to the next level-0 row); -1 when there is none.
 int FindHeaderRow(const LineSource& rows, std::u16string_view aFind);
 
 // The version row a choice writes: "2 VERS " and the version's text.

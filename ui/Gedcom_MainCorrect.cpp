@@ -81,12 +81,11 @@ void TGedcom_MainForm::acCorrectFileExecute()
 
 void TGedcom_MainForm::ReadVersionFromHeader(TPane* memo)
 {
-    for (int i = 0; i < kHeaderVersionRows; ++i) {
-        const QString row = memo->Row(i);
-        const int version = VersionOfRow(View(row));
-        if (version >= 0)
-            rgVersion->SetItemIndex(version);
-    }
+    // The version row is looked for among the first rows only.
+    MemoryLineList header;
+    for (int i = 0; i < kHeaderVersionRows && i < memo->RowCount(); ++i)
+        header.AppendLine(View(memo->Row(i)));
+    kvistra::ReadVersionFromHeader(header, [this](int version) { rgVersion->SetItemIndex(version); });
     rgVersion->repaint();
 }
 

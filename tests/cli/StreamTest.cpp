@@ -182,9 +182,9 @@ TEST_F(Streaming, LargeFileWithRowsAcrossTheBlockEdges) {
 }
 
 TEST_F(Streaming, HeaderRowFarBeyondTheFirstBlocks) {
-    // The version choice rewrites the first "2 VERS" row at or after the
-    // GEDC row; here it comes after thousands of rows, so the blocks up to it
-    // are kept and the pass still starts at row 0.
+    // The version choice rewrites the "2 VERS" row under the GEDC row; here
+    // it comes after thousands of rows, so the blocks up to it are kept and
+    // the pass still starts at row 0.
     std::u16string text = u"0 HEAD\r\n1 SOUR HOLGER\r\n2 VERS 8.0\r\n";
     for (int i = 0; i < 3000; ++i) text += u"1 NOTE rad " + FromUtf8(std::to_string(i)) + u" Åsa\r\n";
     text += u"1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n0 @I1@ INDI\r\n1 NAME Åsa /Öberg/\r\n0 TRLR\r\n";
@@ -196,6 +196,25 @@ TEST_F(Streaming, HeaderRowFarBeyondTheFirstBlocks) {
         ExpectSame(Correct(dir_.path(), source, args, {true, 100, false}), whole);
         ExpectSame(Correct(dir_.path(), source, args, {true, 100, true}), whole);
     }
+}
+
+TEST_F(Streaming, RowsThePassLooksAheadToLieInLaterBlocks) {
+    // The pass looks at the rows after each row (a CONC row keeps the blanks
+    // at the end of the row before it; a dropped row takes the rows below
+    // it). With blocks of a row or two those rows are always in later blocks.
+    std::u16string text = u"0 HEAD\r\n1 GEDC\r\n2 VERS 5.5.1\r\n1 CHAR UTF-8\r\n";
+    for (int i = 0; i < 40; ++i) {
+        text += u"0 @I" + FromUtf8(std::to_string(i)) + u"@ INDI\r\n1 NAME Åsa /Öberg/\r\n";
+        text += u"1 NOTE den andra Robert \r\n2 CONC  de Bruce \r\n\r\n\r\n2 CONC och  hans \r\n2 CONT   bror\r\n";
+        text += u"1 _HDC 4\r\n2 DATE 1850\r\n2 _H8S x\r\n3 NOTE under\r\n1 TITL\r\n2 PLAC Hjo\r\n";
+    }
+    text += u"0 TRLR\r\n";
+    const std::string source = dir_.Write("konc.ged", Bytes(text, kEncUtf8));
+    const std::vector<std::string> args = {"--read-encoding", "utf-8", "--errorlist"};
+    const Outcome whole = Correct(dir_.path(), source, args, kWhole);
+    ASSERT_TRUE(whole.ok) << whole.messages;
+    for (const Tuning& tuning : {Tuning{true, 1, false}, Tuning{true, 1, true}, Tuning{true, 40, true}})
+        ExpectSame(Correct(dir_.path(), source, args, tuning), whole);
 }
 
 TEST_F(Streaming, EmptyAndUnreadableFilesAreReportedAsBefore) {

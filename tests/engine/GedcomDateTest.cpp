@@ -29,5 +29,18 @@ TEST(GedcomDateGrammar, InvalidValues) {
     for (auto v : invalid) EXPECT_FALSE(IsGedcomDateValue(v)) << test::Utf8(v);
 }
 
+// In any letter case the month names and keywords may be written as people
+// write them; the rest of the grammar still holds.
+TEST(GedcomDateGrammar, AnyLetterCase) {
+    const char16_t* valid[] = {u"2 Oct 2019", u"Abt 930", u"bet 1850 and 1860", u"1 jan 1700", u"From 1850 To 1860",
+                               u"int 1850 (ungefär)", u"44 b.c.", u"@#Djulian@ 29 feb 1700", u"12 OCT 1850"};
+    for (auto v : valid) {
+        EXPECT_TRUE(IsGedcomDateValue(v, DateLetters::AnyCase)) << test::Utf8(v);
+        if (test::Utf8(v) != "12 OCT 1850") EXPECT_FALSE(IsGedcomDateValue(v)) << test::Utf8(v);
+    }
+    const char16_t* invalid[] = {u"ca 1850", u"31 feb 1850", u"abt", u"bet 1850", u"Oct", u"okt 1850", u"1850?"};
+    for (auto v : invalid) EXPECT_FALSE(IsGedcomDateValue(v, DateLetters::AnyCase)) << test::Utf8(v);
+}
+
 }  // namespace
 }  // namespace kvistra

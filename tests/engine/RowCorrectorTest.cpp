@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "EngineHelpers.h"
 
@@ -135,6 +136,40 @@ const RowCase kMediaAndVersions[] = {
     {u"10.0", u"1 BURI", u"1 BURI", u"", 0},
 };
 INSTANTIATE_TEST_SUITE_P(MediaAndVersions, RowCorrector, ::testing::ValuesIn(kMediaAndVersions));
+
+// The fill-ins give a value to events that have none; an event that carries
+// text keeps it as written, and only the bare "1 BURI Y" loses its " Y".
+const RowCase kBareEventsOnly[] = {
+    {u"5.5", u"1 MARR 1st Presby Chur.,", u"1 MARR 1st Presby Chur.,", u"", 0},
+    {u"5.5.1", u"1 MARR 1st Presby Chur.,", u"1 MARR 1st Presby Chur.,", u"", 0},
+    {u"5.5", u"1 BURI Willis Cemetery", u"1 BURI Willis Cemetery", u"", 0},
+    {u"5.5.1", u"1 BURI Willis Cemetery", u"1 BURI Willis Cemetery", u"", 0},
+    {u"5.5.1", u"1 BURI Y Willis", u"1 BURI Y Willis", u"", 0},
+    {u"5.5", u"1 ENGA Stockholm", u"1 ENGA Stockholm", u"", 0},
+    {u"5.5.1", u"1 ADOP Y av farbror", u"1 ADOP Y av farbror", u"", 0},
+    // bare rows as before
+    {u"5.5", u"1 MARR", u"1 MARR Y", u" 1 MARR -> 1 MARR Y, ", 1},
+    {u"5.5", u"1   MARR  ", u"1 MARR Y", u" 1 MARR -> 1 MARR Y, ", 1},
+    {u"5.5", u"1 ADOP", u"1 ADOP Y", u" 1 ADOP -> 1 ADOP Y, ", 1},
+    {u"5.5.1", u"1 ENGA Y", u"1 ENGA", u" 1 ENGA Y -> 1 ENGA, ", 1},
+    {u"5.5.1", u"1 ENGA", u"1 ENGA", u" 1 ENGA -> 1 ENGA Y,  1 ENGA Y -> 1 ENGA, ", 2},
+};
+INSTANTIATE_TEST_SUITE_P(BareEventsOnly, RowCorrector, ::testing::ValuesIn(kBareEventsOnly));
+
+// Dates that follow the GEDCOM grammar in another letter case are kept as
+// written; what is no date is cut as before.
+const RowCase kDatesInAnyCase[] = {
+    {u"5.5.1", u"2 DATE 2 Oct 2019", u"2 DATE 2 Oct 2019", u"", 0},
+    {u"5.5.1", u"2 DATE Abt 930", u"2 DATE Abt 930", u"", 0},
+    {u"5.5.1", u"2 DATE bet 1850 and 1860", u"2 DATE bet 1850 and 1860", u"", 0},
+    {u"5.5.1", u"2 DATE 1 jan 1700", u"2 DATE 1 jan 1700", u"", 0},
+    {u"5.5.1", u"2 DATE Aft 12 Mar 1850", u"2 DATE Aft 12 Mar 1850", u"", 0},
+    {u"5.5.1", u"2 DATE 44 b.c.", u"2 DATE 44 b.c.", u"", 0},
+    {u"5.5.1", u"2 DATE ABT 1850", u"2 DATE ABT 1850", u"", 0},
+    {u"5.5.1", u"2 DATE ca 1850", u"2 DATE 1850", u"2 DATE ca 1850-> 2 DATE 1850, ", 1},
+    {u"5.5.1", u"2 DATE 1850?", u"", u"", 1},
+};
+INSTANTIATE_TEST_SUITE_P(DatesInAnyCase, RowCorrector, ::testing::ValuesIn(kDatesInAnyCase));
 // clang-format on
 
 TEST(RowCorrectorState, NameRowRemembersTheNameAsWritten) {
@@ -196,6 +231,28 @@ TEST(RowCorrectorState, CharRewriteNeverCutsALevelZeroRow) {
     engine.CorrectaRow(u"1 CHAR ANSEL");
     EXPECT_EQ(Utf8(engine.CorrectaRow(u"0 @N1@ NOTE CHARLOTTE")), "0 @N1@ NOTE CHARLOTTE");
     EXPECT_EQ(Utf8(engine.CorrectaRow(u"2 VERS CHARSET 1")), "2 VERS UTF-8");  // rows below the CHAR row follow it
+}
+
+// The version row is the "2 VERS" row directly under the header's "1 GEDC"
+// row, found by tag.
+TEST(RowCorrectorState, VersionRowIsFoundByTag) {
+    struct {
+        std::vector<const char16_t*> rows;
+        const char* version;
+    } cases[] = {
+        {{u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5.1"}, "5.5.1"},
+        {{u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 1.0", u"1 GEDC", u"2 VERS 5.5"}, "5.5"},
+        {{u"0 HEAD", u"1 GEDC", u"2 VERS 5.5", u"2 FORM LINEAGE-LINKED", u"3 VERS 5.5.1"}, "5.5"},
+        {{u"0 HEAD", u"1 GEDCX", u"2 VERS 5.5.1"}, "1.0"},
+        {{u"0 HEAD", u"1 GEDC", u"2 VERSION 5.5.1"}, "1.0"},
+        {{u"0 HEAD", u"0 @N1@ NOTE", u"1 GEDC", u"2 VERS 5.5.1"}, "1.0"},
+    };
+    for (const auto& c : cases) {
+        TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        engine.SetFileVer(u"1.0");
+        for (const char16_t* row : c.rows) engine.CorrectaRow(row);
+        EXPECT_EQ(Utf8(engine.FFileVer), c.version) << Utf8(c.rows[1]);
+    }
 }
 
 TEST(RowCorrectorState, VersionRowUnderGedcGovernsTheSameRow) {

@@ -68,26 +68,36 @@ INSTANTIATE_TEST_SUITE_P(
                    -1, -1, -1,
                    {u"0 HEAD", u"1 GEDC", u"1 A", u"1 B", u"1 C", u"1 D", u"1 E", u"1 F", u"1 G", u"1 H", u"1 I",
                     u"2 VERS 5.5.1"}},
-        // An early "5.5" row selects 5.5 at once, which rewrites the GEDC
-        // version row before the walk reaches it: the file ends up as 5.5.
-        HeaderCase{"early_row_rewrites_later_one",
-                   {u"0 HEAD", u"1 SOUR X", u"2 VERS 5.5", u"1 GEDC", u"2 VERS 5.5.1"}, -1, kVersion55, kEncAscii,
-                   {u"0 HEAD", u"1 SOUR X", u"2 VERS 5.5", u"1 GEDC", u"2 VERS 5.5"}},
-        // Only the first "2 VERS" row at or after the GEDC row is replaced.
-        HeaderCase{"first_match_after_gedc_only",
-                   {u"2 VERS 9", u"1 GEDC", u"2 VERS 1", u"2 VERS 2"}, kVersion551, kVersion551, kEncUtf8,
-                   {u"2 VERS 9", u"1 GEDC", u"2 VERS 5.5.1", u"2 VERS 2"}}),
+        // The version row is the "2 VERS" row under the header's GEDC row,
+        // found by tag: a product's "2 VERS" under a SOUR row that holds
+        // "GEDC" is neither read nor rewritten.
+        HeaderCase{"product_version_row_is_not_the_files",
+                   {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 5.5", u"1 GEDC", u"2 VERS 5.5.1"}, -1, kVersion551,
+                   kEncUtf8, {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 5.5", u"1 GEDC", u"2 VERS 5.5.1"}},
+        HeaderCase{"product_row_kept_when_a_version_is_chosen",
+                   {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 1.0", u"1 GEDC", u"2 VERS 5.5.1"}, kVersion55, kVersion55,
+                   kEncAscii, {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 1.0", u"1 GEDC", u"2 VERS 5.5"}},
+        HeaderCase{"only_the_version_row_directly_under_gedc",
+                   {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED", u"3 VERS 5.5", u"2 VERS 5.5.1"}, -1, kVersion551,
+                   kEncUtf8, {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED", u"3 VERS 5.5", u"2 VERS 5.5.1"}},
+        HeaderCase{"a_gedc_row_outside_the_header_is_none",
+                   {u"0 HEAD", u"1 SOUR X", u"0 @N1@ NOTE", u"1 GEDC", u"2 VERS 5.5"}, kVersion551, kVersion551,
+                   kEncUtf8, {u"0 HEAD", u"1 SOUR X", u"0 @N1@ NOTE", u"1 GEDC", u"2 VERS 5.5"}},
+        // Only the first "2 VERS" row under the GEDC row is replaced.
+        HeaderCase{"first_match_under_gedc_only",
+                   {u"0 HEAD", u"2 VERS 9", u"1 GEDC", u"2 VERS 1", u"2 VERS 2"}, kVersion551, kVersion551, kEncUtf8,
+                   {u"0 HEAD", u"2 VERS 9", u"1 GEDC", u"2 VERS 5.5.1", u"2 VERS 2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeaderVersion, SelectingTheSameVersionAgainChangesNothing) {
-    ViewLineList list({u"1 GEDC", u"2 VERS 5.5.1"});
+    ViewLineList list({u"0 HEAD", u"1 GEDC", u"2 VERS 5.5.1"});
     HeaderVersion version(list);
     EXPECT_TRUE(version.Select(kVersion55));
     EXPECT_FALSE(version.Select(kVersion55));
     EXPECT_FALSE(version.Select(7));
-    EXPECT_EQ(list.Line(1), u"2 VERS 5.5");
+    EXPECT_EQ(list.Line(2), u"2 VERS 5.5");
     EXPECT_TRUE(version.Select(kVersion551));
-    EXPECT_EQ(list.Line(1), u"2 VERS 5.5.1");
+    EXPECT_EQ(list.Line(2), u"2 VERS 5.5.1");
     EXPECT_EQ(version.SaveEncoding(), kEncUtf8);
 }
 
