@@ -37,6 +37,25 @@ void ReportEmpty(const Streams& s, const std::string& path) {
     Message(s, "Kan inte rätta " + path + ": filen är tom");
 }
 
+// A file that is empty or no GEDCOM file is not corrected; false then.
+bool CheckKind(const Streams& s, const std::string& path, const LineSource& rows) {
+    switch (KindOfSource(rows)) {
+        case SourceKind::Gedcom: return true;
+        case SourceKind::Empty: ReportEmpty(s, path); return false;
+        case SourceKind::NotGedcom: break;
+    }
+    Message(s, path + ": ingen GEDCOM-fil (första raden är inte \"0 HEAD\")");
+    return false;
+}
+
+// Rows with NUL characters: the file was read in the wrong encoding. Only a
+// warning when the encoding was given; else nothing is written (false).
+bool CheckNul(const Streams& s, const std::string& path, int nulRows, const Options& options) {
+    if (nulRows == 0) return true;
+    Message(s, path + ": " + NulRowsMessage(nulRows));
+    return options.readEncoding >= 0;
+}
+
 // The save encoding: the one asked for, else the one the version selects.
 int SaveEncoding(const Options& options, const HeaderVersion& version) {
     return options.saveEncoding >= 0 ? options.saveEncoding
@@ -193,11 +212,9 @@ bool CorrectWhole(const std::string& path, const Options& options, const std::u1
         }
         if (options.check) mark = StartsWithMark(path, readEncoding);
     }
+    const int nulRows = RowsWithNul(source.text, source.lines);
     ViewLineList rows(std::move(source.lines));
-    if (rows.Count() == 0) {
-        ReportEmpty(s, path);
-        return false;
-    }
+    if (!CheckKind(s, path, rows) || !CheckNul(s, path, nulRows, options)) return false;
 
     // The source as it was read, before the version steps may rewrite a row.
     // Its problems wait in a spool until the summary line is out.
@@ -249,6 +266,7 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
     else blocks = std::make_unique<DirectBlocks>(reader);
     BlockSource& source = *blocks;
     StreamedRows rows(source, static_cast<int>(survey.rows));
+    if (!CheckKind(s, path, rows)) return false;
 
     // The header steps read the first rows (and as far as the header row they
     // rewrite); those blocks stay until the pass has used them.
@@ -266,6 +284,8 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
                                            : "Kan inte läsa " + path + ": filen ändrades medan den lästes");
         return false;
     }
+    // Nothing is saved when the rows hold NUL characters (unless the encoding was given).
+    if (!CheckNul(s, path, reader.NulRows(), options)) return false;
     return out.Finish(s, corrections);
 }
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#include "Workflow.h"
 
 namespace kvistra::cli {
 
@@ -14,7 +17,7 @@ namespace kvistra::cli {
 
 BlockReader::BlockReader(std::string path, int encoding, std::size_t blockBytes)
     : path_(std::move(path)), blockBytes_(std::max<std::size_t>(blockBytes, 1)), decoder_(encoding),
-      buffer_(new char[blockBytes_]) {}
+      buffer_(new char[blockBytes_]), lookForNul_(encoding == kEncUtf7) {}
 
 BlockReader::~BlockReader() {
     if (fd_ >= 0) ::close(fd_);
@@ -49,6 +52,8 @@ bool BlockReader::Next(RowBlock& block, std::string& error) {
             return false;
         }
         bytes_ += static_cast<std::uint64_t>(got);
+        if (!lookForNul_ && got > 0 && std::memchr(buffer_.get(), 0, static_cast<std::size_t>(got)) != nullptr)
+            lookForNul_ = true;
         const bool last = static_cast<std::size_t>(got) < blockBytes_;
         decoder_.Decode(std::string_view(buffer_.get(), static_cast<std::size_t>(got)), last, block.text, used);
         const std::size_t taken = SplitCompleteRows(std::u16string_view(block.text.data(), used), last, block.rows);
@@ -58,6 +63,7 @@ bool BlockReader::Next(RowBlock& block, std::string& error) {
             // the reading thread.
             block.parts.resize(block.rows.size());
             for (std::size_t k = 0; k < block.rows.size(); ++k) block.parts[k] = PartsOfRow(block.rows[k]);
+            if (lookForNul_) nulRows_ += RowsWithNul(block.rows);
             rest_.assign(block.text.data() + taken, used - taken);
             nextRow_ += static_cast<int>(block.rows.size());
             return !block.rows.empty();

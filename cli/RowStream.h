@@ -48,6 +48,8 @@ public:
     // the end of the file, or when a read failed (error set).
     bool Next(RowBlock& block, std::string& error);
     std::uint64_t BytesRead() const { return bytes_; }
+    // Rows read so far that hold a NUL character.
+    int NulRows() const { return nulRows_; }
 
 private:
     std::string path_;
@@ -59,6 +61,10 @@ private:
     int nextRow_ = 0;
     std::uint64_t bytes_ = 0;
     bool ended_ = false;
+    // Rows are looked at for NUL characters from the first NUL byte on (in
+    // UTF-7 a NUL is written without one).
+    bool lookForNul_ = false;
+    int nulRows_ = 0;
 };
 
 // Where the rows get their blocks from (the reader, or a test's source).

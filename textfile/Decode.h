@@ -98,9 +98,15 @@ bool IsUtf8Bytes(std::string_view bytes);
 // The same test on a file, read once in blocks; false when it cannot be read.
 bool IsUtf8File(const std::string& path);
 
+// UTF-16 without a mark, known by its NUL bytes: in the first 4 KB (at least
+// two characters), NUL in 40 % or more of the odd bytes and almost never (under
+// 3 %) in the even ones is little-endian (kEncUnicode), and the other way round
+// big-endian (kEncBigEndian); -1 for anything else.
+int Utf16WithoutMark(std::string_view head);
+
 // The open command's guess of the read encoding: kEncUnicode for a file that
-// starts FF FE, kEncBigEndian for FE FF, kEncUtf8 when IsUtf8File, else
-// kEncUnknown ("okänd").
+// starts FF FE, kEncBigEndian for FE FF, either of them by Utf16WithoutMark,
+// kEncUtf8 when IsUtf8File, else kEncUnknown ("okänd").
 int GuessReadEncoding(const std::string& path);
 // The same guess on bytes already read (a pipe cannot be read twice).
 int GuessReadEncodingOfBytes(std::string_view bytes);

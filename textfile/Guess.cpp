@@ -66,6 +66,22 @@ private:
 
 }  // namespace
 
+int Utf16WithoutMark(std::string_view head) {
+    head = head.substr(0, 4096);
+    const std::size_t pairs = head.size() / 2;
+    if (pairs < 2) return -1;
+    std::size_t nulEven = 0, nulOdd = 0;
+    for (std::size_t i = 0; i + 1 < head.size(); i += 2) {
+        nulEven += head[i] == '\0';
+        nulOdd += head[i + 1] == '\0';
+    }
+    const auto many = [pairs](std::size_t n) { return n * 10 >= pairs * 4; };
+    const auto almostNone = [pairs](std::size_t n) { return n * 100 < pairs * 3; };
+    if (many(nulOdd) && almostNone(nulEven)) return kEncUnicode;
+    if (many(nulEven) && almostNone(nulOdd)) return kEncBigEndian;
+    return -1;
+}
+
 bool IsUtf8Bytes(std::string_view bytes) {
     Utf8Validator v;
     v.Feed(bytes);
@@ -92,10 +108,12 @@ int GuessReadEncoding(const std::string& path) {
     {
         Fd fd(OpenForReading(path, st));
         if (fd.get() < 0) return kEncUnknown;
-        char head[2];
-        const ssize_t got = ReadFull(fd.get(), head, 2);
-        if (got == 2 && std::string_view(head, 2) == Encoding(kEncUnicode).bom) return kEncUnicode;
-        if (got == 2 && std::string_view(head, 2) == Encoding(kEncBigEndian).bom) return kEncBigEndian;
+        char head[4096];
+        const ssize_t got = ReadFull(fd.get(), head, sizeof head);
+        const std::string_view start(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+        if (start.starts_with(Encoding(kEncUnicode).bom)) return kEncUnicode;
+        if (start.starts_with(Encoding(kEncBigEndian).bom)) return kEncBigEndian;
+        if (const int utf16 = Utf16WithoutMark(start); utf16 >= 0) return utf16;
     }
     return IsUtf8File(path) ? kEncUtf8 : kEncUnknown;
 }
@@ -103,6 +121,7 @@ int GuessReadEncoding(const std::string& path) {
 int GuessReadEncodingOfBytes(std::string_view bytes) {
     if (bytes.starts_with(Encoding(kEncUnicode).bom)) return kEncUnicode;
     if (bytes.starts_with(Encoding(kEncBigEndian).bom)) return kEncBigEndian;
+    if (const int utf16 = Utf16WithoutMark(bytes); utf16 >= 0) return utf16;
     return IsUtf8Bytes(bytes) ? kEncUtf8 : kEncUnknown;
 }
 
@@ -143,6 +162,7 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
         if (first) {
             if (guess && piece.starts_with(Encoding(kEncUnicode).bom)) encoding = kEncUnicode;
             else if (guess && piece.starts_with(Encoding(kEncBigEndian).bom)) encoding = kEncBigEndian;
+            else if (guess && Utf16WithoutMark(piece) >= 0) encoding = Utf16WithoutMark(piece);
             counter = std::make_unique<RowCounter>(encoding < 0 ? kEncUnknown : encoding);
             if (encoding < 0) utf8Counter = std::make_unique<RowCounter>(kEncUtf8);
         }

@@ -72,6 +72,43 @@ int FindHeaderRow(const LineSource& rows, std::u16string_view aFind) {
     return -1;
 }
 
+SourceKind KindOfSource(const LineSource& rows) {
+    for (int i = 0; i < rows.Count(); ++i) {
+        std::u16string_view row = rows.Line(i);
+        if (i == 0) {
+            if (row.starts_with(u"\uFEFF")) row.remove_prefix(1);
+            else if (row.starts_with(u"\u00EF\u00BB\u00BF")) row.remove_prefix(3);
+        }
+        row = Trimmed(row);
+        if (row.empty()) continue;
+        if (row.size() < 3 || row[0] != u'0' || row[1] != u' ') return SourceKind::NotGedcom;
+        std::size_t at = 2;
+        while (at < row.size() && row[at] == u' ') ++at;
+        if (at == row.size()) return SourceKind::NotGedcom;
+        const char16_t c = row[at];
+        const bool tagOrXref = c == u'@' || c == u'_' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        return tagOrXref ? SourceKind::Gedcom : SourceKind::NotGedcom;
+    }
+    return SourceKind::Empty;
+}
+
+int RowsWithNul(const std::vector<std::u16string_view>& rows) {
+    int n = 0;
+    for (const std::u16string_view row : rows) n += row.find(u'\0') != std::u16string_view::npos;
+    return n;
+}
+
+int RowsWithNul(std::u16string_view text, const std::vector<std::u16string_view>& rows) {
+    // Most files have no NUL at all: one look at the whole text tells.
+    if (text.find(u'\0') == std::u16string_view::npos) return 0;
+    return RowsWithNul(rows);
+}
+
+std::string NulRowsMessage(int rows) {
+    return std::to_string(rows) + (rows == 1 ? " rad innehåller" : " rader innehåller") +
+           " NUL-tecken: fel läskodning?";
+}
+
 std::u16string VersionRow(int version) {
     std::u16string row(u"2 VERS ");
     row += kVersionTexts[version == kVersion551 ? 1 : 0];

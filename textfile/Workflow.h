@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LineList.h"
 
@@ -34,6 +35,20 @@ void ReadVersionFromHeader(const LineSource& rows, const std::function<void(int)
 // level and tag ("2 VERS") directly under the header's "1 GEDC" row (the
 // header: the rows from "0 HEAD" to the next level-0 row); -1 when there is none.
 int FindHeaderRow(const LineSource& rows, std::u16string_view aFind);
+
+// What a read file is, by its first row that is not blank (a mark read as
+// text, U+FEFF or "ï»¿", does not count): a GEDCOM file begins with a level-0
+// row, "0 " and a tag or a cross-reference ("0 HEAD", "0 @I1@ INDI").
+enum class SourceKind { Gedcom, Empty, NotGedcom };
+SourceKind KindOfSource(const LineSource& rows);
+
+// The number of rows that hold a NUL character, which no GEDCOM text has:
+// the sign of a file read in the wrong encoding. rows are views into text.
+int RowsWithNul(std::u16string_view text, const std::vector<std::u16string_view>& rows);
+int RowsWithNul(const std::vector<std::u16string_view>& rows);
+
+// The report of such rows: "N rader innehåller NUL-tecken: fel läskodning?".
+std::string NulRowsMessage(int rows);
 
 // The version row a choice writes: "2 VERS " and the version's text.
 std::u16string VersionRow(int version);

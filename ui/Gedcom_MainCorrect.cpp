@@ -29,6 +29,21 @@ QString ToQString(std::u16string_view s)
 {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+// The source pane's rows one at a time, for the look at its first rows.
+class PaneRows final : public LineSource {
+public:
+    explicit PaneRows(const TPane* pane) : pane_(pane) {}
+    int Count() const override { return pane_->RowCount(); }
+    std::u16string_view Line(int index) const override {
+        row_ = pane_->Row(index);
+        return View(row_);
+    }
+
+private:
+    const TPane* pane_;
+    mutable QString row_;
+};
 }  // namespace
 
 void TGedcom_MainForm::acCorrectFileExecute()
@@ -39,6 +54,11 @@ void TGedcom_MainForm::acCorrectFileExecute()
     if (Gedcomfile->IsEmpty()) {
         dialogs_.Message(this, QStringLiteral("Gedcomfilen är inte inläst .\r"), QStringLiteral("Läs in Gedcomfil."),
                          MsgButtons::Ok);
+        return;
+    }
+    if (KindOfSource(PaneRows(Gedcomfile)) == SourceKind::NotGedcom) {
+        dialogs_.Message(this, QStringLiteral("Filen är ingen GEDCOM-fil: första raden är inte \"0 HEAD\"."),
+                         QStringLiteral("Läs in Gedcomfil."), MsgButtons::Ok);
         return;
     }
     TWaitCursor hourglass;

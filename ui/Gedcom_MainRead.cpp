@@ -13,6 +13,7 @@
 #include "Pane.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
+#include "Workflow.h"
 
 namespace kvistra {
 
@@ -82,15 +83,41 @@ void TGedcom_MainForm::LoadGedcomFile()
     TWaitCursor hourglass;
     Gedcomfile->ClearPane();
     const int encoding = rgReadFileType_2->ItemIndex();
+    SourceKind kind = SourceKind::Gedcom;
+    int nulRows = 0;
     if (encoding >= 0 && encoding < kEncodingCount) {
         DecodedText decoded;
         std::string error;
         if (!ReadTextFile(edGedcomRawFile->text().toStdString(), encoding, decoded, error))
             throw std::runtime_error(error);
         Gedcomfile->SetRows(decoded.lines);
+        kind = KindOfSource(ViewLineList(decoded.lines));
+        nulRows = RowsWithNul(decoded.text, decoded.lines);
     }
     RowToCorrect_2->setText(QString::number(Gedcomfile->RowCount()));
     RowToCorrect_2->repaint();
+    if (kind == SourceKind::Empty) {
+        // Nothing to correct: the figures and results of an earlier file go.
+        Gedcomfile->ClearPane();
+        CorrectedFile->ClearPane();
+        CorrectedLines->ClearPane();
+        RowToCorrect_2->setText(QStringLiteral("0"));
+        CorrectRows->clear();
+        CorrectedRows->clear();
+        dialogs_.Message(this, QStringLiteral("Filen är tom."), QStringLiteral("Läs in Gedcomfil."), MsgButtons::Ok);
+        return;
+    }
+    if (kind == SourceKind::NotGedcom) {
+        dialogs_.Message(this, QStringLiteral("Filen är ingen GEDCOM-fil: första raden är inte \"0 HEAD\"."),
+                         QStringLiteral("Läs in Gedcomfil."), MsgButtons::Ok);
+        return;
+    }
+    if (nulRows > 0) {
+        // Read in the wrong encoding, most likely: the chain stops here.
+        dialogs_.Message(this, QString::fromStdString(NulRowsMessage(nulRows)), QStringLiteral("Läs in Gedcomfil."),
+                         MsgButtons::Ok);
+        return;
+    }
     if (!Manual())
         RunStep(1);
 }

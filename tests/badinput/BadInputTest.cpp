@@ -86,6 +86,15 @@ std::string Utf16Le(const std::string& ascii) {
     return out;
 }
 
+// Latin-1 text as UTF-16 big-endian.
+std::string Utf16Be(const std::string& latin1) {
+    std::string out;
+    for (char c : latin1) out += std::string{'\0', c};
+    return out;
+}
+
+const std::string kNotGedcom = "@: ingen GEDCOM-fil (första raden är inte \"0 HEAD\")\n";
+
 std::string Deep(int levels) {
     std::string s = "0 HEAD\n";
     for (int i = 1; i < levels; ++i) s += std::to_string(i) + " NOTE deep\n";
@@ -121,21 +130,25 @@ TEST(BadInput, TableOfFiles) {
     const std::string longValue(1000000, 'x');
     const Case cases[] = {
         {"empty file", "tom.ged", "", {}, 1, "Kan inte rätta @: filen är tom\n", "", {}},
-        {"one byte", "en.ged", "0", {}, 0, "", "enCorr_UTF-8.ged",
-         [](const std::string& b) { EXPECT_EQ(b, kBom + "0\r\n"); }},
-        {"one byte, not ASCII", "ff.ged", "\xFF", {}, 0, "", "ffCorr_UTF-8.ged",
-         [](const std::string& b) { EXPECT_EQ(b, kBom + "\xC3\xBF\r\n"); }},
-        {"binary image", "bild.ged", ImageBytes(), {}, 0, "", "bildCorr_UTF-8.ged",
-         [](const std::string& b) {
-             EXPECT_EQ(b.substr(0, 3), kBom);
-             EXPECT_EQ(b.substr(b.size() - 2), "\r\n");
-             EXPECT_EQ(b.find("\r\n\r\n"), std::string::npos) << "an empty row";
-         }},
-        {"NUL bytes", "nul.ged", std::string("0 HEAD\n1 NOTE a\0b\n\0\n0 TRLR\n", 26), {}, 0, "", "nulCorr_UTF-8.ged",
+        {"one byte", "en.ged", "0", {}, 1, kNotGedcom, "", {}},
+        {"one byte, not ASCII", "ff.ged", "\xFF", {}, 1, kNotGedcom, "", {}},
+        {"binary image", "bild.ged", ImageBytes(), {}, 1, kNotGedcom, "", {}},
+        {"binary image, read whole", "bild.ged", ImageBytes(), {"--check"}, 1, kNotGedcom, "", {}},
+        {"only blank rows", "blank.ged", " \r\n\r\n\t\r\n", {}, 1, "Kan inte rätta @: filen är tom\n", "", {}},
+        {"NUL bytes", "nul.ged", std::string("0 HEAD\n1 NOTE a\0b\n\0\n0 TRLR\n", 26), {}, 1,
+         "@: 2 rader innehåller NUL-tecken: fel läskodning?\n", "", {}},
+        {"NUL bytes, read whole", "nul.ged", std::string("0 HEAD\n1 NOTE a\0b\n0 TRLR\n", 24), {"--check"}, 1,
+         "@: 1 rad innehåller NUL-tecken: fel läskodning?\n", "", {}},
+        {"NUL bytes read in an encoding given", "nul.ged", std::string("0 HEAD\n1 NOTE a\0b\n\0\n0 TRLR\n", 26),
+         {"--read-encoding", "utf8"}, 0, "@: 2 rader innehåller NUL-tecken: fel läskodning?\n", "nulCorr_UTF-8.ged",
          [](const std::string& b) {
              EXPECT_NE(b.find(std::string("1 NOTE a\0b\r\n", 12)), std::string::npos);
              EXPECT_EQ(b.substr(b.size() - 8), "0 TRLR\r\n");
          }},
+        {"UTF-16 little-endian without a mark", "le.ged", Utf16Le("0 HEAD\r\n1 NOTE \xE5\r\n0 TRLR\r\n"), {}, 0, "",
+         "leCorr_UTF-8.ged", [](const std::string& b) { EXPECT_EQ(b, kBom + "0 HEAD\r\n1 NOTE \xC3\xA5\r\n0 TRLR\r\n"); }},
+        {"UTF-16 big-endian without a mark", "be.ged", Utf16Be("0 HEAD\r\n1 NOTE \xE5\r\n0 TRLR\r\n"), {}, 0, "",
+         "beCorr_UTF-8.ged", [](const std::string& b) { EXPECT_EQ(b, kBom + "0 HEAD\r\n1 NOTE \xC3\xA5\r\n0 TRLR\r\n"); }},
         {"invalid UTF-8 (read as windows-1252)", "bad8.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", {}, 0, "",
          "bad8Corr_UTF-8.ged",
          [](const std::string& b) { EXPECT_NE(b.find("1 NOTE \xC3\x83( \xC3\xA2\xE2\x80\x9A\r\n"), std::string::npos); }},

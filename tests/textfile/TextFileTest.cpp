@@ -451,6 +451,43 @@ TEST(Utf8Guess, OpenCommandGuess) {
     EXPECT_EQ(GuessReadEncoding(dir.File("missing")), kEncUnknown);
 }
 
+// UTF-16 without a mark shows in where its NUL bytes are.
+TEST(Utf8Guess, Utf16WithoutMarkByItsNulBytes) {
+    TempDir dir;
+    const auto le = [](const std::string& latin1) {
+        std::string out;
+        for (char c : latin1) out += std::string{c, '\0'};
+        return out;
+    };
+    const auto be = [](const std::string& latin1) {
+        std::string out;
+        for (char c : latin1) out += std::string{'\0', c};
+        return out;
+    };
+    const std::string text = "0 HEAD\r\n1 NOTE \xC5sa \xD6berg\r\n0 TRLR\r\n";
+    std::string oneNul = "0 HEAD\r\n1 NOTE a";
+    oneNul += '\0';
+    oneNul += "b\r\n0 TRLR\r\n";
+    const std::pair<std::string, int> cases[] = {
+        {le(text), kEncUnicode},
+        {be(text), kEncBigEndian},
+        {le(std::string(1500, 'a')) + std::string(4000, 'x'), kEncUnicode},  // only the first 4 KB count
+        {le("0 "), kEncUnicode},
+        {le("0"), kEncUtf8},   // one character is too little to tell
+        {oneNul, kEncUtf8},    // a NUL here and there is no UTF-16
+        {std::string(64, '\0'), kEncUtf8},  // NULs on both sides
+    };
+    int n = 0;
+    for (const auto& [bytes, e] : cases) {
+        EXPECT_EQ(GuessReadEncoding(dir.Write("u" + std::to_string(n++), bytes)), e) << n;
+        EXPECT_EQ(GuessReadEncodingOfBytes(bytes), e) << n;
+        FileSurvey survey;
+        std::string error;
+        ASSERT_TRUE(SurveyFile(dir.File("u" + std::to_string(n - 1)), -1, survey, error)) << error;
+        EXPECT_EQ(survey.encoding, e) << n;
+    }
+}
+
 TEST(SurveyFile, GivesTheGuessAndTheRowsOfReadingTheFile) {
     TempDir dir;
     // Large enough for several read blocks: valid UTF-8 up to a windows-1252

@@ -89,6 +89,42 @@ INSTANTIATE_TEST_SUITE_P(
                    {u"0 HEAD", u"2 VERS 9", u"1 GEDC", u"2 VERS 5.5.1", u"2 VERS 2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file is a GEDCOM file when its first row that is not blank is a level-0
+// row: "0", a blank, and a tag or a cross-reference.
+TEST(KindOfSource, ByTheFirstRowThatIsNotBlank) {
+    const std::pair<std::vector<std::u16string_view>, SourceKind> cases[] = {
+        {{u"0 HEAD", u"1 GEDC"}, SourceKind::Gedcom},
+        {{u"", u"  ", u"0 HEAD"}, SourceKind::Gedcom},
+        {{u"\uFEFF0 HEAD"}, SourceKind::Gedcom},
+        {{u"\u00EF\u00BB\u00BF0 HEAD"}, SourceKind::Gedcom},  // a UTF-8 mark read as windows-1252
+        {{u"0 @I1@ INDI"}, SourceKind::Gedcom},
+        {{u"  0 _PLAC"}, SourceKind::Gedcom},
+        {{}, SourceKind::Empty},
+        {{u"", u" \t", u""}, SourceKind::Empty},
+        {{u"\u0089PNG", u"0 HEAD"}, SourceKind::NotGedcom},
+        {{u"1 HEAD"}, SourceKind::NotGedcom},
+        {{u"0"}, SourceKind::NotGedcom},
+        {{u"0 "}, SourceKind::NotGedcom},
+        {{u"00 HEAD"}, SourceKind::NotGedcom},
+        {{u"0 1 HEAD"}, SourceKind::NotGedcom},
+        {{u"0\tHEAD"}, SourceKind::NotGedcom},
+        {{u"Namn;Född;Död"}, SourceKind::NotGedcom},
+    };
+    for (const auto& [rows, kind] : cases) {
+        EXPECT_EQ(KindOfSource(ViewLineList(rows)), kind) << (rows.empty() ? "" : std::string(rows[0].begin(), rows[0].end()));
+    }
+}
+
+TEST(RowsWithNul, CountsRowsNotCharacters) {
+    const std::u16string text(u"a\0\0b\nc\nd\0", 10);
+    const std::vector<std::u16string_view> rows = {std::u16string_view(text).substr(0, 4),
+                                                   std::u16string_view(text).substr(5, 1),
+                                                   std::u16string_view(text).substr(7, 2)};
+    EXPECT_EQ(RowsWithNul(text, rows), 2);
+    EXPECT_EQ(NulRowsMessage(2), "2 rader innehåller NUL-tecken: fel läskodning?");
+    EXPECT_EQ(NulRowsMessage(1), "1 rad innehåller NUL-tecken: fel läskodning?");
+}
+
 TEST(HeaderVersion, SelectingTheSameVersionAgainChangesNothing) {
     ViewLineList list({u"0 HEAD", u"1 GEDC", u"2 VERS 5.5.1"});
     HeaderVersion version(list);

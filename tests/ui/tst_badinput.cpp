@@ -110,15 +110,19 @@ QString Reason(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-const QString kNotRead = QStringLiteral("Gedcomfilen är inte inläst .\r");
+const QString kEmpty = QStringLiteral("Filen är tom.");
+const QString kNotGedcom = QStringLiteral("Filen är ingen GEDCOM-fil: första raden är inte \"0 HEAD\".");
 
 const std::vector<Case>& Table()
 {
     static const std::vector<Case> cases = {
-        {"empty file", "tom.ged", "", Kind::File, -1, -1, kNotRead},
-        {"one byte", "en.ged", "0", Kind::File, -1, 1, {}},
-        {"binary image", "bild.ged", ImageBytes(), Kind::File, -1, 0, {}},
-        {"NUL bytes", "nul.ged", QByteArray("0 HEAD\n1 NOTE a\0b\n\0\n0 TRLR\n", 26), Kind::File, -1, 4, {}},
+        {"empty file", "tom.ged", "", Kind::File, -1, -1, kEmpty},
+        {"only blank rows", "blank.ged", " \r\n\r\n", Kind::File, -1, -1, kEmpty},
+        {"one byte", "en.ged", "0", Kind::File, -1, -1, kNotGedcom},
+        {"binary image", "bild.ged", ImageBytes(), Kind::File, -1, -1, kNotGedcom},
+        {"NUL bytes", "nul.ged", QByteArray("0 HEAD\n1 NOTE a\0b\n\0\n0 TRLR\n", 26), Kind::File, -1, -1,
+         QStringLiteral("2 rader innehåller NUL-tecken: fel läskodning?")},
+        {"UTF-16 without a mark", "le.ged", Utf16Le("0 HEAD\r\n1 NOTE a\r\n0 TRLR\r\n"), Kind::File, -1, 3, {}},
         {"invalid UTF-8", "bad8.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", Kind::File, -1, 3, {}},
         {"invalid UTF-8 read as UTF-8", "bad8u.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", Kind::File, kEncUtf8, 3,
          {}},
@@ -128,7 +132,7 @@ const std::vector<Case>& Table()
         {"a row of 1,000,000 characters", "lang.ged", "0 HEAD\n1 NOTE " + QByteArray(1000000, 'x') + "\n0 TRLR\n",
          Kind::File, -1, 3, {}},
         {"50 levels deep", "djup.ged", Deep(50), Kind::File, -1, 51, {}},
-        {"a 0-byte file named .ged", ".ged", "", Kind::File, -1, -1, kNotRead},
+        {"a 0-byte file named .ged", ".ged", "", Kind::File, -1, -1, kEmpty},
         {"a folder named like a GEDCOM file", "x.ged", "", Kind::Folder, -1, -1,
          "Kan inte läsa @: " + Reason(EISDIR)},
         {"a file that goes away once chosen", "borta.ged", "0 HEAD\n0 TRLR\n", Kind::Vanishing, -1, -1,
@@ -231,11 +235,36 @@ private Q_SLOTS:
 
     void badFiles_data();
     void badFiles();
+    void emptyFileResetsTheFigures();
     void failedSaveKeepsEarlierFile_data();
     void failedSaveKeepsEarlierFile();
     void failedSettingsWriteKeepsOldSettings_data();
     void failedSettingsWriteKeepsOldSettings();
 };
+
+// An empty file read after a corrected one: the figures and results of the
+// earlier file go, and the window says why nothing is corrected.
+void BadInputTest::emptyFileResetsTheFigures()
+{
+    Start();
+    const QString good = f.Path("bra.ged"), empty = f.Path("tom.ged");
+    f.WriteFile(good, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n0 @I1@ INDI\n1 BURI\n0 TRLR\n");
+    f.WriteFile(empty, "");
+    f.dialogs->QueueFile(good);
+    f.w->acOpen->trigger();
+    QVERIFY(!f.w->CorrectRows->text().isEmpty());
+    QVERIFY(!f.w->CorrectedRows->text().isEmpty());
+    QVERIFY(!f.w->CorrectedFile->IsEmpty());
+    const int before = f.MessageTexts().size();
+    f.dialogs->QueueFile(empty);
+    f.w->acOpen->trigger();
+    QCOMPARE(f.MessageTexts().mid(before), QStringList{QStringLiteral("Filen är tom.")});
+    QCOMPARE(f.w->RowToCorrect_2->text(), QStringLiteral("0"));
+    QVERIFY(f.w->CorrectRows->text().isEmpty());
+    QVERIFY(f.w->CorrectedRows->text().isEmpty());
+    QVERIFY(f.w->CorrectedFile->IsEmpty());
+    QVERIFY(f.w->CorrectedLines->IsEmpty());
+}
 
 void BadInputTest::badFiles_data()
 {
