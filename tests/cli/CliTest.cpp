@@ -55,6 +55,50 @@ protected:
     const std::string sample_ = ReadAll(KVISTRA_EXAMPLE);
 };
 
+// Small files of the kinds real exports hold, each with the file, message
+// and exit status that kvistra-cli gives for it (data/<name>.expected.ged is
+// the corrected file byte for byte).
+TEST(CliFixtures, EachGivesItsFileMessageAndStatus) {
+    struct Fixture {
+        std::string name;
+        std::vector<std::string> options;
+        int status;
+        std::string out, err;  // "@" stands for the source's path
+        bool corrected;        // a corrected file appears beside the source
+    };
+    const Fixture fixtures[] = {
+        {"conc-split", {}, 0, "@: 1 rättningar, 19 rader -> #\n", "", true},
+        {"valued-events", {}, 0, "@: 5 rättningar, 21 rader -> #\n", "", true},
+        {"gedcom-go-header", {"--gedcom-version", "5.5.1"}, 0, "@: 3 rättningar, 15 rader -> #\n", "", true},
+        {"mixed-case-dates", {"--locale", "sv_SE"}, 0, "@: 5 rättningar, 24 rader -> #\n", "", true},
+        {"own-submitter-link", {}, 0, "@: 3 rättningar, 13 rader -> #\n", "", true},
+        {"utf16le-without-mark", {}, 0, "@: 2 rättningar, 15 rader -> #\n", "", true},
+        {"utf16be-without-mark", {}, 0, "@: 2 rättningar, 15 rader -> #\n", "", true},
+        {"image-png", {}, 1, "", "@: ingen GEDCOM-fil (första raden är inte \"0 HEAD\")\n", false},
+        {"empty", {}, 1, "", "Kan inte rätta @: filen är tom\n", false},
+    };
+    const auto expand = [](std::string text, const std::string& source, const std::string& target) {
+        for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, source);
+        for (std::size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, target);
+        return text;
+    };
+    const std::string data = KVISTRA_CLI_DATA;
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        TempDir dir;
+        const std::string source = dir.Write(f.name + ".ged", ReadAll(data + "/" + f.name + ".ged"));
+        const std::string target = dir.File(f.name + "Corr_UTF-8.ged");
+        std::vector<std::string> args = f.options;
+        args.push_back(source);
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.status, f.status);
+        EXPECT_EQ(r.out, expand(f.out, source, target));
+        EXPECT_EQ(r.err, expand(f.err, source, target));
+        EXPECT_EQ(dir.EntryCount(), f.corrected ? 2 : 1);
+        if (f.corrected) EXPECT_EQ(ReadAll(target), ReadAll(data + "/" + f.name + ".expected.ged"));
+    }
+}
+
 TEST_F(Cli, HelpAndVersion) {
     const Result help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
