@@ -68,18 +68,6 @@ inline int Pieces(std::u16string_view s) {
     return n;
 }
 
-inline std::vector<std::u16string_view> SplitPieces(std::u16string_view s) {
-    std::vector<std::u16string_view> out;
-    if (s.empty()) return out;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = s.find(u"\r\n", from);
-        out.push_back(s.substr(from, at == std::u16string_view::npos ? std::u16string_view::npos : at - from));
-        if (at == std::u16string_view::npos) return out;
-        from = at + 2;
-    }
-}
-
 inline bool IsTrimmedText(std::u16string_view s) {
     return s.empty() || (s.front() > 32 && s.back() > 32);
 }
