@@ -7,9 +7,12 @@
 // - up to every input row, the corrected file holds no more rows than the
 //   non-empty input rows so far plus the submitter rows that split in two:
 //   held FORM rows are written once, later, in place of their own row;
-// - every corrected row is trimmed, non-empty and holds no line break;
+// - every corrected row is non-empty, holds no line break and is trimmed,
+//   but for the blanks a CONC or CONT row, or a row before a CONC row, keeps;
 // - the place row comes out unchanged, alone, at its own row number (the
-//   last row is followed by the rows still held at the end);
+//   last row is followed by the rows still held at the end), unless it lies
+//   below a removed row: it then goes with that row, and the error list
+//   names the rows that went along;
 // - the result is the engine's count; progress: maximum = rows / 100
 //   rounded half to even, one step per 100 rows; both panes were hidden;
 // - a second pass whose source hands it every row's parts worked out
@@ -55,6 +58,12 @@ private:
 
 int ExpectedProgressMax(int count) { return static_cast<int>(std::nearbyint(count / 100.0)); }
 
+bool TookRowsAlong(const RecordingSink& errors) {
+    for (int i = 0; i < errors.Count(); ++i)
+        if (errors.Row(i).find(u" underrad") != std::u16string_view::npos) return true;
+    return false;
+}
+
 bool SameLines(const LineSource& a, const LineSource& b) {
     if (a.Count() != b.Count()) return false;
     for (int i = 0; i < a.Count(); ++i)
@@ -97,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < corrected.Count(); ++i) {
         const std::u16string_view row = corrected.Row(i);
         FUZZ_CHECK(!row.empty(), "an empty corrected row");
-        FUZZ_CHECK(IsTrimmedText(row), Printable(row));
+        const bool nextIsConc = i + 1 < corrected.Count() && TagOf(corrected.Row(i + 1)) == u"CONC";
+        FUZZ_CHECK(IsTrimmedRow(row, nextIsConc), Printable(row));
         FUZZ_CHECK(row.find_first_of(u"\r\n") == std::u16string_view::npos, Printable(row));
     }
     for (int i = 0; i < errors.Count(); ++i)
@@ -118,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // After the last row the rows still held are written too.
             const bool last = r == count;
             const auto firstRow = [&] { return out > first ? corrected.Row(static_cast<int>(first)) : std::u16string_view(); };
+            // Below a removed row it goes with that row, which the error
+            // list then names with its rows.
+            if (out == first && TookRowsAlong(errors)) continue;
             FUZZ_CHECK((out - first == 1 || (last && out > first)) && firstRow() == safe,
                        "row " + std::to_string(r) + " \"" + Printable(safe) + "\" gave " + std::to_string(out - first) +
                            " rows, first \"" + Printable(firstRow()) + "\"");

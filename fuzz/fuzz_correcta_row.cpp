@@ -3,7 +3,8 @@
 // order the input gives them (the engine carries state from row to row).
 //
 // Properties, for every row:
-// - the result is trimmed and holds no empty row, no lone CR and no lone LF;
+// - the result holds no empty row, no lone CR and no lone LF, and each of
+//   its rows is trimmed, but for the blanks a CONC or CONT row keeps;
 // - the result and the row the pass writes after it (FAddRow) are at most
 //   one row, plus one for a submitter record that is split, plus the rows
 //   that were held back before this row (a released or flushed FORM row);
@@ -43,9 +44,16 @@ void CheckRow(TGedCom_Converts& engine, std::u16string_view row, LineSink& error
                "\", FAddRow \"" + Printable(engine.FAddRow) + "\"";
     };
 
-    FUZZ_CHECK(IsTrimmedText(result), where());
     FUZZ_CHECK(!HasLoneBreak(result), where());
-    FUZZ_CHECK(result.find(u"\r\n\r\n") == std::u16string::npos, where());
+    for (std::size_t from = 0; from < result.size();) {
+        const std::size_t brk = result.find(u"\r\n", from);
+        const std::size_t end = brk == std::u16string::npos ? result.size() : brk;
+        const std::u16string_view piece = std::u16string_view(result).substr(from, end - from);
+        FUZZ_CHECK(!piece.empty() && IsTrimmedRow(piece, false), where());
+        if (brk == std::u16string::npos) break;
+        from = brk + 2;
+        FUZZ_CHECK(from < result.size(), where());
+    }
     if (row.empty()) FUZZ_CHECK(result.empty(), where());
 
     const int rows = Pieces(result) + Pieces(engine.FAddRow);

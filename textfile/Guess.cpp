@@ -92,13 +92,14 @@ bool IsUtf8File(const std::string& path) {
     struct stat st {};
     Fd fd(OpenForReading(path, st));
     if (fd.get() < 0) return false;
-    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    const std::size_t chunk = ReadChunkFor(st);
+    std::unique_ptr<char[]> buf(new char[chunk]);
     Utf8Validator v;
     for (;;) {
-        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
         if (got < 0) return false;
         if (!v.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got)))) return false;
-        if (static_cast<std::size_t>(got) < kReadChunk) break;
+        if (static_cast<std::size_t>(got) < chunk) break;
     }
     return v.Complete();
 }
@@ -151,9 +152,10 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
     std::unique_ptr<RowCounter> counter, utf8Counter;
     Utf8Validator validator;
     bool validUtf8 = true;
-    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    const std::size_t chunk = ReadChunkFor(st);
+    std::unique_ptr<char[]> buf(new char[chunk]);
     for (bool first = true;; first = false) {
-        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
         if (got < 0) {
             error = ReadErrorMessage(path, errno);
             return false;
@@ -172,7 +174,7 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
             validUtf8 = validator.Feed(piece);
             utf8Counter->Feed(piece);
         }
-        if (piece.size() < kReadChunk) break;
+        if (piece.size() < chunk) break;
     }
     validUtf8 = validUtf8 && validator.Complete();
     if (encoding < 0) {
