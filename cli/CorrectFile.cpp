@@ -28,8 +28,10 @@ void Message(const Streams& s, const std::string& text) { std::fprintf(s.message
 
 void WarnUnmappable(const Streams& s, const std::string& file, const EncodeReport& r, int encoding) {
     if (r.unmappable == 0) return;
-    std::fprintf(s.messages, "%s: %d tecken kan inte sparas som %s, första på rad %d\n", file.c_str(), r.unmappable,
-                 ToUtf8(Encoding(encoding).text).c_str(), r.firstRow);
+    // ANSEL, GEDCOM's own character set, holds the letters ASCII cannot.
+    std::fprintf(s.messages, "%s: %d tecken kan inte sparas som %s, första på rad %d%s\n", file.c_str(), r.unmappable,
+                 ToUtf8(Encoding(encoding).text).c_str(), r.firstRow,
+                 encoding == kEncAscii ? "; --save-encoding ANSEL behåller å, ä, ö och andra västeuropeiska bokstäver" : "");
 }
 
 void ReportEmpty(const Streams& s, const std::string& path) {

@@ -23,11 +23,13 @@ struct OptionInfo {
 constexpr std::array<OptionInfo, 10> kOptions{{
     {"--read-encoding", Opt::ReadEncoding, true, "NAMN|auto",
      "Läs filen i denna kodning. auto (standard): \"UTF-8\" när filen är giltig\n"
-     "UTF-8, \"UNICODE\" eller \"Big-endian\" vid ett UTF-16-märke, annars \"okänd\"\n"
+     "UTF-8, \"UNICODE\" eller \"Big-endian\" vid ett UTF-16-märke, \"ANSEL\" när\n"
+     "filhuvudet anger CHAR ANSEL och byten läses som ANSEL, annars \"okänd\"\n"
      "(windows-1252)."},
     {"--save-encoding", Opt::SaveEncoding, true, "NAMN",
      "Spara i denna kodning. Standard: efter filhuvudets version (5.5.1 ->\n"
-     "\"UTF-8\", 5.5 -> \"ASCII\"), annars \"UTF-8\"."},
+     "\"UTF-8\", 5.5 -> \"ASCII\"), annars \"UTF-8\". \"ANSEL\" (Gedcoms egen\n"
+     "teckenuppsättning) behåller å, ä och ö i en 5.5-fil."},
     {"--gedcom-version", Opt::GedcomVersion, true, "5.5|5.5.1",
      "Skriv om filhuvudets första \"2 VERS\"-rad vid eller efter GEDC-raden till\n"
      "denna version innan filen rättas."},
@@ -158,7 +160,8 @@ std::string HelpText() {
     t +=
         "\n"
         "Kodningar (skiftläge spelar ingen roll): okänd, ASCII, UTF-7, UTF-8, UNICODE,\n"
-        "ANSI, Big-endian, samt utf8, utf-16le, utf-16be, cp1252, windows-1252, us-ascii.\n"
+        "ANSI, Big-endian, ANSEL, samt utf8, utf-16le, utf-16be, cp1252, windows-1252,\n"
+        "us-ascii, utf7, z39.47.\n"
         "\n"
         "Slutstatus: 0 när alla filer är klara, 1 när någon fil inte kunde läsas eller\n"
         "skrivas (de andra filerna görs ändå), 2 vid felaktig användning.\n";

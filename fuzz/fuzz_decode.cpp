@@ -1,4 +1,4 @@
-// Decoding arbitrary bytes in each of the seven encodings, and encoding the
+// Decoding arbitrary bytes in each of the eight encodings, and encoding the
 // rows back.
 //
 // Properties, per encoding:
@@ -10,8 +10,11 @@
 // - LineEncoder taken in pieces (TakeBytes / ClearBytes between rows) writes
 //   the same bytes as EncodeLines in one piece, with the same report;
 // - valid UTF-8 decoded as "UTF-8" and even-length, well-paired UTF-16 decoded
-//   as "UNICODE" / "Big-endian" give back exactly their bytes (less the mark).
+//   as "UNICODE" / "Big-endian" give back exactly their bytes (less the mark);
+// - ANSEL text is composed (NFC), and decoding it in two pieces, cut anywhere
+//   (marks at the end of the first wait for their letter), gives the whole.
 
+#include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 
 #include "FuzzSupport.h"
@@ -118,6 +121,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((e == kEncUnicode || e == kEncBigEndian) && body.size() % 2 == 0) {
             const std::u16string units = Utf16Units(body, e == kEncBigEndian);
             if (WellPaired(units)) FUZZ_CHECK(moved.text == units, where + ": valid UTF-16 changed");
+        }
+        if (e == kEncAnsel) {
+            UErrorCode err = U_ZERO_ERROR;
+            const UNormalizer2* nfc = unorm2_getNFCInstance(&err);
+            FUZZ_CHECK(unorm2_isNormalized(nfc, moved.text.data(), static_cast<int32_t>(moved.text.size()), &err) &&
+                           U_SUCCESS(err),
+                       where + ": not composed");
+            const std::size_t cut = bytes.empty() ? 0 : cuts % (bytes.size() + 1);
+            TextDecoder decoder(e);
+            std::u16string buffer;
+            std::size_t used = 0;
+            decoder.Decode(bytes.substr(0, cut), false, buffer, used);
+            decoder.Decode(bytes.substr(cut), true, buffer, used);
+            FUZZ_CHECK(std::u16string_view(buffer.data(), used) == moved.text,
+                       where + ": in two pieces cut at " + std::to_string(cut));
         }
     }
     return 0;

@@ -5,7 +5,8 @@
 //   (no overlong forms, no surrogates, nothing above U+10FFFF, nothing cut off);
 // - IsUtf8File on the same bytes in a file agrees with IsUtf8Bytes;
 // - GuessReadEncoding: FF FE gives "UNICODE", FE FF "Big-endian", else
-//   "UTF-8" exactly when the bytes are valid UTF-8, else "okänd".
+//   "UTF-8" exactly when the bytes are valid UTF-8, else "ANSEL" or "okänd" as
+//   GuessReadEncodingOfBytes says of the same bytes.
 
 #include "FuzzSupport.h"
 #include "TextFile.h"
@@ -55,9 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const MemoryFile file(bytes);
     FUZZ_CHECK(IsUtf8File(file.path()) == valid, "IsUtf8File differs from IsUtf8Bytes");
-    int expected = valid ? kEncUtf8 : kEncUnknown;
+    // A file that is no UTF-8 may be guessed as ANSEL, by its bytes alone.
+    const int guessed = GuessReadEncodingOfBytes(bytes);
+    int expected = valid ? kEncUtf8 : guessed == kEncAnsel ? kEncAnsel : kEncUnknown;
     if (bytes.substr(0, 2) == "\xFF\xFE") expected = kEncUnicode;
     if (bytes.substr(0, 2) == "\xFE\xFF") expected = kEncBigEndian;
     FUZZ_CHECK(GuessReadEncoding(file.path()) == expected, "GuessReadEncoding");
+    FUZZ_CHECK(guessed == expected, "GuessReadEncodingOfBytes differs from GuessReadEncoding");
     return 0;
 }

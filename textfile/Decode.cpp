@@ -1,5 +1,6 @@
 #include "Decode.h"
 
+#include "Ansel.h"
 #include "ByteTable.h"
 #include "FileIo.h"
 #include "TextFileDetail.h"
@@ -100,14 +101,16 @@ void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& line
 // ---------------------------------------------------------------- decoding
 
 struct TextDecoder::Impl {
-    explicit Impl(int e) : encoding(Normalized(e)), gate(Encoding(encoding).bom), table(SingleByteTable(encoding)) {
-        if (table) return;  // a code page whose bytes the table decodes needs no converter
-        cnv = OpenConverter(encoding);
+    explicit Impl(int e)
+        : encoding(Normalized(e)), cnv(OpenConverter(encoding)), gate(Encoding(encoding).bom),
+          table(SingleByteTable(encoding)) {
+        if (encoding == kEncAnsel) ansel = std::make_unique<AnselDecoder>();
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_setToUCallBack(cnv.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
+        if (cnv) ucnv_setToUCallBack(cnv.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
     }
 
     void Convert(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used) {
+        if (ansel) return ansel->Decode(bytes, last, buffer, used);
         if (table) {
             if (buffer.size() - used < bytes.size()) buffer.resize(used + bytes.size() + 64);
             table->Decode(bytes, buffer.data() + used);
@@ -130,6 +133,7 @@ struct TextDecoder::Impl {
     ConverterPtr cnv;
     MarkGate gate;
     const ByteTable* table;
+    std::unique_ptr<AnselDecoder> ansel;
     std::string head;
 };
 
@@ -167,15 +171,14 @@ bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::
     PrepareBuffer(result.text, ExpectedUnits(size, encoding) + 16);
     std::size_t used = 0;
     TextDecoder decoder(encoding);
-    const std::size_t chunk = ReadChunkFor(st);
-    std::unique_ptr<char[]> buf(new char[chunk]);
+    std::unique_ptr<char[]> buf(new char[kReadChunk]);
     for (;;) {
-        const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
+        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
         if (got < 0) {
             error = ReadErrorMessage(path, errno);
             return false;
         }
-        const bool last = static_cast<std::size_t>(got) < chunk;
+        const bool last = static_cast<std::size_t>(got) < kReadChunk;
         decoder.Decode(std::string_view(buf.get(), static_cast<std::size_t>(got)), last, result.text, used);
         if (last) break;
     }

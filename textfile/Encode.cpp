@@ -1,5 +1,6 @@
 #include "Encode.h"
 
+#include "Ansel.h"
 #include "ByteTable.h"
 #include "TextFileDetail.h"
 
@@ -66,6 +67,7 @@ bool HasSurrogate(std::u16string_view text) {
 
 // Number of characters in a row that the encoding cannot hold.
 int CountUnmappable(std::u16string_view line, int encoding) {
+    if (encoding == kEncAnsel) return AnselUnencodable(line);
     // The UTF encodings hold everything but a lone surrogate.
     if (IsUnicodeEncoding(encoding) && !HasSurrogate(line)) return 0;
     int count = 0;
@@ -100,11 +102,10 @@ struct LineEncoder::Converter {
 };
 
 LineEncoder::LineEncoder(int encoding)
-    : encoding_(Normalized(encoding)),
-      direct_(encoding_ == kEncUtf8 || encoding_ == kEncUnicode || encoding_ == kEncBigEndian) {
-    // UTF-8 and UTF-16 need no converter, and their rows wait for none.
-    if (!direct_) cnv_.reset(new Converter{OpenConverter(encoding_)});
-    if (!direct_ && !IsUnicodeEncoding(encoding_)) {
+    : encoding_(Normalized(encoding)), cnv_(new Converter{OpenConverter(encoding_)}),
+      direct_(encoding_ == kEncUtf8 || encoding_ == kEncUnicode || encoding_ == kEncBigEndian ||
+              encoding_ == kEncAnsel) {
+    if (cnv_->cnv && !IsUnicodeEncoding(encoding_)) {
         UErrorCode err = U_ZERO_ERROR;
         static const UChar kQuestion = u'?';
         ucnv_setSubstString(cnv_->cnv.get(), &kQuestion, 1, &err);
@@ -114,6 +115,7 @@ LineEncoder::LineEncoder(int encoding)
         std::memcpy(Room(bom.size()), bom.data(), bom.size());
         used_ += bom.size();
     }
+    pending_.reserve(kEncodeChunk + 1024);
 }
 
 LineEncoder::~LineEncoder() = default;
@@ -208,6 +210,16 @@ char* PutUtf8(std::u16string_view line, std::size_t& i, char* p, int& lone) {
 }  // namespace
 
 int LineEncoder::AddDirect(std::u16string_view line) {
+    if (encoding_ == kEncAnsel) {
+        // At most four bytes a unit (three marks and the letter), and the break.
+        char* const begin = Room(line.size() * 4 + 2);
+        int unencodable = 0;
+        char* p = PutAnselRow(line, begin, unencodable);
+        *p++ = '\r';
+        *p++ = '\n';
+        used_ += static_cast<std::size_t>(p - begin);
+        return unencodable;
+    }
     // At most three bytes a unit (a pair of four bytes is two units), the
     // break, and room for eight bytes written at once.
     char* const begin = Room(line.size() * 3 + 12);

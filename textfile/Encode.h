@@ -51,8 +51,9 @@ public:
 
 private:
     void Convert(bool flush);
-    // UTF-8 and UTF-16 are written here without a converter; returns the
-    // number of lone surrogates (written as U+FFFD).
+    // UTF-8, UTF-16 and ANSEL are written here without a converter; returns
+    // the number of characters the encoding cannot hold (in UTF-8 and UTF-16
+    // lone surrogates, written as U+FFFD).
     int AddDirect(std::u16string_view line);
 
     int encoding_;

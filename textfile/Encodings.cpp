@@ -22,13 +22,14 @@ constexpr std::array<EncodingInfo, kEncodingCount> kEncodings{{
     {u"UNICODE", "UTF-16LE", "\xFF\xFE", u"Corr_UNICODE.ged"},
     {u"ANSI", kAnsiCodePage, {}, u"Corr_ANSI.ged"},
     {u"Big-endian", "UTF-16BE", "\xFE\xFF", u"Corr_Big_e.ged"},
+    {u"ANSEL", nullptr, {}, u"Corr_ANSEL.ged"},
 }};
 
 struct Alias {
     std::string_view name;
     int encoding;
 };
-constexpr std::array<Alias, 8> kAliases{{
+constexpr std::array<Alias, 9> kAliases{{
     {"utf-8", kEncUtf8},
     {"utf8", kEncUtf8},
     {"utf-16le", kEncUnicode},
@@ -37,6 +38,7 @@ constexpr std::array<Alias, 8> kAliases{{
     {"windows-1252", kEncAnsi},
     {"us-ascii", kEncAscii},
     {"utf7", kEncUtf7},
+    {"z39.47", kEncAnsel},
 }};
 
 }  // namespace
@@ -52,24 +54,11 @@ void U_CALLCONV ToUnicodeReplace(const void*, UConverterToUnicodeArgs* args, con
     ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, err);
 }
 
-// Opening a converter looks its name up among ICU's aliases and sets up its
-// tables: each entry's converter is opened once, and copies of it serve from
-// then on. A copy starts as the original was opened; the original is never
-// used itself, so copies can be made on any thread.
 ConverterPtr OpenConverter(int encoding) {
-    static const std::array<ConverterPtr, kEncodingCount> opened = [] {
-        std::array<ConverterPtr, kEncodingCount> all;
-        for (int i = 0; i < kEncodingCount; ++i) {
-            UErrorCode err = U_ZERO_ERROR;
-            all[static_cast<std::size_t>(i)].reset(ucnv_open(Encoding(i).converter, &err));
-            if (U_FAILURE(err)) all[static_cast<std::size_t>(i)].reset();
-        }
-        return all;
-    }();
-    const UConverter* original = opened[static_cast<std::size_t>(Normalized(encoding))].get();
-    if (original == nullptr) return nullptr;
+    const char* name = Encoding(encoding).converter;
+    if (!name) return nullptr;
     UErrorCode err = U_ZERO_ERROR;
-    ConverterPtr cnv(ucnv_clone(original, &err));
+    ConverterPtr cnv(ucnv_open(name, &err));
     if (U_FAILURE(err)) cnv.reset();
     return cnv;
 }

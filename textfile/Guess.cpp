@@ -1,10 +1,15 @@
 #include "Decode.h"
 
+#include "Ansel.h"
 #include "FileIo.h"
 #include "TextFileDetail.h"
 
 #include <sys/stat.h>
 
+#include <unicode/unorm2.h>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -64,6 +69,139 @@ private:
     bool ok_ = true;
 };
 
+// Whether a file that is no UTF-8 is ANSEL: its header declares "1 CHAR
+// ANSEL" and its bytes above 0x7F read as ANSEL far better than as
+// windows-1252. Holger declares ANSEL in files it writes in windows-1252,
+// so the declaration alone decides nothing. ANSEL text has no byte that
+// ANSEL leaves undefined, puts every run of marks before a letter, and its
+// marks mostly make one character with their letter (ä, é, å); the bytes
+// of å, ä, ö, Å, Ä, Ö and é in windows-1252 are not its most frequent ones.
+// Fed piece by piece; stops looking once the answer is no.
+class AnselEvidence {
+public:
+    bool Alive() const { return alive_; }
+
+    void Feed(std::string_view bytes) {
+        if (!alive_) return;
+        if (!headerDone_) ReadHeader(bytes);
+        if (headerDone_ && !declared_) alive_ = false;
+        auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto end = p + bytes.size();
+        while (alive_ && p < end) {
+            if (mark_ == 0) {
+                while (end - p >= 8) {  // eight ASCII bytes at a time
+                    std::uint64_t w;
+                    std::memcpy(&w, p, 8);
+                    if (w & 0x8080808080808080ull) break;
+                    p += 8;
+                }
+                if (p == end) break;
+            }
+            Byte(*p++);
+        }
+    }
+
+    // After the last piece.
+    bool Says() const {
+        if (!alive_ || mark_ != 0 || (!headerDone_ && !DeclaredIn(head_)) || high_ == 0) return false;
+        if (runs_ > 0 && composing_ * 10 < runs_ * 9) return false;
+        std::size_t most = 0;
+        for (const std::size_t c : counts_) most = std::max(most, c);
+        for (const unsigned char b : {0xE4, 0xE5, 0xF6, 0xC4, 0xC5, 0xD6, 0xE9})
+            if (counts_[b - 0x80] == most) return false;
+        return true;
+    }
+
+private:
+    static bool IsLetter(unsigned char b) {
+        if (b < 0x80) return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+        return (b >= 0xA1 && b <= 0xA6) || b == 0xAC || b == 0xAD || (b >= 0xB1 && b <= 0xB6) || b == 0xB8 ||
+               b == 0xBA || b == 0xBC || b == 0xBD;
+    }
+
+    void Byte(unsigned char b) {
+        if (b >= 0x80) {
+            ++high_;
+            ++counts_[b - 0x80];
+            const int kind = AnselByteKind(b);
+            if (kind == 0) {
+                alive_ = false;
+                return;
+            }
+            if (kind == 2) {
+                if (mark_ == 0) mark_ = b;
+                return;
+            }
+        }
+        if (mark_ == 0) return;
+        // The letter after a run of marks.
+        if (!IsLetter(b)) {
+            alive_ = false;
+            return;
+        }
+        ++runs_;
+        if (b < 0x80 && unorm2_composePair(Nfc(), b, AnselUnit(mark_)) > 0) ++composing_;
+        mark_ = 0;
+    }
+
+    // The header: its rows up to the first record after it.
+    void ReadHeader(std::string_view bytes) {
+        const std::size_t take = std::min(bytes.size(), kHeaderBytes - head_.size());
+        head_.append(bytes.substr(0, take));
+        const std::size_t next = head_.find("\n0 ");
+        const std::size_t nextCr = head_.find("\r0 ");
+        const std::size_t endOfHead = std::min(next, nextCr);
+        if (endOfHead == std::string::npos && head_.size() < kHeaderBytes) return;
+        headerDone_ = true;
+        declared_ = DeclaredIn(std::string_view(head_).substr(0, endOfHead));
+        std::string().swap(head_);
+    }
+
+    // A row "1 CHAR ANSEL" (blanks around the parts allowed, ANSEL in any case).
+    static bool DeclaredIn(std::string_view head) {
+        while (!head.empty()) {
+            const std::size_t stop = std::min(head.find('\n'), head.find('\r'));
+            std::string_view row = head.substr(0, stop);
+            head.remove_prefix(stop == std::string_view::npos ? head.size() : stop + 1);
+            const auto trim = [](std::string_view& t) {
+                while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+                while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+            };
+            trim(row);
+            if (!row.starts_with("1 ")) continue;
+            row.remove_prefix(2);
+            trim(row);
+            if (!row.starts_with("CHAR ")) continue;
+            row.remove_prefix(5);
+            trim(row);
+            if (row.size() == 5 && (row[0] | 0x20) == 'a' && (row[1] | 0x20) == 'n' && (row[2] | 0x20) == 's' &&
+                (row[3] | 0x20) == 'e' && (row[4] | 0x20) == 'l')
+                return true;
+        }
+        return false;
+    }
+
+    static const UNormalizer2* Nfc() {
+        static const UNormalizer2* nfc = [] {
+            UErrorCode err = U_ZERO_ERROR;
+            return unorm2_getNFCInstance(&err);
+        }();
+        return nfc;
+    }
+
+    static constexpr std::size_t kHeaderBytes = 64 * 1024;
+    std::string head_;
+    bool headerDone_ = false, declared_ = false, alive_ = true;
+    unsigned char mark_ = 0;  // the first mark of a run still waiting for its letter
+    std::array<std::size_t, 128> counts_{};
+    std::size_t high_ = 0, runs_ = 0, composing_ = 0;
+};
+
+// The guess once the bytes have been looked at.
+int Guessed(bool validUtf8, const AnselEvidence& ansel) {
+    return validUtf8 ? kEncUtf8 : ansel.Says() ? kEncAnsel : kEncUnknown;
+}
+
 }  // namespace
 
 int Utf16WithoutMark(std::string_view head) {
@@ -92,14 +230,13 @@ bool IsUtf8File(const std::string& path) {
     struct stat st {};
     Fd fd(OpenForReading(path, st));
     if (fd.get() < 0) return false;
-    const std::size_t chunk = ReadChunkFor(st);
-    std::unique_ptr<char[]> buf(new char[chunk]);
+    std::unique_ptr<char[]> buf(new char[kReadChunk]);
     Utf8Validator v;
     for (;;) {
-        const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
+        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
         if (got < 0) return false;
         if (!v.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got)))) return false;
-        if (static_cast<std::size_t>(got) < chunk) break;
+        if (static_cast<std::size_t>(got) < kReadChunk) break;
     }
     return v.Complete();
 }
@@ -116,14 +253,33 @@ int GuessReadEncoding(const std::string& path) {
         if (start.starts_with(Encoding(kEncBigEndian).bom)) return kEncBigEndian;
         if (const int utf16 = Utf16WithoutMark(start); utf16 >= 0) return utf16;
     }
-    return IsUtf8File(path) ? kEncUtf8 : kEncUnknown;
+    // One read: UTF-8 is looked for while the bytes may still be it, ANSEL
+    // while they may still be that.
+    Fd fd(OpenForReading(path, st));
+    if (fd.get() < 0) return kEncUnknown;
+    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    Utf8Validator v;
+    AnselEvidence ansel;
+    bool utf8 = true;
+    for (;;) {
+        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        if (got < 0) return kEncUnknown;
+        const std::string_view piece(buf.get(), static_cast<std::size_t>(got));
+        utf8 = utf8 && v.Feed(piece);
+        ansel.Feed(piece);
+        if (static_cast<std::size_t>(got) < kReadChunk || (!utf8 && !ansel.Alive())) break;
+    }
+    return Guessed(utf8 && v.Complete(), ansel);
 }
 
 int GuessReadEncodingOfBytes(std::string_view bytes) {
     if (bytes.starts_with(Encoding(kEncUnicode).bom)) return kEncUnicode;
     if (bytes.starts_with(Encoding(kEncBigEndian).bom)) return kEncBigEndian;
     if (const int utf16 = Utf16WithoutMark(bytes); utf16 >= 0) return utf16;
-    return IsUtf8Bytes(bytes) ? kEncUtf8 : kEncUnknown;
+    if (IsUtf8Bytes(bytes)) return kEncUtf8;
+    AnselEvidence ansel;
+    ansel.Feed(bytes);
+    return Guessed(false, ansel);
 }
 
 bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::string& error) {
@@ -151,11 +307,11 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
     const bool guess = encoding < 0;
     std::unique_ptr<RowCounter> counter, utf8Counter;
     Utf8Validator validator;
+    AnselEvidence ansel;
     bool validUtf8 = true;
-    const std::size_t chunk = ReadChunkFor(st);
-    std::unique_ptr<char[]> buf(new char[chunk]);
+    std::unique_ptr<char[]> buf(new char[kReadChunk]);
     for (bool first = true;; first = false) {
-        const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
+        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
         if (got < 0) {
             error = ReadErrorMessage(path, errno);
             return false;
@@ -174,11 +330,13 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
             validUtf8 = validator.Feed(piece);
             utf8Counter->Feed(piece);
         }
-        if (piece.size() < chunk) break;
+        // ANSEL's rows are counted as windows-1252's: a byte is a unit of CR or LF in both.
+        if (utf8Counter) ansel.Feed(piece);
+        if (piece.size() < kReadChunk) break;
     }
     validUtf8 = validUtf8 && validator.Complete();
     if (encoding < 0) {
-        encoding = validUtf8 ? kEncUtf8 : kEncUnknown;
+        encoding = Guessed(validUtf8, ansel);
         if (validUtf8) counter = std::move(utf8Counter);
     }
     survey.encoding = Normalized(encoding);

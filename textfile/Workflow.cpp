@@ -109,6 +109,23 @@ std::string NulRowsMessage(int rows) {
            " NUL-tecken: fel läskodning?";
 }
 
+std::vector<int> CharRowsNaming(const LineSource& rows, int encoding) {
+    std::vector<int> found;
+    const std::u16string_view text = Encoding(encoding).text;
+    for (int i = 0; i < rows.Count(); ++i) {
+        const std::u16string_view row = rows.Line(i);
+        if (row.size() == 7 + text.size() && row[0] != u'0' && row.substr(2, 5) == u"CHAR " && row.substr(7) == text)
+            found.push_back(i);
+    }
+    return found;
+}
+
+std::u16string CharRowRenamed(std::u16string_view row, int encoding) {
+    std::u16string out(row.substr(0, 7));
+    out += Encoding(encoding).text;
+    return out;
+}
+
 std::u16string VersionRow(int version) {
     std::u16string row(u"2 VERS ");
     row += kVersionTexts[version == kVersion551 ? 1 : 0];

@@ -50,6 +50,15 @@ int RowsWithNul(const std::vector<std::u16string_view>& rows);
 // The report of such rows: "N rader innehåller NUL-tecken: fel läskodning?".
 std::string NulRowsMessage(int rows);
 
+// The rows in which the correction named the save encoding: a CHAR row
+// (the tag at the 3rd character, a level other than 0) whose text from the
+// 8th character on is the entry text of encoding.
+std::vector<int> CharRowsNaming(const LineSource& rows, int encoding);
+
+// Such a row naming another encoding instead: its first 7 characters and the
+// entry text of encoding.
+std::u16string CharRowRenamed(std::u16string_view row, int encoding);
+
 // The version row a choice writes: "2 VERS " and the version's text.
 std::u16string VersionRow(int version);
 

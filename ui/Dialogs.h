@@ -10,8 +10,9 @@ class QWidget;
 
 namespace kvistra {
 
-enum class MsgButtons { Ok, OkCancel, YesNo };
-enum class MsgAnswer { Ok, Cancel, Yes, No };
+// OkCancelOther: OK, Cancel and one more answer with a caption of its own.
+enum class MsgButtons { Ok, OkCancel, YesNo, OkCancelOther };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Other };
 
 // What the open-file dialog is set up with. The filter is in Qt's form
 // ("Gedcom filer (*.ged)"); an empty title means the platform's own.
@@ -28,6 +29,14 @@ public:
     virtual ~Dialogs() = default;
     // text and title exactly as the window words them; "\r" breaks a line.
     virtual MsgAnswer Message(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons) = 0;
+    // A question with OK, Cancel and a third answer captioned other, which
+    // gives MsgAnswer::Other. By default the question without the third answer.
+    virtual MsgAnswer MessageWithOther(QWidget* parent, const QString& text, const QString& title,
+                                       const QString& other)
+    {
+        (void)other;
+        return Message(parent, text, title, MsgButtons::OkCancel);
+    }
     // True with the chosen full path in chosen; false when the user cancels.
     virtual bool OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) = 0;
     // The same dialog allowing several existing files. By default it is the

@@ -218,6 +218,9 @@ private:
     // Saving.
     void rgSaveFileType_2Click();
     int SaveEncoding() const;
+    // The answer "Spara som ANSEL": the save choice becomes ANSEL, the CHAR
+    // rows say so, and the corrected pane is saved again.
+    void SaveAsAnsel();
 
     // Launching: starts aProgram with aFileName as its one argument, or opens
     // the document or address aProgram when aFileName is empty; an empty

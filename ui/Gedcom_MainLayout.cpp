@@ -109,7 +109,7 @@ W* Named(W* w, const char* name, const char16_t* hint = nullptr)
 
 const QStringList kEncodingTexts = {QStringLiteral("okänd"), QStringLiteral("ASCII"),   QStringLiteral("UTF-7"),
                                     QStringLiteral("UTF-8"), QStringLiteral("UNICODE"), QStringLiteral("ANSI"),
-                                    QStringLiteral("Big-endian")};
+                                    QStringLiteral("Big-endian"), QStringLiteral("ANSEL")};
 
 }  // namespace
 

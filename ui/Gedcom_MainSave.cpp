@@ -14,6 +14,7 @@
 #include "Pane.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
+#include "Workflow.h"
 
 namespace kvistra {
 
@@ -84,7 +85,16 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
                                     .arg(report.unmappable)
                                     .arg(QStringView(Encoding(encoding).text.data(), static_cast<qsizetype>(Encoding(encoding).text.size())).toString())
                                     .arg(report.firstRow);
-            if (dialogs_.Message(this, ask, QStringLiteral("Spara rättad fil"), MsgButtons::OkCancel) != MsgAnswer::Ok)
+            const QString title = QStringLiteral("Spara rättad fil");
+            // ANSEL, GEDCOM's own character set, holds the letters ASCII cannot.
+            const MsgAnswer answer =
+                encoding == kEncAscii ? dialogs_.MessageWithOther(this, ask, title, QStringLiteral("Spara som ANSEL"))
+                                      : dialogs_.Message(this, ask, title, MsgButtons::OkCancel);
+            if (answer == MsgAnswer::Other) {
+                SaveAsAnsel();
+                return;
+            }
+            if (answer != MsgAnswer::Ok)
                 return;  // nothing written, nothing chained
         }
         // The new file takes the old one's place only when it is whole; a
@@ -106,6 +116,20 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
     }
     if (!Manual())
         RunStep(3);
+}
+
+void TGedcom_MainForm::SaveAsAnsel()
+{
+    // The choice empties the corrected pane; its text, edits included, comes
+    // back with the CHAR rows that named ASCII naming ANSEL, and is saved so.
+    const int before = SaveEncoding();
+    const QString text = CorrectedFile->PaneText();
+    rgSaveFileType_2->SetItemIndex(kEncAnsel);
+    CorrectedFile->SetPaneText(text);
+    const ViewLineList rows(RowsOf(text));
+    for (const int i : CharRowsNaming(rows, before))
+        CorrectedFile->ReplaceRow(i, QString::fromStdU16String(CharRowRenamed(rows.Line(i), kEncAnsel)));
+    acCorrectedFileSaveExecute();
 }
 
 void TGedcom_MainForm::acSaveErrorlistExecute()

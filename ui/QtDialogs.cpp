@@ -1,19 +1,42 @@
 #include "QtDialogs.h"
 
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kvistra {
 
-MsgAnswer TQtDialogs::Message(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons)
+namespace {
+void SetUp(QMessageBox& box, const QString& text, const QString& title)
 {
-    QMessageBox box(parent);
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(title);
     // The window's texts break lines with a carriage return.
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
+}
+}  // namespace
+
+MsgAnswer TQtDialogs::MessageWithOther(QWidget* parent, const QString& text, const QString& title,
+                                       const QString& other)
+{
+    QMessageBox box(parent);
+    SetUp(box, text, title);
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    QAbstractButton* third = box.addButton(other, QMessageBox::AcceptRole);
+    box.exec();
+    if (box.clickedButton() == third)
+        return MsgAnswer::Other;
+    return box.clickedButton() == box.button(QMessageBox::Ok) ? MsgAnswer::Ok : MsgAnswer::Cancel;
+}
+
+MsgAnswer TQtDialogs::Message(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons)
+{
+    QMessageBox box(parent);
+    SetUp(box, text, title);
     switch (buttons) {
     case MsgButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -27,6 +50,8 @@ MsgAnswer TQtDialogs::Message(QWidget* parent, const QString& text, const QStrin
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+    case MsgButtons::OkCancelOther:
+        return MessageWithOther(parent, text, title, QString());
     }
     return MsgAnswer::Cancel;
 }

@@ -7,19 +7,33 @@ MsgAnswer Cautious(MsgButtons buttons)
 {
     switch (buttons) {
     case MsgButtons::Ok: return MsgAnswer::Ok;
-    case MsgButtons::OkCancel: return MsgAnswer::Cancel;
+    case MsgButtons::OkCancel:
+    case MsgButtons::OkCancelOther: return MsgAnswer::Cancel;
     case MsgButtons::YesNo: return MsgAnswer::No;
     }
     return MsgAnswer::Cancel;
 }
 }  // namespace
 
-MsgAnswer TScriptedDialogs::Message(QWidget*, const QString& text, const QString& title, MsgButtons buttons)
+MsgAnswer TScriptedDialogs::MessageWithOther(QWidget* parent, const QString& text, const QString& title,
+                                             const QString& other)
+{
+    return Ask(parent, text, title, MsgButtons::OkCancelOther, other);
+}
+
+MsgAnswer TScriptedDialogs::Message(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons)
+{
+    return Ask(parent, text, title, buttons, QString());
+}
+
+MsgAnswer TScriptedDialogs::Ask(QWidget*, const QString& text, const QString& title, MsgButtons buttons,
+                                const QString& other)
 {
     Asked a;
     a.text = text;
     a.title = title;
     a.buttons = buttons;
+    a.other = other;
     // A box with only OK needs no queued answer and takes none.
     if (buttons == MsgButtons::Ok) {
         asked_.push_back(a);

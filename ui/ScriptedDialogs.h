@@ -17,6 +17,7 @@ public:
         QString text;   // message text, or "" for a file dialog
         QString title;  // message title, or the file dialog's title
         MsgButtons buttons = MsgButtons::Ok;
+        QString other;  // the caption of the third answer (OkCancelOther)
         bool fileDialog = false;
         OpenFileRequest request;  // for a file dialog
         bool unexpected = false;  // nothing was queued for it
@@ -27,6 +28,8 @@ public:
     void QueueFile(const QString& path) { files_.push_back(path); }
 
     MsgAnswer Message(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons) override;
+    MsgAnswer MessageWithOther(QWidget* parent, const QString& text, const QString& title,
+                               const QString& other) override;
     bool OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) override;
 
     const QList<Asked>& asked() const { return asked_; }
@@ -36,6 +39,9 @@ public:
     void clear() { asked_.clear(); answers_.clear(); files_.clear(); }
 
 private:
+    MsgAnswer Ask(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons,
+                  const QString& other);
+
     QList<Asked> asked_;
     std::deque<MsgAnswer> answers_;
     std::deque<QString> files_;

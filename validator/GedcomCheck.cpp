@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <iterator>
 #include <unordered_map>
 
 #include "GedcomDate.h"
@@ -75,7 +76,8 @@ constexpr View kMediaForms551[] = {u"bmp", u"gif", u"jpg", u"ole", u"pcx", u"tif
 
 // How each entry of the encoding list stores text, as the messages name it.
 constexpr View kEncodingNames[] = {u"ANSI (okänd)", u"ASCII",  u"UTF-7",           u"UTF-8",
-                                   u"UTF-16 little-endian", u"ANSI", u"UTF-16 big-endian"};
+                                   u"UTF-16 little-endian", u"ANSI", u"UTF-16 big-endian", u"ANSEL"};
+constexpr int kEncodingEntries = static_cast<int>(std::size(kEncodingNames));
 
 View VersionText(Version v) { return v == Version::V55 ? u"5.5" : u"5.5.1"; }
 
@@ -195,7 +197,7 @@ std::vector<Problem> Checker::Run() {
     const int n = lines_.Count();
     definitions_.reserve(static_cast<std::size_t>(n / 8 + 16));
     references_.reserve(static_cast<std::size_t>(n / 8 + 16));
-    const bool scan = options_.encoding >= 0 && options_.encoding <= 6;
+    const bool scan = options_.encoding >= 0 && options_.encoding < kEncodingEntries;
     for (int i = 0; i < n; ++i) {
         View text = lines_.Line(i);
         if (scan) ScanCharacters(text);
@@ -490,6 +492,8 @@ bool Checker::CharFitsEncoding(View charValue) const {
             return charValue == u"UNICODE";
         case 2:  // UTF-7 equals ASCII only while no character needs its escapes
             return asciiFamily && ascii && !utf7Special_;
+        case 7:  // ANSEL: its own name, or ASCII text that reads the same in all
+            return charValue == u"ANSEL" || (asciiFamily && ascii);
         default:  // ASCII, the ANSI code page ("okänd", "ANSI")
             return asciiFamily && ascii;
     }
@@ -497,7 +501,7 @@ bool Checker::CharFitsEncoding(View charValue) const {
 
 void Checker::CheckEncoding() {
     const int enc = options_.encoding;
-    if (enc < 0 || enc > 6) return;
+    if (enc < 0 || enc >= kEncodingEntries) return;
     const View encName = kEncodingNames[enc];
     if ((enc == 4 || enc == 6) && !options_.byteOrderMark)
         Warn(1, ProblemKind::NoByteOrderMark, {u"filen är kodad som ", encName, u" utan byte-ordningsmärke"});

@@ -69,7 +69,7 @@ struct Problem {
 
 // How the checked lines were stored: the encoding index of the read and save
 // choice lists (0 "okänd", 1 "ASCII", 2 "UTF-7", 3 "UTF-8", 4 "UNICODE",
-// 5 "ANSI", 6 "Big-endian") and whether the file began with that encoding's
+// 5 "ANSI", 6 "Big-endian", 7 "ANSEL") and whether the file began with that encoding's
 // byte-order mark. With encoding -1 the CHAR row is only checked for its value.
 struct CheckOptions {
     int encoding = -1;

@@ -175,7 +175,8 @@ TEST_F(Cli, VersionChoiceRewritesHeaderAndPicksAscii) {
     EXPECT_TRUE(Contains(saved, "1 CHAR ASCII\r\n"));
     EXPECT_TRUE(Contains(saved, "1 NAME Anders /?kesson/\r\n"));
     // The å, ä and ö that ASCII cannot hold are reported, not lost silently.
-    EXPECT_TRUE(std::regex_search(r.err, std::regex(target + ": [0-9]+ tecken kan inte sparas som ASCII, första på rad [0-9]+\n")))
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(target + ": [0-9]+ tecken kan inte sparas som ASCII, första på rad [0-9]+; "
+                                                    "--save-encoding ANSEL behåller å, ä, ö och andra västeuropeiska bokstäver\n")))
         << r.err;
 }
 
@@ -416,6 +417,43 @@ TEST_F(Cli, CheckOfAValidFileFindsNothing) {
         EXPECT_TRUE(r.out.ends_with(c.closing)) << r.out;
         EXPECT_TRUE(ParseCheck(r.out).found) << r.out;
     }
+}
+
+// ANSEL: a file in it is guessed and read with its letters; a 5.5 file keeps
+// its letters when saved as ANSEL, which the ASCII warning names.
+TEST_F(Cli, AnselIsReadAndWritten) {
+    std::string text = kValid551;
+    text.replace(text.find("%CHAR%"), 6, "ANSEL");
+    kvistra::DecodedText rows = kvistra::DecodeBytes(text, kvistra::kEncUtf8);
+    const std::string ansel = dir_.Write("ansel.ged", kvistra::EncodeLines(rows.lines, kvistra::kEncAnsel));
+    ASSERT_TRUE(Contains(ReadAll(ansel), "1 NAME Anders /\xEA" "Akesson/\r\n"));
+    Result r = RunCli({"--check", ansel});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with("0 fel, 0 varningar -> 0 fel, 0 varningar\n")) << r.out;
+    const std::string utf8 = ReadAll(dir_.File("anselCorr_UTF-8.ged"));
+    EXPECT_TRUE(Contains(utf8, "1 CHAR UTF-8\r\n"));
+    EXPECT_TRUE(Contains(utf8, "1 NAME \xC3\x85sa \xC3\x96" "berg\r\n"));
+    EXPECT_TRUE(Contains(utf8, "2 PLAC F\xC3\xB6rsl\xC3\xB6v\r\n"));
+
+    std::string text55 = kValid551;
+    text55.replace(text55.find("%CHAR%"), 6, "UTF-8");
+    text55.replace(text55.find("2 VERS 5.5.1"), 12, "2 VERS 5.5");
+    const std::string source = dir_.Write("v55.ged", text55);
+    r = RunCli({source});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "tecken kan inte sparas som ASCII, första på rad 10; --save-encoding ANSEL behåller"))
+        << r.err;
+    r = RunCli({"--save-encoding", "ansel", source});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string saved = ReadAll(dir_.File("v55Corr_ANSEL.ged"));
+    EXPECT_TRUE(Contains(saved, "1 CHAR ANSEL\r\n"));
+    EXPECT_TRUE(Contains(saved, "1 NAME \xEA" "Asa \xE8" "Oberg\r\n"));
+    // Read back (guessed as ANSEL): the same letters.
+    const std::string back = dir_.Write("back.ged", saved);
+    r = RunCli({"--save-encoding", "UTF-8", back});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(ReadAll(dir_.File("backCorr_UTF-8.ged")), "1 NAME \xC3\x85sa \xC3\x96" "berg\r\n"));
 }
 
 TEST_F(Cli, CheckReportFollowsTheSummaryOfItsOwnFile) {

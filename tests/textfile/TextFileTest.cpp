@@ -36,7 +36,7 @@ TEST(EncodingTable, EntriesMarksAndEndings) {
         {0, u"okänd", "", u"Corr_Default.ged"},         {1, u"ASCII", "", u"Corr_ASCII.ged"},
         {2, u"UTF-7", "", u"Corr_UTF-7.ged"},           {3, u"UTF-8", "\xEF\xBB\xBF", u"Corr_UTF-8.ged"},
         {4, u"UNICODE", "\xFF\xFE", u"Corr_UNICODE.ged"}, {5, u"ANSI", "", u"Corr_ANSI.ged"},
-        {6, u"Big-endian", "\xFE\xFF", u"Corr_Big_e.ged"},
+        {6, u"Big-endian", "\xFE\xFF", u"Corr_Big_e.ged"}, {7, u"ANSEL", "", u"Corr_ANSEL.ged"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
@@ -46,7 +46,7 @@ TEST(EncodingTable, EntriesMarksAndEndings) {
     }
     // No selection reads and writes like "okänd".
     EXPECT_EQ(&Encoding(-1), &Encoding(0));
-    EXPECT_EQ(&Encoding(7), &Encoding(0));
+    EXPECT_EQ(&Encoding(8), &Encoding(0));
     EXPECT_STREQ(Encoding(0).converter, kAnsiCodePage);
     EXPECT_STREQ(Encoding(5).converter, kAnsiCodePage);
 }
@@ -56,7 +56,8 @@ TEST(EncodingTable, FindsEntryTextsAndAliasesIgnoringCase) {
         {"okänd", 0},   {"OKÄND", 0},    {"ascii", 1},        {"us-ascii", 1},     {"Utf-7", 2},
         {"utf7", 2},    {"UTF-8", 3},    {"utf8", 3},         {"unicode", 4},      {"UTF-16LE", 4},
         {"ANSI", 5},    {"cp1252", 5},   {"Windows-1252", 5}, {"big-endian", 6},   {"utf-16be", 6},
-        {"latin1", -1}, {"", -1},        {"utf-16", -1},
+        {"ANSEL", 7},   {"ansel", 7},    {"Z39.47", 7},       {"latin1", -1},      {"", -1},
+        {"utf-16", -1},
     };
     for (const auto& [name, index] : cases) EXPECT_EQ(FindEncoding(name), index) << name;
 }
@@ -65,7 +66,7 @@ TEST(EncodingTable, FindsEntryTextsAndAliasesIgnoringCase) {
 
 TEST(Encoding, SwedishTextRoundTripsInEveryEncodingThatHoldsIt) {
     const Lines lines = {u"0 HEAD", u"1 NAME Åsa /Öberg/", u"2 PLAC Ängelholm", u""};
-    for (int e : {0, 2, 3, 4, 5, 6}) {
+    for (int e : {0, 2, 3, 4, 5, 6, 7}) {
         SCOPED_TRACE(e);
         EncodeReport report{99, 99};
         const std::string bytes = EncodeLines(lines, e, &report);

@@ -19,6 +19,17 @@ TEST(VersionOfRow, ReadsTheValueFromTheSeventhCharacter) {
     for (const auto& [row, v] : cases) EXPECT_EQ(VersionOfRow(row), v) << std::string(row.begin(), row.end());
 }
 
+// The rows in which the correction wrote the save encoding's name, and the
+// same rows naming ANSEL instead.
+TEST(CharRowsNaming, FindsTheRowsTheCorrectionWrote) {
+    const ViewLineList rows(std::vector<std::u16string_view>{
+        u"0 HEAD", u"1 CHAR ASCII", u"1 NOTE CHAR ASCII", u"0 CHAR ASCII", u"2 CHAR ASCII", u"1 CHAR ASCIIX",
+        u"1 CHAR UTF-8", u"1 CHAR ASCII "});
+    EXPECT_EQ(CharRowsNaming(rows, kEncAscii), (std::vector<int>{1, 4}));
+    EXPECT_EQ(CharRowsNaming(rows, kEncUtf8), (std::vector<int>{6}));
+    EXPECT_EQ(CharRowRenamed(u"2 CHAR ASCII", kEncAnsel), u"2 CHAR ANSEL");
+}
+
 struct HeaderCase {
     const char* name;
     std::vector<std::u16string_view> rows;

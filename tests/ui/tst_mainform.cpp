@@ -23,6 +23,7 @@
 #include "IniFile.h"
 #include "Led.h"
 #include "Pane.h"
+#include "TextFile.h"
 #include "ScriptedDialogs.h"
 
 using namespace kvistra;
@@ -523,34 +524,52 @@ void MainFormTest::heldTargetKeepsOldFile()
 void MainFormTest::unmappableCharactersAskFirst_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("written");
-    QTest::newRow("Cancel writes nothing") << int(MsgAnswer::Cancel) << false;
-    QTest::newRow("OK writes") << int(MsgAnswer::Ok) << true;
+    QTest::addColumn<QString>("written");  // the file written, or ""
+    QTest::addColumn<QByteArray>("nameRow");
+    QTest::newRow("Cancel writes nothing") << int(MsgAnswer::Cancel) << QString() << QByteArray();
+    QTest::newRow("OK writes") << int(MsgAnswer::Ok) << QStringLiteral("TreeCorr_ASCII.ged")
+                               << QByteArray("1 NAME ?sa /?berg/\r\n");
+    QTest::newRow("Spara som ANSEL keeps the letters")
+        << int(MsgAnswer::Other) << QStringLiteral("TreeCorr_ANSEL.ged") << QByteArray("1 NAME \xEA" "Asa /\xE8" "Oberg/\r\n");
 }
 
 void MainFormTest::unmappableCharactersAskFirst()
 {
     QFETCH(int, answer);
-    QFETCH(bool, written);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, nameRow);
     const QString file = Sample("Tree.ged", SampleGedcom("5.5"));  // 5.5 saves as ASCII
     Start();
     dialogs->QueueFile(file);
     dialogs->QueueAnswer(MsgAnswer(answer));
     w->acOpen->trigger();
-    const QString target = dir->path() + "/TreeCorr_ASCII.ged";
     const auto m = dialogs->messages();
-    QCOMPARE(m.size(), 1);
+    QCOMPARE(m.size(), 1);  // ANSEL holds them all: no second question
     QCOMPARE(m[0].title, QStringLiteral("Spara rättad fil"));
-    QCOMPARE(m[0].buttons, MsgButtons::OkCancel);
+    QCOMPARE(m[0].buttons, MsgButtons::OkCancelOther);
+    QCOMPARE(m[0].other, QStringLiteral("Spara som ANSEL"));
     // Å and Ö on the NAME row, Ä on the PLAC row; the NAME row is row 10 of the corrected file.
-    const int nameRow = w->CorrectedFile->PaneText().split('\n').indexOf(QStringLiteral("1 NAME Åsa /Öberg/")) + 1;
+    const int nameAt = w->CorrectedFile->PaneText().split('\n').indexOf(QStringLiteral("1 NAME Åsa /Öberg/")) + 1;
     QCOMPARE(m[0].text, QStringLiteral("3 tecken kan inte sparas som ASCII, första på rad %1.\r"
-                                       "De skrivs som \"?\". Vill du spara ändå?").arg(nameRow));
-    QCOMPARE(QFile::exists(target), written);
-    QCOMPARE(Green(w->ledCorrectedFileSave), written);
-    QCOMPARE(Green(w->ledValidateCorrectedfile), written);  // Cancel ends the chain
-    if (written)
-        QVERIFY(ReadFile(target).contains("1 NAME ?sa /?berg/\r\n"));
+                                       "De skrivs som \"?\". Vill du spara ändå?").arg(nameAt));
+    const bool saved = !written.isEmpty();
+    QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("TreeCorr_*")}, QDir::Files),
+             saved ? QStringList{written} : QStringList{});
+    QCOMPARE(Green(w->ledCorrectedFileSave), saved);
+    QCOMPARE(Green(w->ledValidateCorrectedfile), saved);  // Cancel ends the chain
+    if (!saved)
+        return;
+    QCOMPARE(w->edCorrectFileName->text(), dir->path() + "/" + written);
+    const QByteArray bytes = ReadFile(dir->path() + "/" + written);
+    QVERIFY(bytes.contains(nameRow));
+    if (MsgAnswer(answer) == MsgAnswer::Other) {
+        // The choice is ANSEL from now on, and the file says so.
+        QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAnsel));
+        QCOMPARE(Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), int(kEncAnsel));
+        QVERIFY(bytes.contains("1 CHAR ANSEL\r\n"));
+        QVERIFY(w->CorrectedFile->PaneText().contains(QStringLiteral("\n1 CHAR ANSEL\n")));
+        QVERIFY(w->CorrectedFile->PaneText().contains(QStringLiteral("1 NAME Åsa /Öberg/")));
+    }
 }
 
 void MainFormTest::saveEncodingChangeEmptiesCorrectedPane()

@@ -375,6 +375,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Ascii", u"ASCII", 1, false, false, {}},
         EncodingCase{"Utf7Plain", u"ASCII", 2, false, false, {}},
         EncodingCase{"Utf7Letters", u"ASCII", 2, false, true, {K::CharMismatch}},
+        EncodingCase{"AnselLetters", u"ANSEL", 7, false, true, {}},
+        EncodingCase{"AnselAsciiTextSaysAscii", u"ASCII", 7, false, false, {}},
+        EncodingCase{"AnselLettersSayUtf8", u"UTF-8", 7, false, true, {K::CharMismatch}},
         // A CHAR value outside the standard is reported once, not also as a mismatch.
         EncodingCase{"CharNamesUtf7", u"UTF-7", 2, false, false, {K::BadCharValue}},
         EncodingCase{"NoEncodingGiven", u"ANSEL", -1, false, true, {}}),
