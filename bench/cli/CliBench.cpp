@@ -4,6 +4,12 @@
 // transcoding pass), and reports the program's peak memory.
 //
 //   kvistra_cli_bench [--size MB] [--repeat N] [--keep]
+//   kvistra_cli_bench --ansel [--size MB] [--repeat N]
+//
+// --ansel compares ANSEL with windows-1252 instead: the same export written in
+// ANSEL (guessed as ANSEL) read against the windows-1252 one, both saved as
+// UTF-8, and the windows-1252 one saved as ANSEL against it saved as ANSI.
+// Goal: each within 1.5x.
 //
 // Each figure is the best of the N runs (the slowest is shown beside it);
 // other work on the machine shows in the wall times of both programs.
@@ -21,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +54,30 @@ const char* const kSurname[] = {"Åkesson", "Persdotter", "Öberg", "Jönsson", 
 const char* const kPlace[] = {"Ängelholm", "Västra Karup", "Östra Ljungby", "Båstad", "Förslöv", "Höganäs"};
 const char* const kDate[] = {"ca 18%02d", "18%02d?", "12.10.18%02d", "3 MAR 18%02d", "Döpt", "omkring 18%02d", "18%02d"};
 
-void Person(std::string& out, long n) {
+// The same letters in ANSEL: the mark before its letter.
+std::string Ansel(std::string_view utf8) {
+    static const std::pair<std::string_view, std::string_view> kLetters[] = {
+        {"Å", "\xEA" "A"}, {"Ä", "\xE8" "A"}, {"Ö", "\xE8" "O"}, {"å", "\xEA" "a"},
+        {"ä", "\xE8" "a"}, {"ö", "\xE8" "o"}, {"é", "\xE2" "e"}, {"ü", "\xE8" "u"},
+    };
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        bool done = false;
+        for (const auto& [from, to] : kLetters)
+            if (utf8.substr(i).starts_with(from)) {
+                out += to;
+                i += from.size();
+                done = true;
+                break;
+            }
+        if (!done) out += utf8[i++];
+    }
+    return out;
+}
+
+using Converter = std::string (*)(std::string_view);
+
+void Person(std::string& out, long n, Converter convert) {
     const char* given = kGiven[n % 10];
     const char* surname = kSurname[n % 7];
     char date[3][32];
@@ -62,24 +93,29 @@ void Person(std::string& out, long n) {
                   n, given, surname, given, surname, n % 2 ? "F" : "M", date[0], kPlace[n % 6], date[1],
                   kPlace[(n + 1) % 6], date[2], kPlace[(n + 2) % 6], n, kPlace[(n + 3) % 6], given, surname, n, n, n,
                   n);
-    out += Cp1252(buf);
+    out += convert(buf);
 }
 
-bool Generate(const std::string& path, std::size_t bytes) {
+// Persons until the file has about bytes, or exactly *persons of them when
+// that is not 0; *persons is set to their number.
+bool Generate(const std::string& path, std::size_t bytes, Converter convert = Cp1252, long* persons = nullptr) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    std::string chunk = Cp1252(
+    std::string chunk = convert(
         "0 HEAD\r\n1 SOUR HOLGER\r\n2 VERS 8.0\r\n2 NAME Holger\r\n1 DEST ANY\r\n1 DATE 10 DEC 2023\r\n"
         "1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR ANSEL\r\n1 FILE Släkten.ged\r\n"
         "0 @S1@ SUBM\r\n1 NAME Åsa Öberg\r\n");
     std::size_t written = 0;
-    for (long n = 1; written + chunk.size() < bytes; ++n) {
-        Person(chunk, n);
+    const long wanted = persons ? *persons : 0;
+    long n = 1;
+    for (; wanted > 0 ? n <= wanted : written + chunk.size() < bytes; ++n) {
+        Person(chunk, n, convert);
         if (chunk.size() > (1u << 20)) {
             written += std::fwrite(chunk.data(), 1, chunk.size(), f);
             chunk.clear();
         }
     }
+    if (persons) *persons = n - 1;
     chunk += "\r\n0 TRLR\r\n";
     written += std::fwrite(chunk.data(), 1, chunk.size(), f);
     return std::fclose(f) == 0;
@@ -117,19 +153,72 @@ Run Measure(const std::vector<std::string>& args, const std::string& stdoutPath)
     return r;
 }
 
+// The best of the runs of each command, the runs taken in turn so that the
+// machine's other work falls on all of them alike.
+std::vector<Run> BestOf(const std::vector<std::vector<std::string>>& commands, const std::string& out, int repeat) {
+    std::vector<Run> best(commands.size());
+    for (int i = 0; i < repeat; ++i)
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+            const Run r = Measure(commands[k], out);
+            if (r.status != 0) {
+                std::fprintf(stderr, "failed: %s exit %d\n", commands[k].back().c_str(), r.status);
+                std::exit(1);
+            }
+            if (i == 0 || r.seconds < best[k].seconds) best[k].seconds = r.seconds;
+            if (i == 0 || r.cpuSeconds < best[k].cpuSeconds) best[k].cpuSeconds = r.cpuSeconds;
+        }
+    return best;
+}
+
+int CompareAnsel(const std::string& dir, std::size_t bytes, int repeat) {
+    const std::string cp1252 = dir + "/cp1252.ged", ansel = dir + "/ansel.ged";
+    std::printf("Generating the export in windows-1252 and in ANSEL in %s ...\n", dir.c_str());
+    long persons = 0;
+    if (!Generate(cp1252, bytes, Cp1252, &persons) || !Generate(ansel, bytes, Ansel, &persons)) {
+        std::perror(dir.c_str());
+        return 1;
+    }
+    const std::vector<std::vector<std::string>> commands = {
+        {KVISTRA_CLI, "--save-encoding", "UTF-8", cp1252},
+        {KVISTRA_CLI, "--save-encoding", "UTF-8", ansel},
+        {KVISTRA_CLI, "--save-encoding", "ANSI", cp1252},
+        {KVISTRA_CLI, "--save-encoding", "ANSEL", cp1252},
+    };
+    const std::vector<Run> best = BestOf(commands, dir + "/cli.out", repeat);
+    const char* const names[] = {"read windows-1252", "read ANSEL", "save windows-1252", "save ANSEL"};
+    for (std::size_t k = 0; k < best.size(); ++k)
+        std::printf("%-18s %6.2f s wall %6.2f s cpu\n", names[k], best[k].seconds, best[k].cpuSeconds);
+    for (std::size_t k = 0; k < best.size(); k += 2) {
+        const double wall = best[k + 1].seconds / best[k].seconds, cpu = best[k + 1].cpuSeconds / best[k].cpuSeconds;
+        std::printf("%s ANSEL/windows-1252 %5.2fx wall %5.2fx cpu  (goal < 1.5x)  %s\n", k == 0 ? "read" : "save",
+                    wall, cpu, cpu < 1.5 ? "ok" : "MISSED");
+    }
+    // Read as ANSEL, the ANSEL export gives the very file the windows-1252 one gives.
+    const auto whole = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const bool same = whole(dir + "/cp1252Corr_UTF-8.ged") == whole(dir + "/anselCorr_UTF-8.ged");
+    std::printf("ANSEL export read as ANSEL: %s\n", same ? "same UTF-8 file as from windows-1252" : "DIFFERENT FILE");
+    if (same) std::filesystem::remove_all(dir);
+    else std::printf("kept %s\n", dir.c_str());
+    return same ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double sizeMb = 100;
     int repeat = 1;
-    bool keep = false;
+    bool keep = false, ansel = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--size" && i + 1 < argc) sizeMb = std::atof(argv[++i]);
         else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
         else if (a == "--keep") keep = true;
+        else if (a == "--ansel") ansel = true;
         else {
-            std::fprintf(stderr, "usage: %s [--size MB] [--repeat N] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--ansel] [--size MB] [--repeat N] [--keep]\n", argv[0]);
             return 2;
         }
     }
@@ -139,6 +228,7 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
+    if (ansel) return CompareAnsel(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), repeat);
     const std::string source = dir + "/export.ged";
     std::printf("Generating %.0f MB windows-1252 export in %s ...\n", sizeMb, dir.c_str());
     if (!Generate(source, static_cast<std::size_t>(sizeMb * 1024 * 1024))) {
