@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace kvistra {
 
@@ -116,6 +118,16 @@ DateTest::DateTest(const std::string& locale) : locale_(locale.empty() ? UserLoc
         if (dec.length() == 1) decimal_ = dec.charAt(0);
         if (grp.length() == 1) grouping_ = grp.charAt(0);
     }
+}
+
+std::shared_ptr<const DateTest> DateTest::Shared(const std::string& locale) {
+    static std::mutex lock;
+    static std::map<std::string, std::shared_ptr<const DateTest>, std::less<>> made;
+    const std::string name = locale.empty() ? UserLocale() : locale;
+    const std::scoped_lock hold(lock);
+    std::shared_ptr<const DateTest>& test = made[name];
+    if (!test) test = std::make_shared<const DateTest>(name);
+    return test;
 }
 
 int DateTest::MonthOf(View word) const {

@@ -3,10 +3,12 @@
 // the lenient OLE parser of Windows did it: a locale-aware date-string parser,
 // the locale's short-date format, and a number in the locale's number format.
 // Locale data (month names, short-date pattern, separators) comes from ICU and
-// is loaded once, when the test is made.
+// is loaded once, when the test is made; a made test only reads it, so one
+// test serves any number of engines and threads (DateTest::Shared).
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,11 @@ public:
     // locale: an ICU locale name such as "sv_SE" or "en_US"; empty means the
     // user's (LC_ALL, LC_TIME, LANG; C and POSIX mean en_US_POSIX).
     explicit DateTest(const std::string& locale = {});
+
+    // The test of a locale made once for the whole process and shared from
+    // then on: loading the locale costs more than a whole row of corrections.
+    // Empty means the user's locale as the environment names it now.
+    static std::shared_ptr<const DateTest> Shared(const std::string& locale = {});
 
     enum class Parse { Ok, Mismatch, OutOfRange };
 

@@ -369,7 +369,7 @@ int ProgressMax(int lines) {
 }  // namespace
 
 TGedCom_Converts::TGedCom_Converts(LedSink* owner, std::u16string exeName, const std::string& locale)
-    : owner_(owner), exeName_(std::move(exeName)), dates_(std::make_unique<DateTest>(locale)) {}
+    : owner_(owner), exeName_(std::move(exeName)), dates_(DateTest::Shared(locale)) {}
 
 TGedCom_Converts::~TGedCom_Converts() = default;
 

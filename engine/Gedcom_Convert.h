@@ -100,7 +100,7 @@ private:
 
     LedSink* owner_;
     std::u16string exeName_;
-    std::unique_ptr<DateTest> dates_;
+    std::shared_ptr<const DateTest> dates_;  // shared by every engine of the locale
 
     // Link-structure state of the media rules (FAddFormCMD holds the rows).
     bool inLink_ = false;        // inside a "1 OBJE" structure

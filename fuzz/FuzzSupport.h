@@ -68,20 +68,35 @@ inline int Pieces(std::u16string_view s) {
     return n;
 }
 
-inline std::vector<std::u16string_view> SplitPieces(std::u16string_view s) {
-    std::vector<std::u16string_view> out;
-    if (s.empty()) return out;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = s.find(u"\r\n", from);
-        out.push_back(s.substr(from, at == std::u16string_view::npos ? std::u16string_view::npos : at - from));
-        if (at == std::u16string_view::npos) return out;
-        from = at + 2;
-    }
-}
-
 inline bool IsTrimmedText(std::u16string_view s) {
     return s.empty() || (s.front() > 32 && s.back() > 32);
+}
+
+// The tag of a row "level [@xref@] tag ...", or nothing.
+inline std::u16string_view TagOf(std::u16string_view row) {
+    std::size_t i = 0;
+    while (i < row.size() && row[i] >= u'0' && row[i] <= u'9') ++i;
+    if (i == 0 || i == row.size() || row[i] != u' ') return {};
+    ++i;
+    if (i < row.size() && row[i] == u'@') {
+        const std::size_t end = row.find(u' ', i);
+        if (end == std::u16string_view::npos) return {};
+        i = end + 1;
+    }
+    return row.substr(i, row.find(u' ', i) == std::u16string_view::npos ? std::u16string_view::npos
+                                                                         : row.find(u' ', i) - i);
+}
+
+inline bool IsTextRow(std::u16string_view row) {
+    const std::u16string_view tag = TagOf(row);
+    return tag == u"CONC" || tag == u"CONT";
+}
+
+// A corrected row: trimmed, except that a text row keeps the blanks of its
+// value and a row followed by a CONC row keeps the blanks at its end.
+inline bool IsTrimmedRow(std::u16string_view row, bool nextIsConc) {
+    if (IsTrimmedText(row)) return true;
+    return row.front() > 32 && (IsTextRow(row) || nextIsConc);
 }
 
 // A place row with a lower-case name: no rule of any version touches it, so

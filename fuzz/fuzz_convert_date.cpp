@@ -42,27 +42,30 @@ void CheckDate(TGedCom_Converts& engine, std::u16string_view row) {
     const std::u16string initial = std::u16string(text::Trim(row)) + u" ";
     std::u16string work = initial;
     engine.ConvertDate(row, work);
-    const std::string where = "locale " + engine.Dates().LocaleName() + ", row \"" + Printable(row) + "\" -> \"" +
-                              Printable(work) + "\", error text \"" + Printable(engine.FErrorCode) + "\"";
+    // Written out only when a check fails.
+    const auto where = [&] {
+        return "locale " + engine.Dates().LocaleName() + ", row \"" + Printable(row) + "\" -> \"" + Printable(work) +
+               "\", error text \"" + Printable(engine.FErrorCode) + "\"";
+    };
 
-    FUZZ_CHECK(engine.FCorrectCount == (work != row ? 1 : 0), where);
+    FUZZ_CHECK(engine.FCorrectCount == (work != row ? 1 : 0), where());
     if (row.size() >= 25) {
-        FUZZ_CHECK(work == row, where);
-        FUZZ_CHECK(engine.FErrorCode.empty(), where);
+        FUZZ_CHECK(work == row, where());
+        FUZZ_CHECK(engine.FErrorCode.empty(), where());
         return;
     }
     const std::u16string prefix = std::u16string(row.substr(0, 6)) + u" ";
-    const bool shaped = work.substr(0, prefix.size()) == prefix;
+    const bool shaped = std::u16string_view(work).substr(0, prefix.size()) == prefix;
     const std::u16string_view rest = std::u16string_view(work).substr(shaped ? prefix.size() : 0);
     const std::u16string_view tail = row.size() > 7 ? row.substr(7) : std::u16string_view();
     const bool wholeRest = shaped && rest == tail;
     const bool cutPiece = shaped && !rest.empty() && IsTrimmedText(rest) && row.size() > 6 &&
                           row.substr(6).find(rest) != std::u16string_view::npos;
-    FUZZ_CHECK(work.empty() || work == initial || wholeRest || cutPiece, where);
+    FUZZ_CHECK(work.empty() || work == initial || wholeRest || cutPiece, where());
 
     if (!engine.FErrorCode.empty()) {
-        FUZZ_CHECK(cutPiece, where);
-        FUZZ_CHECK(engine.FErrorCode == std::u16string(row) + u"-> " + work + u", ", where);
+        FUZZ_CHECK(cutPiece, where());
+        FUZZ_CHECK(engine.FErrorCode == std::u16string(row) + u"-> " + work + u", ", where());
     }
 }
 

@@ -7,9 +7,12 @@
 // - up to every input row, the corrected file holds no more rows than the
 //   non-empty input rows so far plus the submitter rows that split in two:
 //   held FORM rows are written once, later, in place of their own row;
-// - every corrected row is trimmed, non-empty and holds no line break;
+// - every corrected row is non-empty, holds no line break and is trimmed,
+//   but for the blanks a CONC or CONT row, or a row before a CONC row, keeps;
 // - the place row comes out unchanged, alone, at its own row number (the
-//   last row is followed by the rows still held at the end);
+//   last row is followed by the rows still held at the end), unless it lies
+//   below a removed row: it then goes with that row, and the error list
+//   names the rows that went along;
 // - the result is the engine's count; progress: maximum = rows / 100
 //   rounded half to even, one step per 100 rows; both panes were hidden;
 // - a second pass whose source hands it every row's parts worked out
@@ -34,16 +37,18 @@ class RecordingSink final : public LineSink {
 public:
     explicit RecordingSink(const TGedCom_Converts& engine) : engine_(engine) {}
     void Clear() override {
-        rows.clear();
+        rows.Clear();
         at.clear();
     }
     void AppendLine(std::u16string_view line) override {
-        rows.emplace_back(line);
+        rows.AppendLine(line);
         at.push_back(engine_.FRowCount);
     }
     void Hide() override { hidden = true; }
+    int Count() const { return rows.Count(); }
+    std::u16string_view Row(int i) const { return rows.Line(i); }
 
-    std::vector<std::u16string> rows;
+    MemoryLineList rows;
     std::vector<int> at;
     bool hidden = false;
 
@@ -52,6 +57,19 @@ private:
 };
 
 int ExpectedProgressMax(int count) { return static_cast<int>(std::nearbyint(count / 100.0)); }
+
+bool TookRowsAlong(const RecordingSink& errors) {
+    for (int i = 0; i < errors.Count(); ++i)
+        if (errors.Row(i).find(u" underrad") != std::u16string_view::npos) return true;
+    return false;
+}
+
+bool SameLines(const LineSource& a, const LineSource& b) {
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (a.Line(i) != b.Line(i)) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -85,13 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(progress.steps == count / 100, std::to_string(progress.steps));
     FUZZ_CHECK(engine.FRowCount == count, std::to_string(engine.FRowCount));
 
-    for (const std::u16string& row : corrected.rows) {
+    for (int i = 0; i < corrected.Count(); ++i) {
+        const std::u16string_view row = corrected.Row(i);
         FUZZ_CHECK(!row.empty(), "an empty corrected row");
-        FUZZ_CHECK(IsTrimmedText(row), Printable(row));
-        FUZZ_CHECK(row.find_first_of(u"\r\n") == std::u16string::npos, Printable(row));
+        const bool nextIsConc = i + 1 < corrected.Count() && TagOf(corrected.Row(i + 1)) == u"CONC";
+        FUZZ_CHECK(IsTrimmedRow(row, nextIsConc), Printable(row));
+        FUZZ_CHECK(row.find_first_of(u"\r\n") == std::u16string_view::npos, Printable(row));
     }
-    for (const std::u16string& row : errors.rows)
-        FUZZ_CHECK(row.find_first_of(u"\r\n") == std::u16string::npos, Printable(row));
+    for (int i = 0; i < errors.Count(); ++i)
+        FUZZ_CHECK(errors.Row(i).find_first_of(u"\r\n") == std::u16string_view::npos, Printable(errors.Row(i)));
 
     // Output rows so far against input rows so far.
     std::size_t out = 0;
@@ -100,19 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::u16string_view line = source.Line(r - 1);
         if (!line.empty()) allowed += 1 + (MaySplit(line) ? 1 : 0);
         const std::size_t first = out;
-        while (out < corrected.rows.size() && corrected.at[out] <= r) ++out;
+        while (out < corrected.at.size() && corrected.at[out] <= r) ++out;
         FUZZ_CHECK(static_cast<int>(out) <= allowed,
                    "after row " + std::to_string(r) + ": " + std::to_string(out) + " rows out, " +
                        std::to_string(allowed) + " allowed; row \"" + Printable(line) + "\"");
         if (r == static_cast<int>(safeAt) + 1) {
             // After the last row the rows still held are written too.
             const bool last = r == count;
-            FUZZ_CHECK((out - first == 1 || (last && out > first)) && corrected.rows[first] == safe,
+            const auto firstRow = [&] { return out > first ? corrected.Row(static_cast<int>(first)) : std::u16string_view(); };
+            // Below a removed row it goes with that row, which the error
+            // list then names with its rows.
+            if (out == first && TookRowsAlong(errors)) continue;
+            FUZZ_CHECK((out - first == 1 || (last && out > first)) && firstRow() == safe,
                        "row " + std::to_string(r) + " \"" + Printable(safe) + "\" gave " + std::to_string(out - first) +
-                           " rows, first \"" + (out > first ? Printable(corrected.rows[first]) : std::string()) + "\"");
+                           " rows, first \"" + Printable(firstRow()) + "\"");
         }
     }
-    FUZZ_CHECK(out == corrected.rows.size(), "rows written after the last input row");
+    FUZZ_CHECK(out == corrected.at.size(), "rows written after the last input row");
 
     TGedCom_Converts again(nullptr, u"kvistra-fuzz", "sv_SE");
     RecordingSink corrected2(again), errors2(again);
@@ -121,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int result2 =
         again.Convert_Gedcomfile(LinesWithParts(source), corrected2, errors2, media2, progress2, Encoding(saveEncoding).text);
     FUZZ_CHECK(result2 == result, std::to_string(result2) + " with parts given, " + std::to_string(result));
-    FUZZ_CHECK(corrected2.rows == corrected.rows && errors2.rows == errors.rows && media2.Lines() == media.Lines(),
+    FUZZ_CHECK(SameLines(corrected2.rows, corrected.rows) && SameLines(errors2.rows, errors.rows) &&
+                   SameLines(media2, media),
                "another pass with the parts given");
     return 0;
 }

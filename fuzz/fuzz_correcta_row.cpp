@@ -3,7 +3,8 @@
 // order the input gives them (the engine carries state from row to row).
 //
 // Properties, for every row:
-// - the result is trimmed and holds no empty row, no lone CR and no lone LF;
+// - the result holds no empty row, no lone CR and no lone LF, and each of
+//   its rows is trimmed, but for the blanks a CONC or CONT row keeps;
 // - the result and the row the pass writes after it (FAddRow) are at most
 //   one row, plus one for a submitter record that is split, plus the rows
 //   that were held back before this row (a released or flushed FORM row);
@@ -37,21 +38,31 @@ void CheckRow(TGedCom_Converts& engine, std::u16string_view row, LineSink& error
               std::u16string_view version) {
     const int heldBefore = Pieces(engine.FAddFormCMD);
     const std::u16string result = engine.CorrectaRow(row, &errors, &media);
-    const std::string where = "version \"" + Printable(version) + "\", row \"" + Printable(row) + "\" -> \"" +
-                              Printable(result) + "\", FAddRow \"" + Printable(engine.FAddRow) + "\"";
+    // Written out only when a check fails.
+    const auto where = [&] {
+        return "version \"" + Printable(version) + "\", row \"" + Printable(row) + "\" -> \"" + Printable(result) +
+               "\", FAddRow \"" + Printable(engine.FAddRow) + "\"";
+    };
 
-    FUZZ_CHECK(IsTrimmedText(result), where);
-    FUZZ_CHECK(!HasLoneBreak(result), where);
-    for (std::u16string_view piece : SplitPieces(result)) FUZZ_CHECK(!piece.empty(), where);
-    if (row.empty()) FUZZ_CHECK(result.empty(), where);
+    FUZZ_CHECK(!HasLoneBreak(result), where());
+    for (std::size_t from = 0; from < result.size();) {
+        const std::size_t brk = result.find(u"\r\n", from);
+        const std::size_t end = brk == std::u16string::npos ? result.size() : brk;
+        const std::u16string_view piece = std::u16string_view(result).substr(from, end - from);
+        FUZZ_CHECK(!piece.empty() && IsTrimmedRow(piece, false), where());
+        if (brk == std::u16string::npos) break;
+        from = brk + 2;
+        FUZZ_CHECK(from < result.size(), where());
+    }
+    if (row.empty()) FUZZ_CHECK(result.empty(), where());
 
     const int rows = Pieces(result) + Pieces(engine.FAddRow);
     const int allowed = 1 + (MaySplit(row) ? 1 : 0) + heldBefore;
-    FUZZ_CHECK(rows <= allowed, where + "\nrows " + std::to_string(rows) + ", allowed " + std::to_string(allowed));
+    FUZZ_CHECK(rows <= allowed, where() + "\nrows " + std::to_string(rows) + ", allowed " + std::to_string(allowed));
 
     if (IsSafeRow(row)) {
-        FUZZ_CHECK(result == row, where);
-        FUZZ_CHECK(engine.FAddRow.empty(), where);
+        FUZZ_CHECK(result == row, where());
+        FUZZ_CHECK(engine.FAddRow.empty(), where());
     }
     // The file pass writes the released row and clears it.
     engine.FAddRow.clear();
@@ -71,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string safe = MakeSafeRow(bytes.substr(0, 8));
     const std::size_t safeAt = rows.empty() ? 0 : Hash(bytes) % (rows.size() + 1);
 
-    // A fresh engine is dear (the date test loads its locale): every input
-    // runs under 5.5.1, with its media rules, and under one more version.
+    // Every input runs under 5.5.1, with its media rules, and under one more
+    // version, each on a fresh engine.
     const std::u16string_view other = kVersions[Hash(bytes) % kVersions.size()];
     const std::array<std::u16string_view, 2> versions{u"5.5.1", other};
     for (std::size_t v = 0; v < versions.size(); ++v) {

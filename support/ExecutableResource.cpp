@@ -1,5 +1,6 @@
 #include "ExecutableResource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -27,9 +28,22 @@ public:
 
     bool Read(std::uint64_t offset, void* into, std::size_t n) {
         if (offset > FSize || n > FSize - offset) return false;
-        FIn.clear();
-        FIn.seekg(static_cast<std::streamoff>(offset));
-        return static_cast<bool>(FIn.read(static_cast<char*>(into), static_cast<std::streamsize>(n)));
+        // The headers and tables are read field by field, mostly close
+        // together: small reads come from one window of the file.
+        if (n <= kWindow) {
+            if (offset < FWindowAt || offset + n > FWindowAt + FWindowSize) {
+                const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, FSize - offset));
+                if (!Fetch(offset, FWindow, size)) {
+                    FWindowSize = 0;
+                    return false;
+                }
+                FWindowAt = offset;
+                FWindowSize = size;
+            }
+            std::memcpy(into, FWindow + (offset - FWindowAt), n);
+            return true;
+        }
+        return Fetch(offset, into, n);
     }
     std::optional<std::uint64_t> U(std::uint64_t offset, int bytes) {
         std::uint8_t b[8] = {};
@@ -40,8 +54,19 @@ public:
     }
 
 private:
+    static constexpr std::size_t kWindow = 4096;
+
+    bool Fetch(std::uint64_t offset, void* into, std::size_t n) {
+        FIn.clear();
+        FIn.seekg(static_cast<std::streamoff>(offset));
+        return static_cast<bool>(FIn.read(static_cast<char*>(into), static_cast<std::streamsize>(n)));
+    }
+
     std::ifstream FIn;
     std::uint64_t FSize = 0;
+    char FWindow[kWindow];
+    std::uint64_t FWindowAt = 0;
+    std::size_t FWindowSize = 0;
 };
 
 // ---- PE -------------------------------------------------------------------

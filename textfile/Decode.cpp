@@ -101,10 +101,10 @@ void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& line
 // ---------------------------------------------------------------- decoding
 
 struct TextDecoder::Impl {
-    explicit Impl(int e)
-        : encoding(Normalized(e)), cnv(OpenConverter(encoding)), gate(Encoding(encoding).bom),
-          table(SingleByteTable(encoding)) {
+    explicit Impl(int e) : encoding(Normalized(e)), gate(Encoding(encoding).bom), table(SingleByteTable(encoding)) {
         if (encoding == kEncAnsel) ansel = std::make_unique<AnselDecoder>();
+        if (table || ansel) return;  // a code page whose bytes our table decodes needs no converter
+        cnv = OpenConverter(encoding);
         UErrorCode status = U_ZERO_ERROR;
         if (cnv) ucnv_setToUCallBack(cnv.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
     }
@@ -171,14 +171,15 @@ bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::
     PrepareBuffer(result.text, ExpectedUnits(size, encoding) + 16);
     std::size_t used = 0;
     TextDecoder decoder(encoding);
-    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    const std::size_t chunk = ReadChunkFor(st);
+    std::unique_ptr<char[]> buf(new char[chunk]);
     for (;;) {
-        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
         if (got < 0) {
             error = ReadErrorMessage(path, errno);
             return false;
         }
-        const bool last = static_cast<std::size_t>(got) < kReadChunk;
+        const bool last = static_cast<std::size_t>(got) < chunk;
         decoder.Decode(std::string_view(buf.get(), static_cast<std::size_t>(got)), last, result.text, used);
         if (last) break;
     }

@@ -102,10 +102,12 @@ struct LineEncoder::Converter {
 };
 
 LineEncoder::LineEncoder(int encoding)
-    : encoding_(Normalized(encoding)), cnv_(new Converter{OpenConverter(encoding_)}),
+    : encoding_(Normalized(encoding)),
       direct_(encoding_ == kEncUtf8 || encoding_ == kEncUnicode || encoding_ == kEncBigEndian ||
               encoding_ == kEncAnsel) {
-    if (cnv_->cnv && !IsUnicodeEncoding(encoding_)) {
+    // UTF-8, UTF-16 and ANSEL need no converter, and their rows wait for none.
+    if (!direct_) cnv_.reset(new Converter{OpenConverter(encoding_)});
+    if (!direct_ && !IsUnicodeEncoding(encoding_)) {
         UErrorCode err = U_ZERO_ERROR;
         static const UChar kQuestion = u'?';
         ucnv_setSubstString(cnv_->cnv.get(), &kQuestion, 1, &err);
@@ -115,7 +117,6 @@ LineEncoder::LineEncoder(int encoding)
         std::memcpy(Room(bom.size()), bom.data(), bom.size());
         used_ += bom.size();
     }
-    pending_.reserve(kEncodeChunk + 1024);
 }
 
 LineEncoder::~LineEncoder() = default;

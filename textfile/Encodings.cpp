@@ -54,11 +54,26 @@ void U_CALLCONV ToUnicodeReplace(const void*, UConverterToUnicodeArgs* args, con
     ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, err);
 }
 
+// Opening a converter looks its name up among ICU's aliases and sets up its
+// tables: each entry's converter is opened once, and copies of it serve from
+// then on. A copy starts as the original was opened; the original is never
+// used itself, so copies can be made on any thread.
 ConverterPtr OpenConverter(int encoding) {
-    const char* name = Encoding(encoding).converter;
-    if (!name) return nullptr;
+    static const std::array<ConverterPtr, kEncodingCount> opened = [] {
+        std::array<ConverterPtr, kEncodingCount> all;
+        for (int i = 0; i < kEncodingCount; ++i) {
+            const char* name = Encoding(i).converter;
+            if (!name) continue;  // ANSEL: our own table
+            UErrorCode err = U_ZERO_ERROR;
+            all[static_cast<std::size_t>(i)].reset(ucnv_open(name, &err));
+            if (U_FAILURE(err)) all[static_cast<std::size_t>(i)].reset();
+        }
+        return all;
+    }();
+    const UConverter* original = opened[static_cast<std::size_t>(Normalized(encoding))].get();
+    if (original == nullptr) return nullptr;
     UErrorCode err = U_ZERO_ERROR;
-    ConverterPtr cnv(ucnv_open(name, &err));
+    ConverterPtr cnv(ucnv_clone(original, &err));
     if (U_FAILURE(err)) cnv.reset();
     return cnv;
 }

@@ -230,13 +230,14 @@ bool IsUtf8File(const std::string& path) {
     struct stat st {};
     Fd fd(OpenForReading(path, st));
     if (fd.get() < 0) return false;
-    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    const std::size_t chunk = ReadChunkFor(st);
+    std::unique_ptr<char[]> buf(new char[chunk]);
     Utf8Validator v;
     for (;;) {
-        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
         if (got < 0) return false;
         if (!v.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got)))) return false;
-        if (static_cast<std::size_t>(got) < kReadChunk) break;
+        if (static_cast<std::size_t>(got) < chunk) break;
     }
     return v.Complete();
 }
@@ -257,17 +258,18 @@ int GuessReadEncoding(const std::string& path) {
     // while they may still be that.
     Fd fd(OpenForReading(path, st));
     if (fd.get() < 0) return kEncUnknown;
-    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    const std::size_t chunk = ReadChunkFor(st);
+    std::unique_ptr<char[]> buf(new char[chunk]);
     Utf8Validator v;
     AnselEvidence ansel;
     bool utf8 = true;
     for (;;) {
-        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
         if (got < 0) return kEncUnknown;
         const std::string_view piece(buf.get(), static_cast<std::size_t>(got));
         utf8 = utf8 && v.Feed(piece);
         ansel.Feed(piece);
-        if (static_cast<std::size_t>(got) < kReadChunk || (!utf8 && !ansel.Alive())) break;
+        if (static_cast<std::size_t>(got) < chunk || (!utf8 && !ansel.Alive())) break;
     }
     return Guessed(utf8 && v.Complete(), ansel);
 }
@@ -309,9 +311,10 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
     Utf8Validator validator;
     AnselEvidence ansel;
     bool validUtf8 = true;
-    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    const std::size_t chunk = ReadChunkFor(st);
+    std::unique_ptr<char[]> buf(new char[chunk]);
     for (bool first = true;; first = false) {
-        const ssize_t got = ReadFull(fd.get(), buf.get(), kReadChunk);
+        const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
         if (got < 0) {
             error = ReadErrorMessage(path, errno);
             return false;
@@ -332,7 +335,7 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
         }
         // ANSEL's rows are counted as windows-1252's: a byte is a unit of CR or LF in both.
         if (utf8Counter) ansel.Feed(piece);
-        if (piece.size() < kReadChunk) break;
+        if (piece.size() < chunk) break;
     }
     validUtf8 = validUtf8 && validator.Complete();
     if (encoding < 0) {

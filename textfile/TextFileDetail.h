@@ -12,6 +12,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,15 @@
 namespace kvistra::detail {
 
 inline constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+
+// The piece a file is read in: kReadChunk, or for a smaller file one byte
+// more than it holds (at least 16 KiB), so that a short file costs no large
+// buffer and its first read already shows its end.
+inline std::size_t ReadChunkFor(const struct stat& st) {
+    constexpr std::size_t kLeast = std::size_t{16} << 10;
+    if (!S_ISREG(st.st_mode) || st.st_size < 0 || static_cast<std::size_t>(st.st_size) >= kReadChunk) return kReadChunk;
+    return std::max(static_cast<std::size_t>(st.st_size) + 1, kLeast);
+}
 inline constexpr char16_t kReplacement = 0xFFFD;
 
 inline bool IsUnicodeEncoding(int e) {

@@ -101,6 +101,26 @@ TEST(DateTest, UserLocaleComesFromTheEnvironment) {
     unsetenv("LC_ALL");
 }
 
+TEST(DateTest, SharedTestsAreMadeOncePerLocale) {
+    const auto sv = DateTest::Shared("sv_SE");
+    EXPECT_EQ(DateTest::Shared("sv_SE"), sv);
+    EXPECT_EQ(sv->LocaleName(), "sv_SE");
+    const auto en = DateTest::Shared("en_US");
+    EXPECT_NE(en, sv);
+    EXPECT_EQ(en->LocaleName(), "en_US");
+    // The user's locale is looked up at each call, not when the first one
+    // was made.
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    EXPECT_EQ(DateTest::Shared()->LocaleName(), "de_DE");
+    setenv("LC_ALL", "sv_SE.UTF-8", 1);
+    EXPECT_EQ(DateTest::Shared(), sv);
+    unsetenv("LC_ALL");
+    // Every engine of a locale reads the one shared test.
+    TGedCom_Converts a(nullptr, u"kvistra", "en_US"), b(nullptr, u"kvistra", "en_US");
+    EXPECT_EQ(&a.Dates(), en.get());
+    EXPECT_EQ(&b.Dates(), en.get());
+}
+
 struct DateRowCase {
     const char* locale;
     const char16_t* in;
