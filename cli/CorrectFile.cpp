@@ -121,6 +121,7 @@ public:
 
     int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress) {
         TGedCom_Converts engine(nullptr, exeName, options_.locale);
+        engine.SetStrict(options_.strict);
         const int corrections = engine.Convert_Gedcomfile(rows, Corrected(), Errors(), Media(), progress,
                                                           Encoding(saveEncoding_).text);
         progress.Done();

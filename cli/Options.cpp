@@ -10,7 +10,7 @@ namespace kvistra::cli {
 
 namespace {
 
-enum class Opt { ReadEncoding, SaveEncoding, GedcomVersion, ErrorList, Media, Stdout, Check, Locale, Version, Help };
+enum class Opt { ReadEncoding, SaveEncoding, GedcomVersion, Strict, ErrorList, Media, Stdout, Check, Locale, Version, Help };
 
 struct OptionInfo {
     std::string_view name;
@@ -20,7 +20,7 @@ struct OptionInfo {
     std::string_view help;
 };
 
-constexpr std::array<OptionInfo, 10> kOptions{{
+constexpr std::array<OptionInfo, 11> kOptions{{
     {"--read-encoding", Opt::ReadEncoding, true, "NAMN|auto",
      "Läs filen i denna kodning. auto (standard): \"UTF-8\" när filen är giltig\n"
      "UTF-8, \"UNICODE\" eller \"Big-endian\" vid ett UTF-16-märke, \"ANSEL\" när\n"
@@ -33,6 +33,10 @@ constexpr std::array<OptionInfo, 10> kOptions{{
     {"--gedcom-version", Opt::GedcomVersion, true, "5.5|5.5.1",
      "Skriv om filhuvudets första \"2 VERS\"-rad vid eller efter GEDC-raden till\n"
      "denna version innan filen rättas."},
+    {"--strict", Opt::Strict, false, "",
+     "Strikt GEDCOM (förlustfri rättning): rätta också det som standarden inte\n"
+     "tillåter utan att något du skrivit går förlorat (datum till GEDCOM-form,\n"
+     "rader dit standarden placerar dem, rader som en fil måste ha)."},
     {"--errorlist", Opt::ErrorList, false, "",
      "Skriv också fellistan <namn>_Errorlist.txt (windows-1252) bredvid källfilen."},
     {"--media", Opt::Media, false, "", "Skriv ut medielistan (ägare;fil) efter sammanfattningen."},
@@ -80,6 +84,7 @@ std::string Apply(Options& o, Opt id, const std::string& value) {
                     return {};
                 }
             return "okänd Gedcom-version: " + value + " (5.5 eller 5.5.1)";
+        case Opt::Strict: o.strict = true; break;
         case Opt::ErrorList: o.errorList = true; break;
         case Opt::Media: o.media = true; break;
         case Opt::Stdout: o.toStdout = true; break;

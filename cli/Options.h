@@ -14,6 +14,7 @@ struct Options {
     bool media = false;
     bool toStdout = false;
     bool check = false;  // check the source and the corrected file
+    bool strict = false; // strict GEDCOM: lossless corrections beyond the default ones
     std::string locale;  // of the date test; empty: the user's
     bool help = false;
     bool version = false;

@@ -47,8 +47,14 @@ public:
     const std::string& LocaleName() const { return locale_; }
     static std::string UserLocale();
 
+    // The month (1..12) a word names in the locale: its short name or the
+    // first three or more letters of its full name, any letter case; 0 when
+    // it names none.
+    int MonthOf(std::u16string_view word) const;
+    // The locale writes the month before the day ("12/1/1807" is 1 December).
+    bool MonthFirst() const { return order_ == Order::MDY; }
+
 private:
-    int MonthOf(std::u16string_view word) const;  // 1..12, or 0
 
     std::string locale_;
     std::array<std::u16string, 12> fullNames_;   // lower case

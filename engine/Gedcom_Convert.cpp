@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GedcomDate.h"
+#include "StrictStructure.h"
 #include "Text.h"
 
 namespace kvistra {
@@ -624,7 +625,7 @@ void TGedCom_Converts::FillIns(const Row& p) {
             mask_ = CharMask(row_);
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , "sv);
             ++FCorrectCount;
-        } else if (p.level == u'2' && FLastPost == u"EVEN"sv) {
+        } else if (p.level == u'2' && FLastPost == u"EVEN"sv && !strict_) {
             row_.assign(u"2 TYPE Kort text 2"sv);
             mask_ = CharMask(row_);
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , "sv);
@@ -632,6 +633,8 @@ void TGedCom_Converts::FillIns(const Row& p) {
         }
     } else if (Has(row_, m, kEven)) {
         // stays as it is, and is no date row
+    } else if (p.key == kDateTag && strict_) {
+        StrictDateRow();
     } else if (p.key == kDateTag) {
         TrimmedPlusBlank(row_, work_);
         ConvertDate(row_, work_);
@@ -1010,6 +1013,9 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     FLastNameSave = false;
     FfileSaveType.assign(aSaveFileType);
     aCorrectedFile.Hide();
+    // In strict mode the rows go through the record-by-record strict rules.
+    StrictFile strictFile(aCorrectedFile, *this);
+    LineSink& corrected = strict_ ? static_cast<LineSink&>(strictFile) : aCorrectedFile;
     const int count = aGedcomfile.Count();
     aProgressBar1.SetMax(ProgressMax(count));
     aProgressBar1.SetPosition(0);
@@ -1044,10 +1050,10 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
                                                 : CorrectRow(line, &aCorrectedLines, &aMediaFiles, parts);
             // The result is trimmed already, apart from the blanks a text
             // split by CONC keeps at its end.
-            if (!result.empty()) aCorrectedFile.Add(result);
+            if (!result.empty()) corrected.Add(result);
         }
         if (!FAddRow.empty()) {
-            aCorrectedFile.Add(Trim(FAddRow));
+            corrected.Add(Trim(FAddRow));
             FAddRow.clear();
         }
         if (FRowCount % 100 == 0) aProgressBar1.StepIt();
@@ -1060,7 +1066,8 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     nextConc_ = false;
     flushed_.clear();
     FlushHeld();
-    if (!flushed_.empty()) aCorrectedFile.Add(flushed_);
+    if (!flushed_.empty()) corrected.Add(flushed_);
+    if (strict_) strictFile.Finish();
     if (!FErrorCode.empty()) {
         WriteEntry(&aCorrectedLines);
         FErrorCode.clear();

@@ -45,6 +45,13 @@ public:
 
     const DateTest& Dates() const { return *dates_; }
 
+    // Strict GEDCOM (off by default): corrections beyond the default rules
+    // that bring the file within the standard without losing a word (dates
+    // into the date grammar, rows into the places the standard gives them,
+    // the rows a file must have). The save side reads it too.
+    void SetStrict(bool on) { strict_ = on; }
+    bool Strict() const { return strict_; }
+
     // State, readable for the window, the test tool and tests. FFileVer is
     // set through SetFileVer.
     std::u16string FFileVer;
@@ -92,6 +99,9 @@ private:
     std::u16string_view KeepSpaces(std::u16string_view in, const Row& p, std::u16string_view result);
     std::u16string_view CorrectBelowDrop(std::u16string_view in, LineSink* errors, const RowParts* parts);
     void EndDrop();
+    void StrictDateRow();  // StrictStructure.cpp
+
+    bool strict_ = false;
 
     // The thresholds of FFileVer, worked out once when it changes.
     struct VersionRules {

@@ -3,7 +3,8 @@
 //
 //   validator_bench            the benchmarks
 //   validator_bench --report   problem counts by kind, source against
-//                              corrected file, for 5.5 and 5.5.1
+//                              corrected file and strict corrected file,
+//                              for 5.5 and 5.5.1
 //   validator_bench --report FILE.ged
 //                              the same for a file on disk (UTF-8 when its
 //                              bytes are UTF-8, else the ANSI code page)
@@ -30,7 +31,7 @@ using kvistra::MemoryLineList;
 constexpr int kPersons = 100000;
 
 struct Files {
-    MemoryLineList source, corrected;
+    MemoryLineList source, corrected, strict;
 };
 
 const Files& Generated(std::u16string_view version) {
@@ -42,6 +43,9 @@ const Files& Generated(std::u16string_view version) {
         kvistra::NullProgress progress;
         kvistra::TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
         engine.Convert_Gedcomfile(f.source, f.corrected, errors, media, progress, u"UTF-8");
+        kvistra::TGedCom_Converts strict(nullptr, u"kvistra", "sv_SE");
+        strict.SetStrict(true);
+        strict.Convert_Gedcomfile(f.source, f.strict, errors, media, progress, u"UTF-8");
     }
     return f;
 }
@@ -116,6 +120,11 @@ int ReportFile(const std::string& path) {
     engine.Convert_Gedcomfile(source, corrected, errors, media, progress, u"UTF-8");
     Report(("Källfil " + path).c_str(), source, CheckOptions{encoding, false});
     Report("Rättad fil (UTF-8 med byte-ordningsmärke)", corrected, CorrectedOptions());
+    MemoryLineList strictFile;
+    kvistra::TGedCom_Converts strict(nullptr, u"kvistra", "sv_SE");
+    strict.SetStrict(true);
+    strict.Convert_Gedcomfile(source, strictFile, errors, media, progress, u"UTF-8");
+    Report("Strikt rättad fil (UTF-8 med byte-ordningsmärke)", strictFile, CorrectedOptions());
     return 0;
 }
 
@@ -128,6 +137,7 @@ int main(int argc, char** argv) {
                 const std::string name = Utf8(v);
                 Report(("Källfil " + name).c_str(), f.source, SourceOptions());
                 Report(("Rättad fil " + name).c_str(), f.corrected, CorrectedOptions());
+                Report(("Strikt rättad fil " + name).c_str(), f.strict, CorrectedOptions());
             }
             return 0;
         }

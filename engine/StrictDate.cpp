@@ -1,0 +1,349 @@
+#include "StrictDate.h"
+
+#include <array>
+#include <vector>
+
+#include "DateTest.h"
+#include "GedcomDate.h"
+
+namespace kvistra {
+
+namespace {
+
+using View = std::u16string_view;
+using namespace std::string_view_literals;
+
+constexpr std::array<View, 12> kGedcomMonths = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
+                                                u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
+constexpr std::array<View, 12> kEnglishMonths = {u"january", u"february", u"march",     u"april",
+                                                 u"may",     u"june",     u"july",      u"august",
+                                                 u"september", u"october", u"november", u"december"};
+
+// Words that qualify a date, in lower case (a trailing "." is dropped before
+// the comparison).
+enum class Qualifier { None, About, Before, After, Between, From, To };
+struct QualifierWord {
+    View word;
+    Qualifier q;
+};
+constexpr QualifierWord kQualifiers[] = {
+    {u"ca", Qualifier::About},        {u"c:a", Qualifier::About},       {u"cirka", Qualifier::About},
+    {u"circa", Qualifier::About},     {u"omkr", Qualifier::About},      {u"omkring", Qualifier::About},
+    {u"ungefär", Qualifier::About},   {u"about", Qualifier::About},     {u"abt", Qualifier::About},
+    {u"före", Qualifier::Before},     {u"before", Qualifier::Before},   {u"bef", Qualifier::Before},
+    {u"efter", Qualifier::After},     {u"after", Qualifier::After},     {u"aft", Qualifier::After},
+    {u"mellan", Qualifier::Between},  {u"between", Qualifier::Between}, {u"bet", Qualifier::Between},
+    {u"från", Qualifier::From},       {u"from", Qualifier::From},       {u"till", Qualifier::To},
+    {u"to", Qualifier::To},
+};
+// The word between the two dates of a range.
+constexpr View kAnd[] = {u"och", u"and", u"-"};
+constexpr View kTo[] = {u"till", u"to", u"-"};
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsBlank(char16_t c) { return c <= 32 || c == 0xA0; }
+
+char16_t Lower(char16_t c) {
+    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+    if (c == u'Ä') return u'ä';
+    if (c == u'Å') return u'å';
+    if (c == u'Ö') return u'ö';
+    return c;
+}
+
+std::u16string LowerWord(View w) {
+    std::u16string out(w);
+    for (char16_t& c : out) c = Lower(c);
+    while (!out.empty() && out.back() == u'.') out.pop_back();
+    return out;
+}
+
+std::vector<View> Words(View s) {
+    std::vector<View> words;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && IsBlank(s[i])) ++i;
+        const std::size_t b = i;
+        while (i < s.size() && !IsBlank(s[i])) ++i;
+        if (i > b) words.push_back(s.substr(b, i - b));
+    }
+    return words;
+}
+
+bool AllDigits(View s, std::size_t minLen, std::size_t maxLen) {
+    if (s.size() < minLen || s.size() > maxLen) return false;
+    for (char16_t c : s)
+        if (!IsDigit(c)) return false;
+    return true;
+}
+
+int ToInt(View s) {
+    int v = 0;
+    for (char16_t c : s) v = v * 10 + (c - u'0');
+    return v;
+}
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool ValidDay(int year, int month, int day) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1) return false;
+    return day <= kDays[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
+}
+
+void AppendInt(std::u16string& out, int v) {
+    const std::string d = std::to_string(v);
+    out.append(d.begin(), d.end());
+}
+
+// "12 JUN 1850", "JUN 1850", "1850".
+std::u16string Gedcom(int day, int month, int year) {
+    std::u16string out;
+    if (day > 0) {
+        AppendInt(out, day);
+        out.push_back(u' ');
+    }
+    if (month > 0) out.append(kGedcomMonths[static_cast<std::size_t>(month - 1)]).push_back(u' ');
+    AppendInt(out, year);
+    return out;
+}
+
+class Reader {
+public:
+    explicit Reader(const DateTest& dates) : dates_(dates) {}
+
+    // The month a word names (its dot dropped): English or the locale's.
+    int Month(View word) const {
+        while (!word.empty() && word.back() == u'.') word.remove_suffix(1);
+        if (word.size() < 3) return 0;
+        const std::u16string w = LowerWord(word);
+        for (std::size_t m = 0; m < kEnglishMonths.size(); ++m)
+            if (kEnglishMonths[m].substr(0, w.size()) == w) return static_cast<int>(m) + 1;
+        if (w == u"sept"sv) return 9;
+        return dates_.MonthOf(word);
+    }
+
+    static bool Year(View w, int& year) {
+        if (!AllDigits(w, 1, 4)) return false;
+        year = ToInt(w);
+        return year > 0;
+    }
+
+    static bool Day(View w, int& day) {
+        if (!w.empty() && w.back() == u'.') w.remove_suffix(1);
+        if (!AllDigits(w, 1, 2)) return false;
+        day = ToInt(w);
+        return day > 0;
+    }
+
+    // One word of digits and separators: ISO "1836-09-09", "1836-09",
+    // "12.01.1807" (a dotted date is always day first), "12/1/1807" and
+    // "12-1-1807" in the locale's order.
+    bool Numeric(View w, std::u16string& out) const {
+        char16_t sep = 0;
+        std::array<View, 3> parts;
+        std::size_t n = 0, b = 0;
+        for (std::size_t i = 0; i <= w.size(); ++i) {
+            if (i < w.size() && IsDigit(w[i])) continue;
+            if (i < w.size()) {
+                if (w[i] != u'.' && w[i] != u'/' && w[i] != u'-') return false;
+                if (sep != 0 && w[i] != sep) return false;
+                sep = w[i];
+            }
+            if (n == parts.size() || i == b) return false;
+            parts[n++] = w.substr(b, i - b);
+            b = i + 1;
+        }
+        if (sep == 0 || n < 2) return false;
+        int d = 0, m = 0, y = 0;
+        if (parts[0].size() >= 3) {  // year first
+            if (!AllDigits(parts[0], 3, 4) || parts[1].size() > 2) return false;
+            y = ToInt(parts[0]), m = ToInt(parts[1]);
+            if (n == 3) {
+                if (parts[2].size() > 2) return false;
+                d = ToInt(parts[2]);
+            }
+        } else {
+            const View year = parts[n - 1];
+            if (!AllDigits(year, 3, 4)) return false;
+            y = ToInt(year);
+            if (n == 2) {
+                m = ToInt(parts[0]);
+            } else {
+                if (parts[1].size() > 2) return false;
+                const bool monthFirst = sep != u'.' && dates_.MonthFirst();
+                d = ToInt(monthFirst ? parts[1] : parts[0]);
+                m = ToInt(monthFirst ? parts[0] : parts[1]);
+            }
+        }
+        if (y <= 0 || m < 1 || m > 12) return false;
+        if (n == 3 && !ValidDay(y, m, d)) return false;
+        out = Gedcom(n == 3 ? d : 0, m, y);
+        return true;
+    }
+
+    // A date in words[from, from + count): "12 juni 1850", "12. jan. 1850",
+    // "juni 1850", "June 12, 1850", a numeric date or a year.
+    bool Date(const std::vector<View>& words, std::size_t from, std::size_t count, std::u16string& out) const {
+        if (from + count > words.size()) return false;
+        const View a = words[from];
+        int d = 0, m = 0, y = 0;
+        switch (count) {
+            case 1:
+                if (Year(a, y)) {
+                    out = Gedcom(0, 0, y);
+                    return true;
+                }
+                return Numeric(a, out);
+            case 2:
+                if ((m = Month(a)) == 0 || !Year(words[from + 1], y)) return false;
+                out = Gedcom(0, m, y);
+                return true;
+            case 3: {
+                const View b = words[from + 1], c = words[from + 2];
+                if (Day(a, d) && (m = Month(b)) != 0 && Year(c, y)) {
+                } else if ((m = Month(a)) != 0 && !b.empty() && b.back() == u',' && Day(b.substr(0, b.size() - 1), d) &&
+                           Year(c, y)) {
+                } else {
+                    return false;
+                }
+                if (!ValidDay(y, m, d)) return false;
+                out = Gedcom(d, m, y);
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+    // A date that takes exactly words[from, end).
+    bool WholeDate(const std::vector<View>& words, std::size_t from, std::size_t end, std::u16string& out) const {
+        return end > from && Date(words, from, end - from, out);
+    }
+
+    // The whole value as a qualified date, a range or a period.
+    std::u16string Convert(View value) const {
+        const std::vector<View> words = Words(value);
+        if (words.empty()) return {};
+        std::u16string date;
+        Qualifier q = Qualifier::None;
+        const std::u16string first = LowerWord(words[0]);
+        for (const QualifierWord& w : kQualifiers)
+            if (w.word == first) q = w.q;
+        if (q == Qualifier::None) return WholeDate(words, 0, words.size(), date) ? date : std::u16string();
+
+        static constexpr View kKeyword[] = {u"", u"ABT ", u"BEF ", u"AFT ", u"BET ", u"FROM ", u"TO "};
+        const View keyword = kKeyword[static_cast<int>(q)];
+        if (q == Qualifier::Between || q == Qualifier::From) {
+            // "mellan X och Y", "från X till Y" (or "från X" alone)
+            const auto& joins = q == Qualifier::Between ? kAnd : kTo;
+            for (std::size_t k = 2; k + 1 < words.size(); ++k) {
+                const std::u16string join = LowerWord(words[k]);
+                bool isJoin = false;
+                for (View j : joins) isJoin = isJoin || join == j;
+                std::u16string a, b;
+                if (isJoin && WholeDate(words, 1, k, a) && WholeDate(words, k + 1, words.size(), b))
+                    return std::u16string(keyword) + a + (q == Qualifier::Between ? u" AND " : u" TO ") + b;
+            }
+            if (q == Qualifier::Between) return {};
+        }
+        return WholeDate(words, 1, words.size(), date) ? std::u16string(keyword) + date : std::u16string();
+    }
+
+    // The first date that can be read out of a text: three, two or one words.
+    std::u16string ReadOut(View value) const {
+        std::vector<View> words = Words(value);
+        for (View& w : words) {
+            while (!w.empty() && (w.front() == u'(' || w.front() == u'[')) w.remove_prefix(1);
+            while (!w.empty() && (w.back() == u')' || w.back() == u']' || w.back() == u',' || w.back() == u';' ||
+                                  w.back() == u':' || (w.back() == u'.' && w.size() > 3 && IsDigit(w[w.size() - 2]))))
+                w.remove_suffix(1);
+        }
+        std::u16string date;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            for (std::size_t count = 3; count >= 1; --count) {
+                if (!Date(words, i, count, date)) continue;
+                // A lone number is a year only with three or four digits.
+                if (count == 1 && AllDigits(words[i], 1, 2)) continue;
+                return date;
+            }
+        }
+        return {};
+    }
+
+private:
+    const DateTest& dates_;
+};
+
+View TrimView(View s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// The value with its keywords and month names in capitals (the text of a
+// phrase in parentheses as written), or empty when that is no GEDCOM date.
+std::u16string InCapitals(View value) {
+    std::u16string out(value);
+    int depth = 0;
+    bool changed = false;
+    for (char16_t& c : out) {
+        if (c == u'(') ++depth;
+        else if (c == u')' && depth > 0) --depth;
+        else if (depth == 0 && c >= u'a' && c <= u'z') {
+            c = static_cast<char16_t>(c - 32);
+            changed = true;
+        }
+    }
+    if (!changed || !IsGedcomDateValue(out)) return {};
+    return out;
+}
+
+constexpr View kPlaceholders[] = {u"-", u"--", u"?"};
+
+}  // namespace
+
+std::u16string ConvertedDate(View value, const DateTest& dates) { return Reader(dates).Convert(TrimView(value)); }
+
+StrictDate StrictDateValue(View raw, const DateTest& dates) {
+    StrictDate r;
+    const View value = TrimView(raw);
+    if (value.empty()) {
+        r.action = StrictDate::Action::Drop;
+        return r;
+    }
+    for (View p : kPlaceholders)
+        if (value == p) {
+            r.action = StrictDate::Action::Drop;
+            return r;
+        }
+    std::u16string readOut;
+    if (IsGedcomDateValue(value)) {
+        if (value.size() <= kMaxDateValue) return r;  // Keep
+        r.value.assign(value);
+    } else if (std::u16string capitals = InCapitals(value); !capitals.empty()) {
+        r.value = std::move(capitals);
+    } else if (std::u16string converted = ConvertedDate(value, dates); !converted.empty()) {
+        r.value = std::move(converted);
+    } else {
+        // A question mark is a doubt that no reading may take away: the text
+        // stays a phrase of its own.
+        if (value.find(u'?') == View::npos) readOut = Reader(dates).ReadOut(value);
+        if (!readOut.empty()) r.value.assign(u"INT ").append(readOut).append(u" (");
+        else r.value.assign(u"(");
+        r.value.append(value).push_back(u')');
+    }
+    r.action = StrictDate::Action::Rewrite;
+    if (r.value.size() > kMaxDateValue) {
+        // The whole text goes to a NOTE; the DATE row keeps what fits.
+        if (readOut.empty() && r.value.starts_with(u"INT "sv)) {
+            const std::size_t open = r.value.find(u" (");
+            if (open != std::u16string::npos) readOut = r.value.substr(4, open - 4);
+        }
+        r.value = readOut.empty() ? std::u16string(u"(se notering)") : u"INT " + readOut + u" (se notering)";
+        r.note = true;
+    }
+    return r;
+}
+
+}  // namespace kvistra

@@ -1,0 +1,65 @@
+#pragma once
+// Strict GEDCOM, record by record: the corrected rows of one record (a level-0
+// row and the rows below it) are gathered and rebuilt where the standard does
+// not allow their shape, without losing a word: a nickname moves under the
+// name, an e-mail address into a residence (5.5.1) or a note (5.5), the text
+// of an event that takes no value into a TYPE, NOTE, PLAC or DATE row below
+// it, a family's adoption into an EVEN with TYPE Adoption, a long text into
+// CONC rows. The header gets the rows a file must have (GEDC, CHAR early, the
+// submitter link, a short source mark), and the file its submitter record and
+// trailer. Every change goes into the engine's error text and counts as one
+// correction.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "LineList.h"
+
+namespace kvistra {
+
+class TGedCom_Converts;
+
+class StrictFile final : public LineSink {
+public:
+    // out: where the rebuilt rows go; engine: its version, save encoding,
+    // error text and correction count.
+    StrictFile(LineSink& out, TGedCom_Converts& engine);
+
+    void Clear() override { out_.Clear(); }
+    void Hide() override { out_.Hide(); }
+    void AppendLine(std::u16string_view line) override;
+
+    // After the last row: the last record, a submitter record the header's
+    // link needs, and the trailer.
+    void Finish();
+
+    // The name of the submitter record added when the file has none.
+    static constexpr std::u16string_view kSubmitterName = u"Okänd inskickare";
+
+private:
+    using Rows = std::vector<std::u16string>;
+
+    void EndRecord(std::u16string_view next);
+    void Header(Rows& rows);
+    void Record(Rows& rows, std::u16string_view recordTag);
+    void SplitLongRows(Rows& rows);
+    void Change(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
+                std::u16string_view d = {});
+    bool Is551() const;
+    bool Is55() const;
+
+    LineSink& out_;
+    TGedCom_Converts& engine_;
+    Rows rows_;            // the current record
+    bool needs_ = false;   // a row of the record may need a strict rule
+    bool headerDone_ = false;
+    bool trailer_ = false;  // a "0 TRLR" record waits for the end of the file
+    std::u16string link_;   // the header's submitter link ("@S0@")
+    bool linkAdded_ = false;
+    std::unordered_set<std::u16string> submitters_;  // ids of the submitter records
+};
+
+}  // namespace kvistra

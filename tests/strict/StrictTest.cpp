@@ -1,0 +1,516 @@
+// Strict GEDCOM: each rule on the smallest rows that show it, in both
+// versions, with the text it writes into the error list; the header's and the
+// file's required rows; and, over the example export, the engine's exporter
+// fixture and a generated exporter-style file: the strict output passes the
+// built-in checker without an error, loses no word of the source, puts no row
+// under a parent other than its own or a named rule's, and comes out the same
+// when run through strict mode again.
+
+#include <gtest/gtest.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DateTest.h"
+#include "ExporterFile.h"
+#include "GedcomCheck.h"
+#include "Gedcom_Convert.h"
+#include "StrictDate.h"
+#include "TextFile.h"
+
+namespace kvistra {
+namespace {
+
+using Rows = std::vector<std::u16string>;
+
+std::string Utf8(std::u16string_view s) {
+    std::string out;
+    icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
+    return out;
+}
+
+std::string Show(const Rows& rows) {
+    std::string out;
+    for (const auto& r : rows) out += "\n  " + Utf8(r);
+    return out;
+}
+
+std::string Describe(const std::vector<Problem>& problems) {
+    std::string out;
+    for (const Problem& p : problems)
+        if (p.severity == Severity::Error) out += "\n  " + Utf8(FormatProblem(p));
+    return out;
+}
+
+struct Pass {
+    Rows corrected;
+    std::u16string errors;  // the error list's lines joined
+    int count = 0;
+};
+
+Pass RunPass(const Rows& rows, bool strict, std::u16string_view saveType = u"UTF-8", const std::string& locale = "sv_SE") {
+    MemoryLineList source, corrected, errors, media;
+    for (const auto& r : rows) source.AppendLine(r);
+    NullProgress progress;
+    TGedCom_Converts engine(nullptr, u"kvistra", locale);
+    engine.SetStrict(strict);
+    Pass p;
+    p.count = engine.Convert_Gedcomfile(source, corrected, errors, media, progress, saveType);
+    p.corrected = corrected.Lines();
+    for (const auto& l : errors.Lines()) p.errors += l + u"\n";
+    return p;
+}
+
+int Errors(const Rows& rows, std::vector<Problem>* problems = nullptr) {
+    MemoryLineList list;
+    for (const auto& r : rows) list.AppendLine(r);
+    auto found = CheckGedcom(list);
+    const int n = Summarize(found).errors;
+    if (problems) *problems = std::move(found);
+    return n;
+}
+
+// --- Dates -------------------------------------------------------------------
+
+struct DateCase {
+    std::u16string_view value;
+    StrictDate::Action action;
+    std::u16string_view expected;  // the new value
+    bool note = false;
+};
+
+class StrictDates : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(StrictDates, Swedish) {
+    static const DateTest dates("sv_SE");
+    const DateCase& c = GetParam();
+    const StrictDate d = StrictDateValue(c.value, dates);
+    EXPECT_EQ(static_cast<int>(d.action), static_cast<int>(c.action)) << Utf8(c.value);
+    if (c.action == StrictDate::Action::Rewrite) EXPECT_EQ(Utf8(d.value), Utf8(c.expected)) << Utf8(c.value);
+    EXPECT_EQ(d.note, c.note) << Utf8(c.value);
+    if (c.action == StrictDate::Action::Rewrite) {
+        EXPECT_LE(d.value.size(), kMaxDateValue);
+        // what strict mode writes it keeps
+        EXPECT_EQ(static_cast<int>(StrictDateValue(d.value, dates).action), static_cast<int>(StrictDate::Action::Keep));
+    }
+}
+
+using A = StrictDate::Action;
+INSTANTIATE_TEST_SUITE_P(
+    Values, StrictDates,
+    ::testing::Values(
+        // already GEDCOM, or GEDCOM but for letter case
+        DateCase{u"12 OCT 1850", A::Keep, u""}, DateCase{u"ABT 1850", A::Keep, u""},
+        DateCase{u"(okänt)", A::Keep, u""}, DateCase{u"Abt 930", A::Rewrite, u"ABT 930"},
+        DateCase{u"2 Oct 2019", A::Rewrite, u"2 OCT 2019"},
+        DateCase{u"bet 1850 and 1860", A::Rewrite, u"BET 1850 AND 1860"},
+        DateCase{u"int 1850 (enligt Kalle)", A::Rewrite, u"INT 1850 (enligt Kalle)"},
+        // numeric forms
+        DateCase{u"1836-09-09", A::Rewrite, u"9 SEP 1836"}, DateCase{u"1836-09", A::Rewrite, u"SEP 1836"},
+        DateCase{u"12.01.1807", A::Rewrite, u"12 JAN 1807"}, DateCase{u"12/1/1807", A::Rewrite, u"12 JAN 1807"},
+        DateCase{u"31.04.1807", A::Rewrite, u"(31.04.1807)"},
+        // month names of the locale and English, any case, with or without a dot
+        DateCase{u"12 juni 1850", A::Rewrite, u"12 JUN 1850"}, DateCase{u"12 jan. 1850", A::Rewrite, u"12 JAN 1850"},
+        DateCase{u"12 OKTOBER 1850", A::Rewrite, u"12 OCT 1850"}, DateCase{u"12 okt 1850", A::Rewrite, u"12 OCT 1850"},
+        DateCase{u"June 12, 1850", A::Rewrite, u"12 JUN 1850"}, DateCase{u"maj 1850", A::Rewrite, u"MAY 1850"},
+        // qualifiers
+        DateCase{u"ca 1850", A::Rewrite, u"ABT 1850"}, DateCase{u"c:a 1850", A::Rewrite, u"ABT 1850"},
+        DateCase{u"cirka 12.10.1850", A::Rewrite, u"ABT 12 OCT 1850"},
+        DateCase{u"omkr. 1850", A::Rewrite, u"ABT 1850"}, DateCase{u"omkring 1878", A::Rewrite, u"ABT 1878"},
+        DateCase{u"about 1850", A::Rewrite, u"ABT 1850"}, DateCase{u"abt. 1850", A::Rewrite, u"ABT 1850"},
+        DateCase{u"före 1850", A::Rewrite, u"BEF 1850"}, DateCase{u"before 3 May 1850", A::Rewrite, u"BEF 3 MAY 1850"},
+        DateCase{u"efter 1850", A::Rewrite, u"AFT 1850"}, DateCase{u"after 1850", A::Rewrite, u"AFT 1850"},
+        DateCase{u"mellan 1850 och 1855", A::Rewrite, u"BET 1850 AND 1855"},
+        DateCase{u"mellan 3 maj 1850 och juni 1851", A::Rewrite, u"BET 3 MAY 1850 AND JUN 1851"},
+        DateCase{u"från 1850 till 1860", A::Rewrite, u"FROM 1850 TO 1860"},
+        DateCase{u"from 1850 to 1860", A::Rewrite, u"FROM 1850 TO 1860"},
+        // what cannot be converted is kept whole
+        DateCase{u"1850?", A::Rewrite, u"(1850?)"}, DateCase{u"ca 1850?", A::Rewrite, u"(ca 1850?)"},
+        DateCase{u"okänt", A::Rewrite, u"(okänt)"}, DateCase{u"Döpt", A::Rewrite, u"(Döpt)"},
+        DateCase{u"döpt 1850", A::Rewrite, u"INT 1850 (döpt 1850)"},
+        DateCase{u"nog 3 maj 1711", A::Rewrite, u"INT 3 MAY 1711 (nog 3 maj 1711)"},
+        DateCase{u"troligen född 1711 men osäker uppgift", A::Rewrite, u"INT 1711 (se notering)", true},
+        DateCase{u"uppgiften saknas i kyrkboken för socknen", A::Rewrite, u"(se notering)", true},
+        DateCase{u"(en mycket lång fras som inte ryms i ett datum)", A::Rewrite, u"(se notering)", true},
+        // placeholders go, as in the default correction; so does an empty value
+        DateCase{u"-", A::Drop, u""}, DateCase{u"--", A::Drop, u""}, DateCase{u"?", A::Drop, u""},
+        DateCase{u"", A::Drop, u""}));
+
+TEST(StrictDates, SlashesFollowTheLocaleDotsAlwaysPutTheDayFirst) {
+    const DateTest us("en_US");
+    EXPECT_EQ(Utf8(StrictDateValue(u"12/1/1807", us).value), "1 DEC 1807");
+    EXPECT_EQ(Utf8(StrictDateValue(u"12.1.1807", us).value), "12 JAN 1807");
+}
+
+// --- Rows of a record --------------------------------------------------------
+
+// A valid file around the body rows.
+Rows Wrapped(std::u16string_view version, const Rows& body) {
+    Rows rows = {u"0 HEAD",
+                 u"1 SOUR KVISTRA",
+                 u"1 SUBM @U1@",
+                 u"1 GEDC",
+                 u"2 VERS " + std::u16string(version),
+                 u"2 FORM LINEAGE-LINKED",
+                 u"1 CHAR UTF-8",
+                 u"0 @U1@ SUBM",
+                 u"1 NAME Anna"};
+    rows.insert(rows.end(), body.begin(), body.end());
+    rows.push_back(u"0 TRLR");
+    return rows;
+}
+
+Rows Body(const Rows& corrected) {
+    Rows body;
+    std::size_t i = 0;
+    while (i < corrected.size() && corrected[i] != u"1 NAME Anna") ++i;
+    for (++i; i + 1 < corrected.size(); ++i) body.push_back(corrected[i]);
+    return body;
+}
+
+struct RowCase {
+    const char* name;
+    std::u16string_view version;
+    Rows body, expected;
+    std::u16string_view error;  // a piece of the error list
+};
+
+class StrictRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(StrictRows, RebuildWithoutLoss) {
+    const RowCase& c = GetParam();
+    const Rows source = Wrapped(c.version, c.body);
+    const Pass strict = RunPass(source, true);
+    EXPECT_EQ(Show(Body(strict.corrected)), Show(c.expected));
+    EXPECT_NE(strict.errors.find(c.error), std::u16string::npos) << Utf8(strict.errors);
+    std::vector<Problem> problems;
+    EXPECT_EQ(Errors(strict.corrected, &problems), 0) << Describe(problems);
+    // Each strict change counts one correction beyond the default pass's.
+    EXPECT_GT(strict.count, 0);
+    // Run again, the rows stay.
+    EXPECT_EQ(Show(RunPass(strict.corrected, true).corrected), Show(strict.corrected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, StrictRows,
+    ::testing::Values(
+        RowCase{"DateQualifier551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ca 1850"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 1850"}, u"2 DATE ca 1850-> 2 DATE ABT 1850, "},
+        RowCase{"DateQualifier55", u"5.5", {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE 1836-09-09"},
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE 9 SEP 1836"}, u"2 DATE 1836-09-09-> 2 DATE 9 SEP 1836, "},
+        RowCase{"DatePhrase", u"5.5.1", {u"0 @I1@ INDI", u"1 CHR", u"2 DATE Döpt"},
+                {u"0 @I1@ INDI", u"1 CHR Y", u"2 DATE (Döpt)"}, u"2 DATE Döpt-> 2 DATE (Döpt), "},
+        RowCase{"LongDateToNote", u"5.5",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE troligen född 1711 men osäker uppgift", u"2 PLAC Tuna"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE INT 1711 (se notering)",
+                 u"2 NOTE troligen född 1711 men osäker uppgift", u"2 PLAC Tuna"},
+                u"-> 2 DATE INT 1711 (se notering) + 2 NOTE, "},
+        RowCase{"NickUnderName551", u"5.5.1", {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 SURN Berg", u"1 FORE Kalle"},
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 SURN Berg", u"2 NICK Kalle"},
+                u" 1 NICK Kalle -> 2 NICK under NAME, "},
+        RowCase{"NickUnderName55", u"5.5", {u"0 @I1@ INDI", u"1 FORE Kalle", u"1 NAME Karl /Berg/"},
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle"}, u" 1 NICK Kalle -> 2 NICK under NAME, "},
+        RowCase{"EmailToResidence551", u"5.5.1", {u"0 @I1@ INDI", u"1 COMM karl@example.se"},
+                {u"0 @I1@ INDI", u"1 RESI", u"2 EMAIL karl@example.se"},
+                u" 1 EMAIL karl@example.se -> 1 RESI + 2 EMAIL karl@example.se, "},
+        RowCase{"EmailToNote55", u"5.5", {u"0 @I1@ INDI", u"1 COMM karl@example.se"},
+                {u"0 @I1@ INDI", u"1 NOTE karl@example.se"}, u" 1 EMAIL karl@example.se -> 1 NOTE karl@example.se, "},
+        RowCase{"EventTextToType551", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN Flyttning", u"2 DATE 1880"},
+                {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE Flyttning", u"2 DATE 1880"},
+                u" 1 EVEN Flyttning -> 1 EVEN + 2 TYPE Flyttning, "},
+        RowCase{"EventTextToNote55", u"5.5", {u"0 @I1@ INDI", u"1 EVEN Till Amerika", u"2 TYPE Emigration"},
+                {u"0 @I1@ INDI", u"1 EVEN", u"2 NOTE Till Amerika", u"2 TYPE Emigration"},
+                u" 1 EVEN Till Amerika -> 1 EVEN + 2 NOTE Till Amerika, "},
+        RowCase{"TypeAfterEvenKept", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE Flyttning"},
+                {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE Flyttning"}, u""},
+        RowCase{"ResidenceTextToPlace551", u"5.5.1", {u"0 @I1@ INDI", u"1 RESI Stockholm"},
+                {u"0 @I1@ INDI", u"1 RESI", u"2 PLAC Stockholm"}, u" 1 RESI Stockholm -> 1 RESI + 2 PLAC Stockholm, "},
+        RowCase{"DeathYearToDate551", u"5.5.1", {u"0 @I1@ INDI", u"1 DEAT 1850"},
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE 1850"}, u" 1 DEAT 1850 -> 1 DEAT + 2 DATE 1850, "},
+        RowCase{"CremationTextToNote55", u"5.5", {u"0 @I1@ INDI", u"1 CREM Urna 12, norra delen", u"2 DATE 1850"},
+                {u"0 @I1@ INDI", u"1 CREM", u"2 NOTE Urna 12, norra delen", u"2 DATE 1850"},
+                u" 1 CREM Urna 12, norra delen -> 1 CREM + 2 NOTE Urna 12, norra delen, "},
+        RowCase{"DivorceTextToNote551", u"5.5.1",
+                {u"0 @I1@ INDI", u"0 @F1@ FAM", u"1 WIFE @I1@", u"1 DIV Tingsrätten i Falun"},
+                {u"0 @I1@ INDI", u"0 @F1@ FAM", u"1 WIFE @I1@", u"1 DIV", u"2 NOTE Tingsrätten i Falun"},
+                u" 1 DIV Tingsrätten i Falun -> 1 DIV + 2 NOTE Tingsrätten i Falun, "},
+        RowCase{"FamilyAdoption551", u"5.5.1", {u"0 @F1@ FAM", u"1 ADOP", u"2 DATE 1850"},
+                {u"0 @F1@ FAM", u"1 EVEN", u"2 TYPE Adoption", u"2 DATE 1850"},
+                u" 1 ADOP -> 1 EVEN + 2 TYPE Adoption, "},
+        RowCase{"FamilyAdoption55", u"5.5", {u"0 @F1@ FAM", u"1 ADOP"},
+                {u"0 @F1@ FAM", u"1 EVEN", u"2 TYPE Adoption"}, u" 1 ADOP -> 1 EVEN + 2 TYPE Adoption, "},
+        RowCase{"LongNoteSplit", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 NOTE " + std::u16string(200, u'a') + u" " + std::u16string(100, u'b')},
+                {u"0 @I1@ INDI", u"1 NOTE " + std::u16string(200, u'a') + u" " + std::u16string(47, u'b'),
+                 u"2 CONC " + std::u16string(53, u'b')},
+                u" \"NOTE\" på 2 rader med CONC, "},
+        RowCase{"LongContSplitBetweenLetters", u"5.5",
+                {u"0 @I1@ INDI", u"1 NOTE a", u"2 CONT " + std::u16string(247, u'c') + u" dd"},
+                {u"0 @I1@ INDI", u"1 NOTE a", u"2 CONT " + std::u16string(246, u'c'), u"2 CONC c dd"},
+                u" \"CONT\" på 2 rader med CONC, "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The header and the file's required rows ---------------------------------
+
+TEST(StrictFile, HeaderGetsWhatItLacks) {
+    const Rows source = {u"0 HEAD", u"1 SOUR HOLGER", u"1 NOTE Kort",
+                         u"0 @I1@ INDI", u"1 NAME Karl /Berg/"};
+    const Pass p = RunPass(source, true);
+    const Rows expected = {u"0 HEAD",
+                           u"1 CHAR UTF-8",
+                           u"1 SOUR HOLGER_8.0",
+                           u"2 NAME HOLGER_8.0_CORRECTION_kvistra",
+                           u"1 NOTE Kort",
+                           u"1 GEDC",
+                           u"2 VERS 5.5.1",
+                           u"2 FORM LINEAGE-LINKED",
+                           u"1 SUBM @S0@",
+                           u"0 @I1@ INDI",
+                           u"1 NAME Karl /Berg/",
+                           u"0 @S0@ SUBM",
+                           u"1 NAME Okänd inskickare",
+                           u"0 TRLR"};
+    EXPECT_EQ(Show(p.corrected), Show(expected));
+    for (std::u16string_view piece :
+         {u" \"1 CHAR UTF-8\" tillagd, ", u" \"1 GEDC\", \"2 VERS 5.5.1\" och \"2 FORM LINEAGE-LINKED\" tillagda, ",
+          u" \"1 SUBM @S0@\" tillagd, ", u" \"0 @S0@ SUBM\" tillagd (huvudets inskickare saknades), ",
+          u" \"0 TRLR\" tillagd, "})
+        EXPECT_NE(p.errors.find(piece), std::u16string::npos) << Utf8(piece) << "\n" << Utf8(p.errors);
+    EXPECT_EQ(Errors(p.corrected), 0);
+    EXPECT_EQ(Show(RunPass(p.corrected, true).corrected), Show(p.corrected));
+}
+
+TEST(StrictFile, LateCharMovesFirstAndTrailerMovesLast) {
+    Rows source = {u"0 HEAD", u"1 SOUR X", u"1 SUBM @U1@", u"1 GEDC", u"2 VERS 5.5", u"2 FORM LINEAGE-LINKED",
+                   u"1 NOTE a"};
+    for (int i = 0; i < 6; ++i) source.push_back(u"2 CONT b");
+    source.insert(source.end(), {u"1 CHAR ANSEL", u"0 @U1@ SUBM", u"1 NAME A", u"0 TRLR", u"0 @N1@ NOTE sist"});
+    const Pass p = RunPass(source, true, u"UNICODE");
+    ASSERT_GT(p.corrected.size(), 3u);
+    EXPECT_EQ(p.corrected[1], u"1 CHAR UNICODE");
+    EXPECT_EQ(p.corrected.back(), u"0 TRLR");
+    EXPECT_EQ(p.corrected[p.corrected.size() - 2], u"0 @N1@ NOTE sist");
+    EXPECT_NE(p.errors.find(u" \"1 CHAR\" flyttad först i huvudet, "), std::u16string::npos) << Utf8(p.errors);
+    EXPECT_NE(p.errors.find(u" \"0 TRLR\" flyttad sist i filen, "), std::u16string::npos) << Utf8(p.errors);
+    EXPECT_EQ(Show(RunPass(p.corrected, true, u"UNICODE").corrected), Show(p.corrected));
+}
+
+// The exporter's submitter record behind the header keeps its place; one
+// behind another record does not leave the header's link in that record.
+TEST(StrictFile, SubmitterLinkStaysInTheHeader) {
+    const Rows near = {u"0 HEAD", u"1 SOUR HOLGER", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED",
+                       u"1 CHAR ANSEL", u"0 @S1@ SUBM", u"1 NAME Åsa", u"0 TRLR"};
+    Pass p = RunPass(near, true);
+    EXPECT_EQ(Errors(p.corrected), 0) << Show(p.corrected);
+    EXPECT_EQ(std::count(p.corrected.begin(), p.corrected.end(), u"1 SUBM @S0@"), 1);
+    const auto link = std::find(p.corrected.begin(), p.corrected.end(), u"1 SUBM @S0@");
+    ASSERT_NE(link, p.corrected.end());
+    EXPECT_EQ(*(link + 1), u"0 @S0@ SUBM");
+
+    Rows far = near;
+    far.insert(far.begin() + 6, {u"0 @I1@ INDI", u"1 NAME Karl"});
+    p = RunPass(far, true);
+    std::vector<Problem> problems;
+    EXPECT_EQ(Errors(p.corrected, &problems), 0) << Describe(problems) << Show(p.corrected);
+    EXPECT_EQ(std::count(p.corrected.begin(), p.corrected.end(), u"1 SUBM @S0@"), 1);
+}
+
+// The long source mark the correction writes is cut to 20 characters; the
+// whole mark stays beside the exporter's own name.
+TEST(StrictFile, SourceMarkWithinTwentyCharacters) {
+    const Rows source = {u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"2 NAME Holger", u"1 GEDC", u"2 VERS 5.5.1",
+                         u"2 FORM LINEAGE-LINKED", u"1 CHAR ANSEL", u"0 @S1@ SUBM", u"1 NAME Åsa", u"0 TRLR"};
+    const Pass p = RunPass(source, true);
+    EXPECT_EQ(p.corrected[1], u"1 SOUR HOLGER_8.0");
+    EXPECT_EQ(p.corrected[3], u"2 NAME Holger (HOLGER_8.0_CORRECTION_kvistra)");
+    EXPECT_NE(p.errors.find(u" 1 SOUR HOLGER_8.0_CORRECTION_kvistra -> 1 SOUR HOLGER_8.0 + 2 NAME, "),
+              std::u16string::npos)
+        << Utf8(p.errors);
+}
+
+// Without the option the pass is the default one, row for row.
+TEST(StrictFile, OffByDefault) {
+    TGedCom_Converts engine;
+    EXPECT_FALSE(engine.Strict());
+    const Rows source = Wrapped(u"5.5.1", {u"0 @I1@ INDI", u"1 FORE Kalle", u"1 BIRT", u"2 DATE ca 1850",
+                                            u"1 EVEN Flyttning", u"2 TYPE Flyttning"});
+    const Pass p = RunPass(source, false);
+    const Rows body = Body(p.corrected);
+    EXPECT_EQ(Show(body), Show({u"0 @I1@ INDI", u"1 NICK Kalle", u"1 BIRT Y", u"2 DATE 1850", u"1 EVEN Flyttning",
+                                u"2 TYPE Kort text 2"}));
+}
+
+// --- Whole files ---------------------------------------------------------------
+
+// Every word of every source value, as the words of the output's texts (a
+// text and its CONC rows joined), apart from what the default correction
+// drops or rewrites by its own rules: underscore tags and their rows, date
+// placeholders, the "?" and "+" of names, the header's CHAR and FORM rows and
+// source mark, media type rows. A DATE value may instead appear converted.
+std::set<std::u16string> OutputWords(const Rows& rows) {
+    std::set<std::u16string> words;
+    std::vector<std::u16string> texts;
+    for (const auto& r : rows) {
+        const std::size_t a = r.find(u' ');
+        if (a == std::u16string::npos) continue;
+        std::size_t t = a + 1;
+        if (t < r.size() && r[t] == u'@') t = r.find(u' ', t) + 1;
+        const std::size_t v = r.find(u' ', t);
+        const std::u16string tag = r.substr(t, v == std::u16string::npos ? std::u16string::npos : v - t);
+        const std::u16string value = v == std::u16string::npos ? u"" : r.substr(v + 1);
+        if (tag == u"CONC" && !texts.empty()) texts.back() += value;
+        else texts.push_back(value);
+    }
+    for (const auto& text : texts) {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            while (i < text.size() && text[i] == u' ') ++i;
+            const std::size_t b = i;
+            while (i < text.size() && text[i] != u' ') ++i;
+            // a date phrase's parentheses are no part of its words
+            std::u16string_view w(text.data() + b, i - b);
+            if (!w.empty() && w.front() == u'(') w.remove_prefix(1);
+            if (!w.empty() && w.back() == u')') w.remove_suffix(1);
+            if (!w.empty()) words.emplace(w);
+        }
+    }
+    return words;
+}
+
+struct SourceRow {
+    int level;
+    std::u16string tag, value;
+};
+
+SourceRow Split(const std::u16string& r) {
+    SourceRow s{-1, {}, {}};
+    const std::size_t a = r.find(u' ');
+    if (a == std::u16string::npos || a == 0) return s;
+    s.level = std::stoi(std::string(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(a)));
+    std::size_t t = a + 1;
+    while (t < r.size() && r[t] == u' ') ++t;
+    if (t < r.size() && r[t] == u'@') {
+        t = r.find(u' ', t);
+        if (t == std::u16string::npos) return s;
+        ++t;
+    }
+    const std::size_t v = r.find(u' ', t);
+    s.tag = r.substr(t, v == std::u16string::npos ? std::u16string::npos : v - t);
+    if (v != std::u16string::npos) s.value = r.substr(v + 1);
+    return s;
+}
+
+void ExpectNoWordLost(const Rows& source, const Rows& strict) {
+    static const DateTest dates("sv_SE");
+    const std::set<std::u16string> words = OutputWords(strict);
+    int skipBelow = -1;
+    for (const auto& r : source) {
+        SourceRow s = Split(r);
+        if (s.level < 0) continue;
+        if (skipBelow >= 0 && s.level > skipBelow) continue;
+        skipBelow = -1;
+        if (!s.tag.empty() && s.tag[0] == u'_') {
+            skipBelow = s.level;
+            continue;
+        }
+        if (s.tag == u"CHAR" || s.tag == u"FORM" || s.tag == u"MEDI" || (s.level == 1 && s.tag == u"SOUR")) continue;
+        if (s.tag == u"TYPE" && (s.value == u"PHOTO" || s.value == u"DOCUMENT" || s.value == u"VIDEO")) continue;
+        std::u16string value = s.value;
+        if (s.tag == u"NAME")
+            std::erase_if(value, [](char16_t c) { return c == u'?' || c == u'+'; });
+        if (s.tag == u"DATE") {
+            if (value == u"-" || value == u"--" || value == u"?") continue;
+            const std::u16string converted = ConvertedDate(value, dates);
+            if (!converted.empty()) value = converted;
+        }
+        std::size_t i = 0;
+        while (i < value.size()) {
+            while (i < value.size() && value[i] == u' ') ++i;
+            const std::size_t b = i;
+            while (i < value.size() && value[i] != u' ') ++i;
+            if (i == b) continue;
+            const std::u16string word = value.substr(b, i - b);
+            EXPECT_TRUE(words.contains(word)) << "\"" << Utf8(word) << "\" of \"" << Utf8(r) << "\" is lost";
+        }
+    }
+}
+
+// Rows that come out as they went in keep their parent's tag, or the one a
+// named rule gives them.
+void ExpectParentsKept(const Rows& source, const Rows& strict) {
+    static const std::map<std::u16string, std::u16string> kRenamed = {
+        {u"REMA", u"NOTE"}, {u"FORE", u"NICK"}, {u"PARI", u"NOTE"}, {u"INFO", u"NOTE"},
+        {u"MISC", u"NOTE"}, {u"COMM", u"EMAIL"}};
+    static const std::set<std::pair<std::u16string, std::u16string>> kMoved = {
+        {u"NICK", u"NAME"}, {u"EMAIL", u"RESI"}, {u"FORM", u"FILE"}, {u"DATE", u"EVEN"},
+        {u"PLAC", u"EVEN"}, {u"NOTE", u"EVEN"}, {u"CHAR", u"HEAD"}, {u"SUBM", u"HEAD"}};
+    auto parents = [](const Rows& rows) {
+        std::multimap<std::u16string, std::u16string> out;  // row -> parent tag
+        std::vector<std::u16string> stack;
+        for (const auto& r : rows) {
+            const SourceRow s = Split(r);
+            if (s.level < 0) continue;
+            stack.resize(static_cast<std::size_t>(s.level));
+            out.emplace(r, s.level == 0 ? u"" : stack.back());
+            stack.push_back(s.tag);
+        }
+        return out;
+    };
+    const auto before = parents(source), after = parents(strict);
+    for (const auto& [row, parent] : before) {
+        auto [b, e] = after.equal_range(row);
+        if (b == e) continue;  // changed by a rule
+        const std::u16string expected = kRenamed.contains(parent) ? kRenamed.at(parent) : parent;
+        bool found = false;
+        for (auto it = b; it != e; ++it)
+            found = found || it->second == expected || it->second == parent ||
+                    kMoved.contains({Split(row).tag, it->second});
+        EXPECT_TRUE(found) << Utf8(row) << " was under " << Utf8(parent) << ", now under " << Utf8(b->second);
+    }
+}
+
+void ExpectStrictFile(const Rows& source, std::u16string_view saveType = u"UTF-8") {
+    const Pass strict = RunPass(source, true, saveType);
+    std::vector<Problem> problems;
+    EXPECT_EQ(Errors(strict.corrected, &problems), 0) << Describe(problems);
+    ExpectNoWordLost(source, strict.corrected);
+    ExpectParentsKept(source, strict.corrected);
+    const Pass again = RunPass(strict.corrected, true, saveType);
+    EXPECT_TRUE(again.corrected == strict.corrected) << "not the same rows the second time";
+}
+
+std::vector<std::u16string> ReadFileRows(const std::string& path, int encoding) {
+    DecodedText text;
+    std::string error;
+    EXPECT_TRUE(ReadTextFile(path, encoding, text, error)) << error;
+    Rows rows;
+    for (auto line : text.lines) rows.emplace_back(line);
+    return rows;
+}
+
+TEST(StrictWholeFiles, ExampleExport) {
+    ExpectStrictFile(ReadFileRows(std::string(KVISTRA_SOURCE_DIR) + "/examples/holger-export.ged", kEncUnknown));
+}
+
+TEST(StrictWholeFiles, EngineExporterFixture) {
+    ExpectStrictFile(ReadFileRows(std::string(KVISTRA_SOURCE_DIR) + "/tests/engine/data/exporter.ged", kEncUtf8));
+}
+
+class GeneratedExport : public ::testing::TestWithParam<const char16_t*> {};
+
+TEST_P(GeneratedExport, PassesTheCheckerWithoutLoss) {
+    MemoryLineList file;
+    bench::WriteExporterFile(file, 2000, GetParam());
+    ExpectStrictFile(file.Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, GeneratedExport, ::testing::Values(u"5.5", u"5.5.1"));
+
+}  // namespace
+}  // namespace kvistra
