@@ -233,6 +233,20 @@ bool IsGedcomDateValue(std::u16string_view value, DateLetters letters) {
     const char16_t first = value[b], last = value[e - 1];
     if (!isDigit(first) && !isCapital(first) && first != u'@' && first != u'(') return false;
     if (!isDigit(last) && !isCapital(last) && last != u'.' && last != u')') return false;
+    // Before a phrase in parentheses a date holds only digits, letters,
+    // blanks and the characters of "B.C.", dual years and calendar escapes.
+    for (std::size_t i = b; i < e && value[i] != u'('; ++i) {
+        const char16_t c = value[i];
+        if (!isDigit(c) && !(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z') && c != u' ' && c != u'.' &&
+            c != u'/' && c != u'@' && c != u'#')
+            return false;
+    }
+    if (isCapital(first)) {
+        // A word first is a keyword or a month, of two to four letters.
+        std::size_t word = b;
+        while (word < e && value[word] != u' ') ++word;
+        if (word - b < 2 || word - b > 4) return false;
+    }
     Tokens tokens(value.substr(b, e - b));
     return DateParser(tokens, anyCase).Value();
 }

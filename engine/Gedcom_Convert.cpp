@@ -279,13 +279,13 @@ constexpr std::array<ChainRule, 23> kRuleChain = {{
 
 // GEDCOM 5.5.1 gives these events no value: the " Y" of the chain goes again.
 struct EventWithoutY {
-    View pattern, replacement;
+    View pattern, replacement, piece;
     std::uint64_t key;  // the event's tag
 };
 constexpr std::array<EventWithoutY, 3> kEventsWithoutY = {{
-    {u"1 BURI Y", u"1 BURI", PackTag(u"BURI")},
-    {u"1 ENGA Y", u"1 ENGA", PackTag(u"ENGA")},
-    {u"1 ADOP Y", u"1 ADOP", PackTag(u"ADOP")},
+    {u"1 BURI Y", u"1 BURI", u" 1 BURI Y -> 1 BURI, ", PackTag(u"BURI")},
+    {u"1 ENGA Y", u"1 ENGA", u" 1 ENGA Y -> 1 ENGA, ", PackTag(u"ENGA")},
+    {u"1 ADOP Y", u"1 ADOP", u" 1 ADOP Y -> 1 ADOP, ", PackTag(u"ADOP")},
 }};
 
 
@@ -400,7 +400,7 @@ void TGedCom_Converts::TrimmedPlusBlank(View row, std::u16string& work) {
 // One rule of one of three kinds; true when the rule took the row. The row may
 // be the working value itself: the rule then works in place.
 bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bool removal, std::u16string& work,
-                                    int lengthLimit) {
+                                    int lengthLimit, View piece) {
     const bool inPlace = row.data() == work.data();
     if (lengthLimit != 0) {
         if (!Contains(row, pattern)) return false;
@@ -408,7 +408,8 @@ bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bo
         // under the row before it.
         if (row.size() <= static_cast<std::size_t>(lengthLimit) && !hasChildren_) {
             work.clear();
-            AddPiece(u" Tar bort  \""sv, pattern, u"\", "sv);
+            if (!piece.empty()) FErrorCode.append(piece);
+            else AddPiece(u" Tar bort  \""sv, pattern, u"\", "sv);
             ++FLastNameNumber, ++FCorrectCount;
         } else if (!inPlace) {
             work.assign(row);
@@ -418,7 +419,8 @@ bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bo
     if (removal) {
         if (!Contains(row, pattern)) return false;
         work.clear();
-        AddPiece(u" \""sv, pattern, u"\" borttagen, "sv);
+        if (!piece.empty()) FErrorCode.append(piece);
+        else AddPiece(u" \""sv, pattern, u"\" borttagen, "sv);
         dropTextAt_ = FErrorCode.size() - 2;  // where the rows that go with it are named
         ++FLastNameNumber, ++FCorrectCount;
         return true;
@@ -426,7 +428,8 @@ bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bo
     if (replacement != Trim(row) && Contains(row, pattern)) {
         text::ReplaceIgnoreCase(row, pattern, replacement, rep_);
         work.assign(Trim(rep_)).push_back(u' ');
-        AddPiece(u" "sv, pattern, u" -> "sv, replacement, u", "sv);
+        if (!piece.empty()) FErrorCode.append(piece);
+        else AddPiece(u" "sv, pattern, u" -> "sv, replacement, u", "sv);
         ++FLastNameNumber, ++FCorrectCount;
         return true;
     }
@@ -437,22 +440,37 @@ bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bo
 // A replacement rule on the row's own tag (or on the whole row, level and tag
 // without a value): only that part of the row changes, whatever its value
 // says. Works on the row in place.
-bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool wholeRow) {
+// piece: the rule's error text. tagAt: where the tag stands in the row, when
+// known (it is checked).
+bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool wholeRow, View piece, std::size_t tagAt) {
     std::size_t at = 0;
     if (wholeRow) {
         if (!IsWholeRow(row_, pattern)) return false;
     } else {
-        const Row cur = SplitRow(row_, CharMask(row_));
-        if (cur.tag != pattern) return false;
-        at = cur.tagAt;
+        const View row = row_;
+        const std::size_t end = tagAt + pattern.size();
+        if (tagAt > 0 && end <= row.size() && row[tagAt - 1] == u' ' && (end == row.size() || row[end] == u' ') &&
+            row.substr(tagAt, pattern.size()) == pattern) {
+            at = tagAt;
+        } else {
+            const Row cur = SplitRow(row_, CharMask(row_));
+            if (cur.tag != pattern) return false;
+            at = cur.tagAt;
+        }
     }
     if (replacement == Trim(row_)) {
         TrimmedPlusBlank(row_, row_);
         return false;
     }
-    rep_.assign(View(row_).substr(0, at)).append(replacement).append(View(row_).substr(at + pattern.size()));
-    row_.assign(Trim(rep_)).push_back(u' ');
-    AddPiece(u" "sv, pattern, u" -> "sv, replacement, u", "sv);
+    if (!wholeRow && replacement.size() == pattern.size()) {
+        // A tag renamed to one of its length: in place.
+        CopyUnits(row_.data() + at, replacement.data(), replacement.size());
+        TrimmedPlusBlank(row_, row_);
+    } else {
+        rep_.assign(View(row_).substr(0, at)).append(replacement).append(View(row_).substr(at + pattern.size()));
+        row_.assign(Trim(rep_)).push_back(u' ');
+    }
+    FErrorCode.append(piece);
     ++FLastNameNumber, ++FCorrectCount;
     return true;
 }
@@ -485,8 +503,21 @@ void TGedCom_Converts::NameStage(LineSink* errors) {
     // A new person starts here: what this NAME row's own rules write belongs
     // to the new person's entry. The second rule works on the outcome of the
     // first.
-    ApplyRowRule(row_, u"?"sv, u""sv, false, row_, 0);
-    ApplyRowRule(row_, u"+"sv, u""sv, false, row_, 0);
+    RemoveMark(u'?', u" ? -> , "sv);
+    RemoveMark(u'+', u" + -> , "sv);
+}
+
+// A mark such as "?" goes from the whole row, which is left trimmed plus one
+// blank (the replacement rule with an empty replacement, for one character).
+void TGedCom_Converts::RemoveMark(char16_t mark, View piece) {
+    if ((mask_ >> (mark & 63) & 1) == 0 || row_.find(mark) == std::u16string::npos) {
+        TrimmedPlusBlank(row_, row_);
+        return;
+    }
+    std::erase(row_, mark);
+    TrimmedPlusBlank(row_, row_);
+    FErrorCode.append(piece);
+    ++FLastNameNumber, ++FCorrectCount;
 }
 
 // --- Header stage ----------------------------------------------------------
@@ -560,6 +591,22 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
         return candidates;
     }();
     static_assert(kRuleChain.size() <= 32);
+    // The error text of each rule: " Tar bort  \"TITL\", ", " \"_HDC\" borttagen, ",
+    // " FORE -> NICK, ".
+    static const auto kPieces = [] {
+        std::array<std::u16string, kRuleChain.size()> pieces;
+        for (std::size_t i = 0; i < kRuleChain.size(); ++i) {
+            const ChainRule& r = kRuleChain[i];
+            switch (r.kind) {
+                case Kind::Length: pieces[i].append(u" Tar bort  \"").append(r.pattern).append(u"\", "); break;
+                case Kind::Removal: pieces[i].append(u" \"").append(r.pattern).append(u"\" borttagen, "); break;
+                case Kind::Replacement:
+                    pieces[i].append(u" ").append(r.pattern).append(u" -> ").append(r.replacement).append(u", ");
+                    break;
+            }
+        }
+        return pieces;
+    }();
     static constexpr auto kPatterns = [] {
         std::array<std::uint64_t, kRuleChain.size()> masks{};
         for (std::size_t i = 0; i < kRuleChain.size(); ++i) masks[i] = CharMask(kRuleChain[i].pattern);
@@ -573,14 +620,14 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
             case Match::Tag:
                 if (p.key != kKeys[i] || p.tag != rule.pattern) continue;
                 if (rule.kind == Kind::Replacement) {
-                    if (ApplyTagRule(rule.pattern, rule.replacement, false)) return true;
+                    if (ApplyTagRule(rule.pattern, rule.replacement, false, kPieces[i], tagAt_)) return true;
                     continue;
                 }
                 break;
             case Match::WholeRow:
                 // the bare level and tag: the split tells the tag
                 if (p.key != kKeys[i]) continue;
-                if (ApplyTagRule(rule.pattern, rule.replacement, true)) return true;
+                if (ApplyTagRule(rule.pattern, rule.replacement, true, kPieces[i])) return true;
                 continue;
             case Match::FormValue:
                 if (p.key != kKeys[i]) continue;
@@ -592,7 +639,7 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
                 break;
         }
         if (ApplyRowRule(row_, rule.pattern, rule.replacement, rule.kind == Kind::Removal, row_,
-                         rule.kind == Kind::Length ? 7 : 0))
+                         rule.kind == Kind::Length ? 7 : 0, kPieces[i]))
             return true;
     }
     return false;
@@ -813,8 +860,8 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
         } else {
             bool took = false;
             if (p.level == u'1')
-                for (const auto& [pattern, replacement, key] : kEventsWithoutY)
-                    if (!took && p.key == key) took = ApplyTagRule(pattern, replacement, true);
+                for (const auto& [pattern, replacement, piece, key] : kEventsWithoutY)
+                    if (!took && p.key == key) took = ApplyTagRule(pattern, replacement, true, piece);
             if (!took) {
                 TrimInPlace(row_);
             }
@@ -913,6 +960,8 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         Rebuild(in, p, row_);
         mask_ = inMask | kBlankBit;
     }
+    // Where the tag stands in the rebuilt row (rules that rename it check it).
+    tagAt_ = p.shaped && p.levelText != u"0"sv && !p.xrefEarly ? p.levelText.size() + 1 : p.tagAt;
     // From here on mask_ holds the characters of the row, or more: stages
     // that bring new characters into the row work it out again.
 
@@ -1028,9 +1077,12 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     inHead_ = true;
     underGedc_ = headerSubm_ = false;
     dropDepth_ = -1;
+    // The row looked at last, as the next row of the one before.
+    int seenIndex = -1;
+    View seen;
     for (int i = 0; i < count; ++i) {
         ++FRowCount;
-        const View line = aGedcomfile.Line(i);
+        const View line = i == seenIndex ? seen : aGedcomfile.Line(i);
         if (!line.empty()) {
             const RowParts* parts = aGedcomfile.Parts(i);
             // The next row that is not empty: is it below this one, is it a
@@ -1039,10 +1091,18 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
             nextConc_ = false;
             for (int j = i + 1; j < count && j <= i + kLookAhead; ++j) {
                 const View next = aGedcomfile.Line(j);
+                seenIndex = j;
+                seen = next;
                 if (next.empty()) continue;
-                const Peek peek = PeekRow(next);
-                nextDepth_ = peek.depth;
-                nextConc_ = peek.tag == u"CONC"sv;
+                // A source that split the row already tells its level and tag.
+                if (const RowParts* given = aGedcomfile.Parts(j); given != nullptr && given->valid) {
+                    nextDepth_ = given->depth;
+                    nextConc_ = given->key == kConcTag;
+                } else {
+                    const Peek peek = PeekRow(next);
+                    nextDepth_ = peek.depth;
+                    nextConc_ = peek.tag == u"CONC"sv;
+                }
                 break;
             }
             if (dropDepth_ >= 0 && PeekRow(line).depth <= dropDepth_) EndDrop();

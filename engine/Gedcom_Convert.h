@@ -78,13 +78,15 @@ private:
     std::u16string_view CorrectRow(std::u16string_view in, LineSink* errors, LineSink* media,
                                    const RowParts* parts = nullptr);
     bool ApplyRowRule(std::u16string_view row, std::u16string_view pattern, std::u16string_view replacement,
-                      bool removal, std::u16string& work, int lengthLimit);
-    bool ApplyTagRule(std::u16string_view pattern, std::u16string_view replacement, bool wholeRow);
+                      bool removal, std::u16string& work, int lengthLimit, std::u16string_view piece = {});
+    bool ApplyTagRule(std::u16string_view pattern, std::u16string_view replacement, bool wholeRow,
+                      std::u16string_view piece, std::size_t tagAt = 0);
     void AddPiece(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
                   std::u16string_view d = {}, std::u16string_view e = {});
     void CloseEntry(LineSink* errors);
     void WriteEntry(LineSink* errors);
     void NameStage(LineSink* errors);
+    void RemoveMark(char16_t mark, std::u16string_view piece);
     void HeaderStage();
     void FormFixups(const Row& parts);
     bool RuleChain(const Row& parts);
@@ -120,6 +122,7 @@ private:
     bool prevLevel2File_ = false; // the level-2 row before the current one was the FILE row
     std::u16string flushed_;     // held rows written when their structure ends
     std::uint64_t mask_ = 0;     // the characters of the current row, for quick searches
+    std::size_t tagAt_ = 0;      // where the tag stands in the rebuilt row
 
     // The row after the current one, as the pass sees it (none for a single row).
     int nextDepth_ = -1;         // its level; deeper than the current row: it has rows below it

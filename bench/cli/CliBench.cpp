@@ -3,8 +3,12 @@
 // on it and, side by side, `iconv -f CP1252 -t UTF-8` of the same file (a plain
 // transcoding pass), and reports the program's peak memory.
 //
-//   kvistra_cli_bench [--size MB] [--repeat N] [--keep]
+//   kvistra_cli_bench [--dense] [--size MB] [--repeat N] [--keep]
 //   kvistra_cli_bench --ansel [--size MB] [--repeat N]
+//
+// --dense: an export in which more than half the rows are corrected and one
+// row in six is a date of mixed kinds (ISO, d.m.y, "ca 1850", "1850?",
+// "okänt", dates of 25-40 characters).
 //
 // --ansel compares ANSEL with windows-1252 instead: the same export written in
 // ANSEL (guessed as ANSEL) read against the windows-1252 one, both saved as
@@ -96,9 +100,32 @@ void Person(std::string& out, long n, Converter convert) {
     out += convert(buf);
 }
 
+// Dates as people write them; most are cut or dropped, a few stay.
+const char* const kMixedDate[] = {"18%02d-03-12",          "12.3.18%02d",     "ca 18%02d",
+                                  "18%02d?",               "okänt",           "troligen omkring år 18%02d",
+                                  "ABT 18%02d",            "omkr. 12 jun 18%02d", "3 MAR 18%02d",
+                                  "efter 1 maj 18%02d men före midsommar", "Döpt", "bet 18%02d and 1900"};
+
+// Twelve rows, ten of them corrected and two of them dates.
+void DensePerson(std::string& out, long n, Converter convert) {
+    const char* given = kGiven[n % 10];
+    const char* surname = kSurname[n % 7];
+    char date[2][64];
+    for (int k = 0; k < 2; ++k)
+        std::snprintf(date[k], sizeof date[k], kMixedDate[(n * 2 + k) % 12], static_cast<int>((n + k * 7) % 100));
+    char buf[2048];
+    std::snprintf(buf, sizeof buf,
+                  "0 @I%ld@ INDI\r\n1 NAME %s? /%s/\r\n1 FORE %s\r\n1 BIRT\r\n2 DATE %s\r\n1 CHR\r\n"
+                  "1 _HDC %ld\r\n1 REMA Flyttade till %s\r\n1 TITL\r\n1 DEAT\r\n2 DATE %s\r\n"
+                  "1 INFO Mer finns i boken om %s\r\n",
+                  n, given, surname, given, date[0], n, kPlace[n % 6], date[1], kPlace[(n + 1) % 6]);
+    out += convert(buf);
+}
+
 // Persons until the file has about bytes, or exactly *persons of them when
 // that is not 0; *persons is set to their number.
-bool Generate(const std::string& path, std::size_t bytes, Converter convert = Cp1252, long* persons = nullptr) {
+bool Generate(const std::string& path, std::size_t bytes, Converter convert = Cp1252, long* persons = nullptr,
+              bool dense = false) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     std::string chunk = convert(
@@ -109,7 +136,8 @@ bool Generate(const std::string& path, std::size_t bytes, Converter convert = Cp
     const long wanted = persons ? *persons : 0;
     long n = 1;
     for (; wanted > 0 ? n <= wanted : written + chunk.size() < bytes; ++n) {
-        Person(chunk, n, convert);
+        if (dense) DensePerson(chunk, n, convert);
+        else Person(chunk, n, convert);
         if (chunk.size() > (1u << 20)) {
             written += std::fwrite(chunk.data(), 1, chunk.size(), f);
             chunk.clear();
@@ -210,15 +238,16 @@ int CompareAnsel(const std::string& dir, std::size_t bytes, int repeat) {
 int main(int argc, char** argv) {
     double sizeMb = 100;
     int repeat = 1;
-    bool keep = false, ansel = false;
+    bool keep = false, ansel = false, dense = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--size" && i + 1 < argc) sizeMb = std::atof(argv[++i]);
         else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
         else if (a == "--keep") keep = true;
         else if (a == "--ansel") ansel = true;
+        else if (a == "--dense") dense = true;
         else {
-            std::fprintf(stderr, "usage: %s [--ansel] [--size MB] [--repeat N] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--ansel | --dense] [--size MB] [--repeat N] [--keep]\n", argv[0]);
             return 2;
         }
     }
@@ -230,8 +259,9 @@ int main(int argc, char** argv) {
     }
     if (ansel) return CompareAnsel(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), repeat);
     const std::string source = dir + "/export.ged";
-    std::printf("Generating %.0f MB windows-1252 export in %s ...\n", sizeMb, dir.c_str());
-    if (!Generate(source, static_cast<std::size_t>(sizeMb * 1024 * 1024))) {
+    std::printf("Generating %.0f MB windows-1252 export%s in %s ...\n", sizeMb,
+                dense ? " (dense: most rows corrected, one row in six a date of mixed kinds)" : "", dir.c_str());
+    if (!Generate(source, static_cast<std::size_t>(sizeMb * 1024 * 1024), Cp1252, nullptr, dense)) {
         std::perror(source.c_str());
         return 1;
     }
