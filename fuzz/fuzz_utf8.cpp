@@ -4,7 +4,8 @@
 // - IsUtf8Bytes agrees with a plain reference check of well-formed UTF-8
 //   (no overlong forms, no surrogates, nothing above U+10FFFF, nothing cut off);
 // - IsUtf8File on the same bytes in a file agrees with IsUtf8Bytes;
-// - GuessReadEncoding: FF FE gives "UNICODE", FE FF "Big-endian", else
+// - GuessReadEncoding: FF FE gives "UNICODE", FE FF "Big-endian", then the
+//   UTF-16 pattern of NUL bytes (Utf16WithoutMark) the one it names, else
 //   "UTF-8" exactly when the bytes are valid UTF-8, else "ANSEL" or "okänd" as
 //   GuessReadEncodingOfBytes says of the same bytes.
 
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A file that is no UTF-8 may be guessed as ANSEL, by its bytes alone.
     const int guessed = GuessReadEncodingOfBytes(bytes);
     int expected = valid ? kEncUtf8 : guessed == kEncAnsel ? kEncAnsel : kEncUnknown;
+    if (const int utf16 = Utf16WithoutMark(bytes); utf16 >= 0) expected = utf16;
     if (bytes.substr(0, 2) == "\xFF\xFE") expected = kEncUnicode;
     if (bytes.substr(0, 2) == "\xFE\xFF") expected = kEncBigEndian;
     FUZZ_CHECK(GuessReadEncoding(file.path()) == expected, "GuessReadEncoding");

@@ -106,7 +106,9 @@ int Utf16WithoutMark(std::string_view head);
 
 // The open command's guess of the read encoding: kEncUnicode for a file that
 // starts FF FE, kEncBigEndian for FE FF, either of them by Utf16WithoutMark,
-// kEncUtf8 when IsUtf8File, else kEncUnknown ("okänd").
+// kEncUtf8 when IsUtf8File, kEncAnsel when the header declares CHAR ANSEL and
+// the bytes read as ANSEL far better than as windows-1252, else kEncUnknown
+// ("okänd").
 int GuessReadEncoding(const std::string& path);
 // The same guess on bytes already read (a pipe cannot be read twice).
 int GuessReadEncodingOfBytes(std::string_view bytes);
