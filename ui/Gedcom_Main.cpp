@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QCheckBox>
@@ -105,6 +106,10 @@ void TGedcom_MainForm::FormCreate()
 
     LoadRadioGroupIndex(rgReadFileType_2);
     LoadRadioGroupIndex(rgSaveFileType_2);
+    {
+        const QSignalBlocker quiet(cbStrictGedcom);
+        cbStrictGedcom->setChecked(ini.ReadInteger(kSettings, "StrictGedcom", 0) == 1);
+    }
 
     edValidationProgram->setText(QString::fromStdString(ini.ReadString(kSettings, "FileNameValidate")));
     // Without a validator program the built-in check runs, so the button

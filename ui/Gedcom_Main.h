@@ -145,6 +145,7 @@ public:
     TLed* ledReadRawFile = nullptr;
     QCheckBox* cbManuelStep = nullptr;
     TChoiceGroup* rgVersion = nullptr;
+    QCheckBox* cbStrictGedcom = nullptr;  // strict GEDCOM: lossless corrections beyond the default ones
     QLabel* Label3 = nullptr;
     QLineEdit* edCorrectFileName = nullptr;
     TChoiceGroup* rgSaveFileType_2 = nullptr;
@@ -213,6 +214,7 @@ private:
     // Correcting.
     void ReadVersionFromHeader(TPane* memo);
     void rgVersionClick();
+    void cbStrictGedcomClick();
     void ReplaceHeaderRow(const QString& find, const QString& replacement);
 
     // Saving.

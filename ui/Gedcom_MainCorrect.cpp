@@ -1,6 +1,7 @@
 // The correct command and the GEDCOM version choice.
 #include "Gedcom_Main.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QThread>
@@ -8,6 +9,7 @@
 #include "ChoiceGroup.h"
 #include "Dialogs.h"
 #include "Gedcom_Convert.h"
+#include "IniFile.h"
 #include "Pane.h"
 #include "ProgressBarIndicator.h"
 #include "TextFile.h"
@@ -20,6 +22,8 @@
 namespace kvistra {
 
 namespace {
+const char* const kSettings = "Settings";
+
 std::u16string_view View(const QString& s)
 {
     return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
@@ -80,6 +84,7 @@ void TGedcom_MainForm::acCorrectFileExecute()
     int count = 0;
     {
         TGedCom_Converts engine(this, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String());
+        engine.SetStrict(cbStrictGedcom->isChecked());
         count = engine.Convert_Gedcomfile(rows, corrected, errors, media, progress,
                                           Encoding(SaveEncoding()).text);
     }
@@ -120,6 +125,17 @@ void TGedcom_MainForm::rgVersionClick()
     CorrectedFile->ClearPane();
     SetLed(ledCorrectedFileSave, true, kColorBlack);
     rgSaveFileType_2->SetItemIndex(SaveEncodingForVersion(version));
+}
+
+// Strict mode on or off: stored at once, and the corrected pane, made the
+// other way, goes as at a version change.
+void TGedcom_MainForm::cbStrictGedcomClick()
+{
+    Ini().WriteInteger(kSettings, "StrictGedcom", cbStrictGedcom->isChecked() ? 1 : 0);
+    SetLed(ledCorrectFile, true, kColorBlack);
+    FCorrectedFileSaved = false;
+    CorrectedFile->ClearPane();
+    SetLed(ledCorrectedFileSave, true, kColorBlack);
 }
 
 void TGedcom_MainForm::ReplaceHeaderRow(const QString& find, const QString& replacement)

@@ -206,6 +206,12 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         rgVersion = Named(new TChoiceGroup(QStringLiteral("Testa som version"),
                                            {QStringLiteral("5.5"), QStringLiteral("5.5.1")}, 2, GroupBox4),
                           "rgVersion", u"Ändrar versionstyp i gedcomfilen. Och sätter rätt filformat på filen som sparas.");
+        cbStrictGedcom = Named(new QCheckBox(QStringLiteral("Strikt GEDCOM (förlustfri rättning)"), GroupBox4),
+                               "cbStrictGedcom",
+                               u"Rättar också det som GEDCOM-standarden inte tillåter, utan att något du skrivit går förlorat.");
+        auto* version = new QHBoxLayout;
+        version->addWidget(rgVersion);
+        version->addWidget(cbStrictGedcom, 0, Qt::AlignVCenter);
         auto* counters = new QHBoxLayout;
         CorrectRows = LabelledEdit(GroupBox4, "CorrectRows", u"Lästa rader ", u"Lästa rader under rättning", counters, 70);
         counters->addSpacing(12);
@@ -253,7 +259,7 @@ QWidget* TGedcom_MainForm::BuildFileArea()
 
         g->addWidget(btCorrectFile, 0, 0);
         g->addWidget(ledCorrectFile, 0, 1);
-        g->addWidget(rgVersion, 0, 2, Qt::AlignLeft);
+        g->addLayout(version, 0, 2, Qt::AlignLeft);
         g->addLayout(counters, 0, 3);
         g->addWidget(btSaveCorrectedFile, 1, 0);
         g->addWidget(ledCorrectedFileSave, 1, 1);
@@ -412,6 +418,7 @@ void TGedcom_MainForm::Connect()
     connect(rgReadFileType_2, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgReadFileTypeSave(); }); });
     connect(rgSaveFileType_2, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgSaveFileType_2Click(); }); });
     connect(rgVersion, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgVersionClick(); }); });
+    connect(cbStrictGedcom, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbStrictGedcomClick(); }); });
     connect(Gedcomfile, &TPane::SCN_DOUBLECLICK, this, [this](int, int, int) { RunGuarded([this] { GedcomfileDblClick(); }); });
     connect(Mediafiler, &TPane::SCN_DOUBLECLICK, this, [this](int, int, int) { RunGuarded([this] { MediafilerDblClick(); }); });
     // The media folder list is loaded when it gains focus and stored when it loses it.
