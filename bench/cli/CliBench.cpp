@@ -5,6 +5,7 @@
 //
 //   kvistra_cli_bench [--dense] [--size MB] [--repeat N] [--keep]
 //   kvistra_cli_bench --ansel [--size MB] [--repeat N]
+//   kvistra_cli_bench --strict [--dense] [--size MB] [--repeat N]
 //
 // --dense: an export in which more than half the rows are corrected and one
 // row in six is a date of mixed kinds (ISO, d.m.y, "ca 1850", "1850?",
@@ -14,6 +15,9 @@
 // ANSEL (guessed as ANSEL) read against the windows-1252 one, both saved as
 // UTF-8, and the windows-1252 one saved as ANSEL against it saved as ANSI.
 // Goal: each within 1.5x.
+//
+// --strict compares kvistra-cli --strict with the default correction on the
+// same export, in rows per second. Goal: strict mode costs at most 1.5x.
 //
 // Each figure is the best of the N runs (the slowest is shown beside it);
 // other work on the machine shows in the wall times of both programs.
@@ -233,12 +237,36 @@ int CompareAnsel(const std::string& dir, std::size_t bytes, int repeat) {
     return same ? 0 : 1;
 }
 
+int CompareStrict(const std::string& dir, std::size_t bytes, bool dense, int repeat) {
+    const std::string source = dir + "/export.ged";
+    std::printf("Generating the export%s in %s ...\n", dense ? " (dense)" : "", dir.c_str());
+    if (!Generate(source, bytes, Cp1252, nullptr, dense)) {
+        std::perror(source.c_str());
+        return 1;
+    }
+    long rows = 0;
+    {
+        std::ifstream in(source, std::ios::binary);
+        rows = std::count(std::istreambuf_iterator<char>(in), {}, '\n');
+    }
+    const std::vector<Run> best =
+        BestOf({{KVISTRA_CLI, source}, {KVISTRA_CLI, "--strict", source}}, dir + "/cli.out", repeat);
+    const char* const names[] = {"default", "strict"};
+    for (std::size_t k = 0; k < best.size(); ++k)
+        std::printf("%-8s %10ld rows %6.2f s wall %6.2f s cpu  %6.2f M rows/s (cpu)\n", names[k], rows,
+                    best[k].seconds, best[k].cpuSeconds, static_cast<double>(rows) / best[k].cpuSeconds / 1e6);
+    const double wall = best[1].seconds / best[0].seconds, cpu = best[1].cpuSeconds / best[0].cpuSeconds;
+    std::printf("strict/default %5.2fx wall %5.2fx cpu  (goal < 1.5x)  %s\n", wall, cpu, cpu < 1.5 ? "ok" : "MISSED");
+    std::filesystem::remove_all(dir);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double sizeMb = 100;
     int repeat = 1;
-    bool keep = false, ansel = false, dense = false;
+    bool keep = false, ansel = false, dense = false, strict = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--size" && i + 1 < argc) sizeMb = std::atof(argv[++i]);
@@ -246,8 +274,9 @@ int main(int argc, char** argv) {
         else if (a == "--keep") keep = true;
         else if (a == "--ansel") ansel = true;
         else if (a == "--dense") dense = true;
+        else if (a == "--strict") strict = true;
         else {
-            std::fprintf(stderr, "usage: %s [--ansel | --dense] [--size MB] [--repeat N] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--ansel | --dense] [--strict] [--size MB] [--repeat N] [--keep]\n", argv[0]);
             return 2;
         }
     }
@@ -258,6 +287,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (ansel) return CompareAnsel(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), repeat);
+    if (strict) return CompareStrict(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), dense, repeat);
     const std::string source = dir + "/export.ged";
     std::printf("Generating %.0f MB windows-1252 export%s in %s ...\n", sizeMb,
                 dense ? " (dense: most rows corrected, one row in six a date of mixed kinds)" : "", dir.c_str());
