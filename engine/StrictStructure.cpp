@@ -163,7 +163,7 @@ void StrictFile::Change(View a, View b, View c, View d) {
 void StrictFile::AppendLine(View line) {
     const Parsed p = Parse(line);
     if (p.level == 0) {
-        if (!rows_.empty()) EndRecord(line);
+        if (count_ != 0) EndRecord(line);
         needs_ = p.tag == u"HEAD"sv || p.tag == u"TRLR"sv;
         if (p.tag == u"SUBM"sv && !p.xref.empty()) submitters_.emplace(p.xref);
     } else if (p.level == 1) {
@@ -175,14 +175,24 @@ void StrictFile::AppendLine(View line) {
         needs_ = true;
     }
     if (line.size() > kMaxText) needs_ = true;
-    rows_.emplace_back(line);
+    // The record's rows reuse the strings of the records before.
+    if (count_ < rows_.size()) rows_[count_].assign(line);
+    else rows_.emplace_back(line);
+    ++count_;
 }
 
 void StrictFile::EndRecord(View next) {
-    Rows rows;
-    rows.swap(rows_);
+    const std::size_t count = count_;
+    count_ = 0;
+    needs_ = needs_ || Parse(rows_[0]).level != 0;
+    if (!needs_) {
+        // Nearly every record: no strict rule has anything to do.
+        for (std::size_t i = 0; i < count; ++i) out_.AppendLine(rows_[i]);
+        return;
+    }
+    Rows rows(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count));
     const Parsed head = Parse(rows[0]);
-    if (needs_) {
+    {
         if (head.tag == u"TRLR"sv) {
             // The trailer is the file's last row: one in the middle moves there.
             trailer_ = true;
@@ -214,7 +224,7 @@ void StrictFile::EndRecord(View next) {
 }
 
 void StrictFile::Finish() {
-    if (!rows_.empty()) EndRecord({});
+    if (count_ != 0) EndRecord({});
     if (!link_.empty() && !submitters_.contains(link_)) {
         out_.AppendLine(u"0 " + link_ + u" SUBM");
         out_.AppendLine(u"1 NAME " + std::u16string(kSubmitterName));

@@ -53,7 +53,8 @@ private:
 
     LineSink& out_;
     TGedCom_Converts& engine_;
-    Rows rows_;            // the current record
+    Rows rows_;            // the current record: its first count_ strings
+    std::size_t count_ = 0;
     bool needs_ = false;   // a row of the record may need a strict rule
     bool headerDone_ = false;
     bool trailer_ = false;  // a "0 TRLR" record waits for the end of the file
