@@ -409,6 +409,8 @@ SourceRow Split(const std::u16string& r) {
 void ExpectNoWordLost(const Rows& source, const Rows& strict) {
     static const DateTest dates("sv_SE");
     const std::set<std::u16string> words = OutputWords(strict);
+    // The source's texts, a text and its CONC rows joined as in the output.
+    std::vector<std::pair<std::u16string, std::u16string>> texts;  // row, value
     int skipBelow = -1;
     for (const auto& r : source) {
         SourceRow s = Split(r);
@@ -429,6 +431,10 @@ void ExpectNoWordLost(const Rows& source, const Rows& strict) {
             const std::u16string converted = ConvertedDate(value, dates);
             if (!converted.empty()) value = converted;
         }
+        if (s.tag == u"CONC" && !texts.empty()) texts.back().second += value;
+        else texts.emplace_back(r, value);
+    }
+    for (const auto& [r, value] : texts) {
         std::size_t i = 0;
         while (i < value.size()) {
             while (i < value.size() && value[i] == u' ') ++i;
@@ -501,6 +507,23 @@ TEST(StrictWholeFiles, ExampleExport) {
 TEST(StrictWholeFiles, EngineExporterFixture) {
     ExpectStrictFile(ReadFileRows(std::string(KVISTRA_SOURCE_DIR) + "/tests/engine/data/exporter.ged", kEncUtf8));
 }
+
+// The fixtures of the kinds real exports hold.
+class RealExportFixtures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RealExportFixtures, PassTheCheckerWithoutLoss) {
+    ExpectStrictFile(ReadFileRows(std::string(KVISTRA_SOURCE_DIR) + "/tests/cli/data/" + GetParam(), kEncUtf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RealExportFixtures,
+                         ::testing::Values("conc-split.ged", "gedcom-go-header.ged", "mixed-case-dates.ged",
+                                           "own-submitter-link.ged", "valued-events.ged"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             n = n.substr(0, n.find('.'));
+                             std::erase(n, '-');
+                             return n;
+                         });
 
 class GeneratedExport : public ::testing::TestWithParam<const char16_t*> {};
 
