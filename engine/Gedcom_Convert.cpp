@@ -62,20 +62,6 @@ inline bool IsTag(const std::u16string& text, std::uint64_t key) { return text.s
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// A cheap pre-filter for searches: one bit for each character (by its low six
-// bits) that occurs in a text. A row can contain a pattern only when it has
-// all of the pattern's bits.
-constexpr std::uint64_t CharMask(View s) {
-    std::uint64_t m0 = 0, m1 = 0;
-    std::size_t i = 0;
-    for (; i + 2 <= s.size(); i += 2) {
-        m0 |= std::uint64_t{1} << (s[i] & 63);
-        m1 |= std::uint64_t{1} << (s[i + 1] & 63);
-    }
-    if (i < s.size()) m0 |= std::uint64_t{1} << (s[i] & 63);
-    return m0 | m1;
-}
-constexpr std::uint64_t kBlankBit = std::uint64_t{1} << (u' ' & 63);
 constexpr std::uint64_t kAtBit = std::uint64_t{1} << (u'@' & 63);
 
 // The row read as "level [@xref@] tag [value]", in one pass. mask: the row's
@@ -204,7 +190,7 @@ inline void SetText(std::u16string& s, View v) {
 // The row in its normal shape: level, blank, tag, blank, value. Level-0 rows,
 // rows that are no GEDCOM line, and rows with a cross-reference right after
 // the level stay as they are; a level keeps all its digits.
-void Rebuild(View row, const Row& r, std::u16string& out) {
+[[gnu::noinline]] void Rebuild(View row, const Row& r, std::u16string& out) {
     if (!r.shaped || r.levelText == u"0"sv || r.xrefEarly) {
         SetText(out, row);
         return;
@@ -304,8 +290,8 @@ struct Pattern {
     constexpr Pattern(const char16_t* t) : text(t), mask(CharMask(t)) {}
 };
 
-inline bool Has(View row, std::uint64_t rowMask, const Pattern& p) {
-    return (rowMask & p.mask) == p.mask && Contains(row, p.text);
+inline bool Has(const RowText& row, const Pattern& p) {
+    return (row.Mask() & p.mask) == p.mask && Contains(row, p.text);
 }
 
 // Media types that a 5.5 file does not carry, and those 5.5.1 does not.
@@ -315,16 +301,6 @@ constexpr Pattern kType551[] = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT"};
 constexpr Pattern kMediPhoto = u"3 MEDI PHOTO";
 constexpr Pattern kTypeWord = u"TYPE";
 constexpr Pattern kFormTiff = u"3 FORM TIFF";
-
-// Trims a text where it stands; most rows lose at most one trailing blank.
-inline void TrimInPlace(std::u16string& s) {
-    std::size_t e = s.size();
-    while (e > 0 && s[e - 1] <= 32) --e;
-    if (e != s.size()) s.resize(e);
-    std::size_t b = 0;
-    while (b < s.size() && s[b] <= 32) ++b;
-    if (b != 0) s.erase(0, b);
-}
 
 // The row is exactly the pattern, such as the bare event "1 MARR": an event
 // that carries text ("1 BURI Willis Cemetery") is no row for a fill-in.
@@ -387,53 +363,39 @@ void TGedCom_Converts::AddPiece(View a, View b, View c, View d, View e) {
     FErrorCode.append(a).append(b).append(c).append(d).append(e);
 }
 
-// work becomes the row trimmed, plus one blank. The row may be work itself.
-void TGedCom_Converts::TrimmedPlusBlank(View row, std::u16string& work) {
-    if (row.data() == work.data()) {
-        TrimInPlace(work);
-    } else {
-        work.assign(Trim(row));
-    }
-    work.push_back(u' ');
-}
-
-// One rule of one of three kinds; true when the rule took the row. The row may
-// be the working value itself: the rule then works in place.
-bool TGedCom_Converts::ApplyRowRule(View row, View pattern, View replacement, bool removal, std::u16string& work,
-                                    int lengthLimit, View piece) {
-    const bool inPlace = row.data() == work.data();
+// One rule of one of three kinds on the row; true when the rule took it.
+// piece: the rule's error text, when it is made beforehand.
+bool TGedCom_Converts::ApplyRowRule(View pattern, View replacement, bool removal, int lengthLimit, View piece) {
     if (lengthLimit != 0) {
-        if (!Contains(row, pattern)) return false;
+        if (!Contains(row_, pattern)) return false;
         // A row with rows below it is not empty: dropping it would put them
         // under the row before it.
-        if (row.size() <= static_cast<std::size_t>(lengthLimit) && !hasChildren_) {
-            work.clear();
+        if (row_.size() <= static_cast<std::size_t>(lengthLimit) && !hasChildren_) {
+            row_.Clear();
             if (!piece.empty()) FErrorCode.append(piece);
             else AddPiece(u" Tar bort  \""sv, pattern, u"\", "sv);
             ++FLastNameNumber, ++FCorrectCount;
-        } else if (!inPlace) {
-            work.assign(row);
         }
         return true;
     }
     if (removal) {
-        if (!Contains(row, pattern)) return false;
-        work.clear();
+        if (!Contains(row_, pattern)) return false;
+        row_.Clear();
         if (!piece.empty()) FErrorCode.append(piece);
         else AddPiece(u" \""sv, pattern, u"\" borttagen, "sv);
         dropTextAt_ = FErrorCode.size() - 2;  // where the rows that go with it are named
         ++FLastNameNumber, ++FCorrectCount;
         return true;
     }
-    if (replacement != Trim(row) && Contains(row, pattern)) {
-        text::ReplaceIgnoreCase(row, pattern, replacement, rep_);
-        work.assign(Trim(rep_)).push_back(u' ');
+    if (replacement != Trim(row_) && Contains(row_, pattern)) {
+        text::ReplaceIgnoreCase(row_, pattern, replacement, rep_);
+        row_.AssignPlusBlank(Trim(rep_));
         if (!piece.empty()) FErrorCode.append(piece);
         else AddPiece(u" "sv, pattern, u" -> "sv, replacement, u", "sv);
         ++FLastNameNumber, ++FCorrectCount;
         return true;
     }
-    TrimmedPlusBlank(row, work);
+    row_.TrimPlusBlank();
     return false;
 }
 
@@ -453,22 +415,22 @@ bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool wholeRo
             row.substr(tagAt, pattern.size()) == pattern) {
             at = tagAt;
         } else {
-            const Row cur = SplitRow(row_, CharMask(row_));
+            const Row cur = SplitRow(row_, row_.Mask());
             if (cur.tag != pattern) return false;
             at = cur.tagAt;
         }
     }
     if (replacement == Trim(row_)) {
-        TrimmedPlusBlank(row_, row_);
+        row_.TrimPlusBlank();
         return false;
     }
     if (!wholeRow && replacement.size() == pattern.size()) {
         // A tag renamed to one of its length: in place.
-        CopyUnits(row_.data() + at, replacement.data(), replacement.size());
-        TrimmedPlusBlank(row_, row_);
+        row_.Rewrite([&](std::u16string& row) { CopyUnits(row.data() + at, replacement.data(), replacement.size()); });
+        row_.TrimPlusBlank();
     } else {
         rep_.assign(View(row_).substr(0, at)).append(replacement).append(View(row_).substr(at + pattern.size()));
-        row_.assign(Trim(rep_)).push_back(u' ');
+        row_.AssignPlusBlank(Trim(rep_));
     }
     FErrorCode.append(piece);
     ++FLastNameNumber, ++FCorrectCount;
@@ -510,12 +472,12 @@ void TGedCom_Converts::NameStage(LineSink* errors) {
 // A mark such as "?" goes from the whole row, which is left trimmed plus one
 // blank (the replacement rule with an empty replacement, for one character).
 void TGedCom_Converts::RemoveMark(char16_t mark, View piece) {
-    if ((mask_ >> (mark & 63) & 1) == 0 || row_.find(mark) == std::u16string::npos) {
-        TrimmedPlusBlank(row_, row_);
+    if ((row_.Mask() >> (mark & 63) & 1) == 0 || View(row_).find(mark) == View::npos) {
+        row_.TrimPlusBlank();
         return;
     }
-    std::erase(row_, mark);
-    TrimmedPlusBlank(row_, row_);
+    row_.Erase(mark);
+    row_.TrimPlusBlank();
     FErrorCode.append(piece);
     ++FLastNameNumber, ++FCorrectCount;
 }
@@ -524,27 +486,23 @@ void TGedCom_Converts::RemoveMark(char16_t mark, View piece) {
 
 void TGedCom_Converts::HeaderStage() {
     static constexpr Pattern kSubm = u"@S1@ SUBM", kSour = u"SOUR", kHolger = u"HOLGER", kLineage = u"Lineage-Linked";
-    const std::uint64_t m = mask_;
-    if (!headerSubm_ && Has(row_, m, kSubm)) {
+    if (!headerSubm_ && Has(row_, kSubm)) {
         // The exporter leaves out the header's link to its submitter record;
         // a header that has a link of its own keeps the record as it is.
         FErrorCode.append(u"Add missing header, "sv);
         text::ReplaceIgnoreCase(row_, u"@S1@ SUBM"sv, u"@S0@ SUBM"sv, rep_);
-        row_.assign(u"1 SUBM @S0@\r\n"sv).append(Trim(rep_));
+        row_.Rewrite([&](std::u16string& row) { row.assign(u"1 SUBM @S0@\r\n"sv).append(Trim(rep_)); });
         FErrorCode.append(u" 1 SUBM @S1@->@S0@ SUBM, "sv);
         FCorrectCount += 2;
-        mask_ = CharMask(row_);
-    } else if (!FSOURdone && Has(row_, m, kSour)) {
-        if (Has(row_, m, kHolger)) {
-            row_.assign(u"1 SOUR HOLGER_8.0_CORRECTION_"sv).append(exeName_);
+    } else if (!FSOURdone && Has(row_, kSour)) {
+        if (Has(row_, kHolger)) {
+            row_.Rewrite([&](std::u16string& row) { row.assign(u"1 SOUR HOLGER_8.0_CORRECTION_"sv).append(exeName_); });
             AddPiece(u" HOLGER 8.0->HOLGER_8.0_CORRECTION_"sv, exeName_, u", "sv);
             FSOURdone = true;
             ++FCorrectCount;
-            mask_ = CharMask(row_);
         }
-    } else if (Has(row_, m, kLineage)) {
-        ApplyRowRule(row_, u"Lineage-Linked"sv, u"LINEAGE-LINKED"sv, false, row_, 0);
-        mask_ = CharMask(row_);
+    } else if (Has(row_, kLineage)) {
+        ApplyRowRule(u"Lineage-Linked"sv, u"LINEAGE-LINKED"sv, false, 0);
     }
 }
 
@@ -555,20 +513,18 @@ void TGedCom_Converts::FormFixups(const Row& p) {
     if (p.key != kFormTag) return;
     if (ver_.is55) {
         if (p.level == u'2') {
-            if (row_ == u"2 FORM TIF"sv) row_.assign(u"2 FORM TIFF"sv);
-            if (row_ == u"2 FORM JPG"sv) row_.assign(u"2 FORM jpeg"sv);
+            if (View(row_) == u"2 FORM TIF"sv) row_.Assign(u"2 FORM TIFF"sv);
+            if (View(row_) == u"2 FORM JPG"sv) row_.Assign(u"2 FORM jpeg"sv);
             ++FCorrectCount;
-            mask_ = CharMask(row_);
         } else if (p.level == u'3') {
             // 5.5 keeps the format beside the FILE row, under OBJE.
-            if (row_ == u"3 FORM jpg"sv) row_.assign(u"2 FORM jpeg"sv);
-            else if (row_ == u"3 FORM TIF"sv) row_.assign(u"2 FORM TIFF"sv);
+            if (View(row_) == u"3 FORM jpg"sv) row_.Assign(u"2 FORM jpeg"sv);
+            else if (View(row_) == u"3 FORM TIF"sv) row_.Assign(u"2 FORM TIFF"sv);
             ++FCorrectCount;
-            mask_ = CharMask(row_);
         }
     } else if (ver_.is551 && p.level == u'3') {
-        if (row_ == u"3 FORM TIFF"sv) row_.assign(u"3 FORM TIF"sv);
-        if (row_ == u"3 FORM jpeg"sv) row_.assign(u"3 FORM jpg"sv);
+        if (View(row_) == u"3 FORM TIFF"sv) row_.Assign(u"3 FORM TIF"sv);
+        if (View(row_) == u"3 FORM jpeg"sv) row_.Assign(u"3 FORM jpg"sv);
         ++FCorrectCount;
     }
 }
@@ -635,11 +591,11 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
             case Match::Contains:
                 // A replacement that does not take the row leaves it trimmed
                 // plus one blank, which the fill-ins do in any case.
-                if ((mask_ & kPatterns[i]) != kPatterns[i] || !Contains(row_, rule.pattern)) continue;
+                if ((row_.Mask() & kPatterns[i]) != kPatterns[i] || !Contains(row_, rule.pattern)) continue;
                 break;
         }
-        if (ApplyRowRule(row_, rule.pattern, rule.replacement, rule.kind == Kind::Removal, row_,
-                         rule.kind == Kind::Length ? 7 : 0, kPieces[i]))
+        if (ApplyRowRule(rule.pattern, rule.replacement, rule.kind == Kind::Removal, rule.kind == Kind::Length ? 7 : 0,
+                         kPieces[i]))
             return true;
     }
     return false;
@@ -648,46 +604,42 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
 // Events and TYPE rows without a value get one; date rows go to the date rule.
 void TGedCom_Converts::FillIns(const Row& p) {
     static constexpr Pattern kChr = u"CHR", kBirt = u"BIRT", kType = u"2 TYPE", kEven = u"1 EVEN";
-    const std::uint64_t m = mask_;
-    if (Has(row_, m, kChr)) {
+    if (Has(row_, kChr)) {
         if (row_.size() <= 6) {
-            row_.assign(u"1 CHR Y"sv);
-            mask_ = CharMask(row_);
+            row_.Assign(u"1 CHR Y"sv);
             FErrorCode.append(u",1 CHR -> 1 CHR Y ,"sv);
             ++FCorrectCount;
         } else {
-            TrimmedPlusBlank(row_, row_);
+            row_.TrimPlusBlank();
         }
-    } else if (Has(row_, m, kBirt)) {
+    } else if (Has(row_, kBirt)) {
         if (row_.size() < 8) {
-            row_.assign(u"1 BIRT Y"sv);
-            mask_ = CharMask(row_);
+            row_.Assign(u"1 BIRT Y"sv);
             ++FCorrectCount;
         } else {
-            TrimmedPlusBlank(row_, row_);
+            row_.TrimPlusBlank();
         }
-    } else if (Has(row_, m, kType)) {
+    } else if (Has(row_, kType)) {
         if (row_.size() <= 7) {
-            row_.assign(u"2 TYPE Kort text 1"sv);
-            mask_ = CharMask(row_);
+            row_.Assign(u"2 TYPE Kort text 1"sv);
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , "sv);
             ++FCorrectCount;
         } else if (p.level == u'2' && FLastPost == u"EVEN"sv && !strict_) {
-            row_.assign(u"2 TYPE Kort text 2"sv);
-            mask_ = CharMask(row_);
+            row_.Assign(u"2 TYPE Kort text 2"sv);
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , "sv);
             ++FCorrectCount;
         }
-    } else if (Has(row_, m, kEven)) {
+    } else if (Has(row_, kEven)) {
         // stays as it is, and is no date row
     } else if (p.key == kDateTag && strict_) {
         StrictDateRow();
     } else if (p.key == kDateTag) {
-        TrimmedPlusBlank(row_, work_);
+        work_.assign(Trim(row_)).push_back(u' ');
         ConvertDate(row_, work_);
-        row_.swap(work_);
+        // The date rule keeps pieces of the row and puts one blank between them.
+        row_.RewriteWithin(row_.Mask() | kBlankBit, [&](std::u16string& row) { row.swap(work_); });
     } else {
-        TrimInPlace(row_);
+        row_.Trim();
     }
 }
 
@@ -737,14 +689,13 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
 // --- Media rules -----------------------------------------------------------
 
 void TGedCom_Converts::MediaRemovals55() {
-    const std::uint64_t m = mask_;
     for (const Pattern& medi : kMedi55)
-        if (Has(row_, m, medi)) return (void)ApplyRowRule(row_, medi.text, {}, true, row_, 0);
-    if (Has(row_, m, kTypeWord)) {
+        if (Has(row_, medi)) return (void)ApplyRowRule(medi.text, {}, true, 0);
+    if (Has(row_, kTypeWord)) {
         for (const Pattern& type : kType55)
-            if (Has(row_, m, type)) return (void)ApplyRowRule(row_, type.text, {}, true, row_, 0);
+            if (Has(row_, type)) return (void)ApplyRowRule(type.text, {}, true, 0);
     } else {
-        TrimInPlace(row_);
+        row_.Trim();
     }
 }
 
@@ -818,12 +769,12 @@ void TGedCom_Converts::Hold() {
         if (!FAddFormCMD.empty()) FAddFormCMD.append(u"\r\n"sv);
         FAddFormCMD.append(t);
     }
-    row_.clear();
+    row_.Clear();
 }
 
 void TGedCom_Converts::MediaStage551(const Row& p) {
     if (inLink_) {
-        if (Has(row_, mask_, kFormTiff)) ApplyRowRule(row_, u"3 FORM TIFF"sv, u"3 FORM TIF"sv, false, row_, 0);
+        if (Has(row_, kFormTiff)) ApplyRowRule(u"3 FORM TIFF"sv, u"3 FORM TIF"sv, false, 0);
         const bool deeper = p.depth > 2;
         if (p.level == u'2') relevelling_ = false;
         if (p.level == u'2' && p.key == kFormTag && !linkFileSeen_) {
@@ -835,11 +786,11 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
         } else if (p.level == u'2' && p.key == kFormTag && prevLevel2File_) {
             // A format row after its FILE row goes under that FILE row.
             tmp_.assign(Trim(row_));
-            MoveDown(tmp_, true, row_);
+            row_.Rewrite([&](std::u16string& row) { MoveDown(tmp_, true, row); });
             relevelling_ = true;
         } else if (relevelling_ && deeper) {
             tmp_.assign(Trim(row_));
-            if (!tmp_.empty()) MoveDown(tmp_, false, row_);
+            if (!tmp_.empty()) row_.Rewrite([&](std::u16string& row) { MoveDown(tmp_, false, row); });
         } else {
             if (p.level == u'2') holding_ = false;
             if (p.level == u'2' && p.key == kFileTag && !linkFileSeen_) {
@@ -847,23 +798,23 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
                 ReleaseHeld();
             } else if (IsTag(FCMD_2, kFileTag) || IsTag(FCMD_2, kFormTag)) {
                 // rows below the FILE row stay as they are
-            } else if (!ApplyRowRule(row_, u"3 CONT"sv, u"2 NOTE"sv, false, row_, 0)) {
-                ApplyRowRule(row_, u"2 TYPE"sv, {}, true, row_, 0);
+            } else if (!ApplyRowRule(u"3 CONT"sv, u"2 NOTE"sv, false, 0)) {
+                ApplyRowRule(u"2 TYPE"sv, {}, true, 0);
             }
         }
-    } else if (const std::uint64_t m = mask_; Has(row_, m, kMediPhoto)) {
-        ApplyRowRule(row_, kMediPhoto.text, {}, true, row_, 0);
+    } else if (Has(row_, kMediPhoto)) {
+        ApplyRowRule(kMediPhoto.text, {}, true, 0);
     } else {
-        if (Has(row_, m, kTypeWord)) {
+        if (Has(row_, kTypeWord)) {
             for (const Pattern& type : kType551)
-                if (Has(row_, m, type)) ApplyRowRule(row_, type.text, {}, true, row_, 0);
+                if (Has(row_, type)) ApplyRowRule(type.text, {}, true, 0);
         } else {
             bool took = false;
             if (p.level == u'1')
                 for (const auto& [pattern, replacement, piece, key] : kEventsWithoutY)
                     if (!took && p.key == key) took = ApplyTagRule(pattern, replacement, true, piece);
             if (!took) {
-                TrimInPlace(row_);
+                row_.Trim();
             }
         }
     }
@@ -953,17 +904,14 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     if (IsTag(FCMD_1, kCharTag) && p.shaped && p.levelText != u"0"sv && Contains(in, u"CHAR"sv)) {
         tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
         tmp_.append(FfileSaveType);
-        Rebuild(tmp_, SplitRow(tmp_, CharMask(tmp_)), row_);
+        row_.Rewrite([&](std::u16string& row) { Rebuild(tmp_, SplitRow(tmp_, CharMask(tmp_)), row); });
         ++FCorrectCount;
-        mask_ = CharMask(row_);
     } else {
-        Rebuild(in, p, row_);
-        mask_ = inMask | kBlankBit;
+        // The normal shape holds the row's own characters and blanks.
+        row_.RewriteWithin(inMask | kBlankBit, [&](std::u16string& row) { Rebuild(in, p, row); });
     }
     // Where the tag stands in the rebuilt row (rules that rename it check it).
-    tagAt_ = p.shaped && p.levelText != u"0"sv && !p.xrefEarly ? p.levelText.size() + 1 : p.tagAt;
-    // From here on mask_ holds the characters of the row, or more: stages
-    // that bring new characters into the row work it out again.
+    tagAt_ = p.shaped && !(p.levelText.size() == 1 && p.level == u'0') && !p.xrefEarly ? p.levelText.size() + 1 : p.tagAt;
 
     if (p.key == kNameTag) NameStage(errors);
 
@@ -971,8 +919,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
 
     if (ver_.record) {
         FormFixups(p);
-        if (RuleChain(p)) mask_ = CharMask(row_);
-        else FillIns(p);
+        if (!RuleChain(p)) FillIns(p);
     }
 
     if (media != nullptr && p.key == kFileTag && Contains(row_, u"FILE"sv)) {

@@ -13,6 +13,7 @@
 
 #include "DateTest.h"
 #include "LineList.h"
+#include "RowText.h"
 
 namespace kvistra {
 
@@ -77,8 +78,8 @@ private:
 
     std::u16string_view CorrectRow(std::u16string_view in, LineSink* errors, LineSink* media,
                                    const RowParts* parts = nullptr);
-    bool ApplyRowRule(std::u16string_view row, std::u16string_view pattern, std::u16string_view replacement,
-                      bool removal, std::u16string& work, int lengthLimit, std::u16string_view piece = {});
+    bool ApplyRowRule(std::u16string_view pattern, std::u16string_view replacement, bool removal, int lengthLimit,
+                      std::u16string_view piece = {});
     bool ApplyTagRule(std::u16string_view pattern, std::u16string_view replacement, bool wholeRow,
                       std::u16string_view piece, std::size_t tagAt = 0);
     void AddPiece(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
@@ -97,7 +98,6 @@ private:
     void ReleaseHeld();
     void FlushHeld();
     void Hold();
-    void TrimmedPlusBlank(std::u16string_view row, std::u16string& work);
     std::u16string_view KeepSpaces(std::u16string_view in, const Row& p, std::u16string_view result);
     std::u16string_view CorrectBelowDrop(std::u16string_view in, LineSink* errors, const RowParts* parts);
     void EndDrop();
@@ -121,7 +121,6 @@ private:
     bool relevelling_ = false;   // a FORM row after its FILE row moves one level down, with its rows
     bool prevLevel2File_ = false; // the level-2 row before the current one was the FILE row
     std::u16string flushed_;     // held rows written when their structure ends
-    std::uint64_t mask_ = 0;     // the characters of the current row, for quick searches
     std::size_t tagAt_ = 0;      // where the tag stands in the rebuilt row
 
     // The row after the current one, as the pass sees it (none for a single row).
@@ -140,7 +139,8 @@ private:
     int dropChildren_ = 0;       // rows that went with it
 
     // Per-row scratch buffers, reused so that the hot loop does not allocate.
-    std::u16string row_, work_, tmp_, rep_, out_, keep_;
+    RowText row_;  // the row the stages correct, with the bits of its characters
+    std::u16string work_, tmp_, rep_, out_, keep_;
 };
 
 // Version order: texts compared code by code, a prefix sorting first.

@@ -6,6 +6,7 @@
 #include "GedcomDate.h"
 #include "Gedcom_Convert.h"
 #include "StrictDate.h"
+#include "Text.h"
 
 namespace kvistra {
 
@@ -496,33 +497,31 @@ void StrictFile::SplitLongRows(Rows& rows) {
 // The strict date rule on the rebuilt row: capitals, conversions, phrases;
 // a text too long for a DATE row also goes whole to a NOTE row beside it.
 void TGedCom_Converts::StrictDateRow() {
-    std::size_t b = 0, e = row_.size();
-    while (b < e && row_[b] <= 32) ++b;
-    while (e > b && row_[e - 1] <= 32) --e;
-    const std::u16string before = row_.substr(b, e - b);
+    const std::u16string before(text::Trim(row_));
     const Parsed p = Parse(before);
     const StrictDate d = StrictDateValue(p.value, *dates_);
     switch (d.action) {
         case StrictDate::Action::Keep:
-            row_ = before;
+            row_.Trim();
             return;
         case StrictDate::Action::Drop:
-            row_.clear();
+            row_.Clear();
             ++FCorrectCount;
             if (p.value.empty()) FErrorCode.append(u" \"").append(before).append(u"\" utan v\u00e4rde borttagen, ");
             return;
         case StrictDate::Action::Rewrite: {
             const std::string level = std::to_string(p.level < 0 ? 1 : p.level);
-            row_.assign(level.begin(), level.end());
-            row_.append(u" DATE ").append(d.value);
-            FErrorCode.append(before).append(u"-> ").append(row_);
-            if (d.note) {
-                FErrorCode.append(u" + ").append(level.begin(), level.end()).append(u" NOTE");
-                row_.append(u"\r\n").append(level.begin(), level.end()).append(u" NOTE ").append(p.value);
-            }
+            row_.Rewrite([&](std::u16string& row) {
+                row.assign(level.begin(), level.end());
+                row.append(u" DATE ").append(d.value);
+                FErrorCode.append(before).append(u"-> ").append(row);
+                if (d.note) {
+                    FErrorCode.append(u" + ").append(level.begin(), level.end()).append(u" NOTE");
+                    row.append(u"\r\n").append(level.begin(), level.end()).append(u" NOTE ").append(p.value);
+                }
+            });
             FErrorCode.append(u", ");
             ++FCorrectCount;
-            mask_ = ~std::uint64_t{0};
             return;
         }
     }
