@@ -48,6 +48,7 @@ class DiscardSink final : public LineSink {
 public:
     void Clear() override {}
     void AppendLine(std::u16string_view) override {}
+    bool Discards() const override { return true; }
 };
 
 }  // namespace kvistra::cli

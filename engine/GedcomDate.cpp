@@ -235,11 +235,19 @@ bool IsGedcomDateValue(std::u16string_view value, DateLetters letters) {
     if (!isDigit(last) && !isCapital(last) && last != u'.' && last != u')') return false;
     // Before a phrase in parentheses a date holds only digits, letters,
     // blanks and the characters of "B.C.", dual years and calendar escapes.
+    // A "." belongs to "B.C." alone.
     for (std::size_t i = b; i < e && value[i] != u'('; ++i) {
         const char16_t c = value[i];
-        if (!isDigit(c) && !(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z') && c != u' ' && c != u'.' &&
-            c != u'/' && c != u'@' && c != u'#')
+        if (c == u'.') {
+            const bool bc = (i >= b + 1 && (value[i - 1] | 32) == u'b' && i + 2 < e && (value[i + 1] | 32) == u'c' &&
+                             value[i + 2] == u'.') ||
+                            (i >= b + 3 && (value[i - 1] | 32) == u'c' && value[i - 2] == u'.' &&
+                             (value[i - 3] | 32) == u'b');
+            if (!bc) return false;
+        } else if (!isDigit(c) && !(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z') && c != u' ' &&
+                   c != u'/' && c != u'@' && c != u'#') {
             return false;
+        }
     }
     if (isCapital(first)) {
         // A word first is a keyword or a month, of two to four letters.

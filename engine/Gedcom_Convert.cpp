@@ -441,6 +441,10 @@ bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool wholeRo
 
 void TGedCom_Converts::WriteEntry(LineSink* errors) {
     if (errors == nullptr) return;
+    if (errors->Discards()) {
+        FLastNameSave = true;
+        return;
+    }
     if (!FLastNameSave) {
         errors->AppendLine(FLastName);
         FLastNameSave = true;
@@ -1027,22 +1031,25 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     // The row looked at last, as the next row of the one before.
     int seenIndex = -1;
     View seen;
+    const RowParts* seenParts = nullptr;
     for (int i = 0; i < count; ++i) {
         ++FRowCount;
         const View line = i == seenIndex ? seen : aGedcomfile.Line(i);
         if (!line.empty()) {
-            const RowParts* parts = aGedcomfile.Parts(i);
+            const RowParts* parts = i == seenIndex ? seenParts : aGedcomfile.Parts(i);
             // The next row that is not empty: is it below this one, is it a
             // CONC row? (A few empty rows are looked past.)
             nextDepth_ = -1;
             nextConc_ = false;
             for (int j = i + 1; j < count && j <= i + kLookAhead; ++j) {
                 const View next = aGedcomfile.Line(j);
+                const RowParts* given = aGedcomfile.Parts(j);
                 seenIndex = j;
                 seen = next;
+                seenParts = given;
                 if (next.empty()) continue;
                 // A source that split the row already tells its level and tag.
-                if (const RowParts* given = aGedcomfile.Parts(j); given != nullptr && given->valid) {
+                if (given != nullptr && given->valid) {
                     nextDepth_ = given->depth;
                     nextConc_ = given->key == kConcTag;
                 } else {

@@ -54,6 +54,8 @@ public:
     virtual void AppendLine(std::u16string_view line) = 0;
     // The pass hides a pane while it fills it; the caller shows it again.
     virtual void Hide() {}
+    // True for a sink that keeps nothing: lines for it need not be made.
+    virtual bool Discards() const { return false; }
 
     // Appends a text that may hold CR LF breaks: every break starts a new line,
     // so a result "1 SUBM @S0@\r\n0 @S0@ SUBM" becomes two lines.
