@@ -14,9 +14,8 @@ TActionButton::TActionButton(QAction* action, QWidget* parent, const QString& ow
 
 void TActionButton::Mirror()
 {
-    QString caption = action_->text();
-    caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-    setText(caption);
+    // The command's "&" marks the button's Alt key as well.
+    setText(action_->text());
     const QString hint = ownHint_.isEmpty() ? action_->statusTip() : ownHint_;
     setToolTip(hint);
     setStatusTip(hint);

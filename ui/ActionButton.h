@@ -1,6 +1,6 @@
 #pragma once
 // TActionButton: a push button that runs a command (QAction) and shows its
-// caption. Its hint is the action's unless the button is given one of its own.
+// caption, with the same Alt key (the "&" of the caption). Its hint is the action's unless the button is given one of its own.
 
 #include <QPushButton>
 

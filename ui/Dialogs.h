@@ -1,7 +1,7 @@
 #pragma once
 // The one door through which the window asks the user anything: message boxes
-// and the open-file dialog. The program uses TQtDialogs; tests use
-// TScriptedDialogs, which records every question and answers from a queue.
+// and the file dialogs. The program uses TQtDialogs; tests answer through a
+// scripted implementation of their own.
 
 #include <QString>
 #include <QStringList>
@@ -11,11 +11,13 @@ class QWidget;
 namespace kvistra {
 
 // OkCancelOther: OK, Cancel and one more answer with a caption of its own.
-enum class MsgButtons { Ok, OkCancel, YesNo, OkCancelOther };
-enum class MsgAnswer { Ok, Cancel, Yes, No, Other };
+// OkSaveAs: an error box with OK and "Spara som…" (answered Ok or SaveAs).
+enum class MsgButtons { Ok, OkCancel, YesNo, OkCancelOther, OkSaveAs };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Other, SaveAs };
 
-// What the open-file dialog is set up with. The filter is in Qt's form
-// ("Gedcom filer (*.ged)"); an empty title means the platform's own.
+// What a file dialog is set up with. The filter is in Qt's form, entries
+// separated by ";;" ("Gedcom-filer (*.ged *.GED);;Alla filer (*)"); an empty
+// title means the platform's own.
 struct OpenFileRequest {
     QString filter;
     QString defaultSuffix;
@@ -39,7 +41,9 @@ public:
     }
     // True with the chosen full path in chosen; false when the user cancels.
     virtual bool OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) = 0;
-    // The same dialog allowing several existing files. By default it is the
+    // The save dialog: true with the chosen full path; false when cancelled.
+    virtual bool SaveFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) = 0;
+    // The same open dialog allowing several existing files. By default it is the
     // one-file dialog, whose choice becomes a list of one.
     virtual bool OpenFiles(QWidget* parent, const OpenFileRequest& request, QStringList& chosen)
     {

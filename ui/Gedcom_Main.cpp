@@ -2,6 +2,9 @@
 #include "Gedcom_Main.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QSplitter>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "Pane.h"
+#include "PathEdit.h"
 #include "About1Zorv.h"
 #include "Aboutdlg32.h"
 #include "SettingsPath.h"
@@ -117,6 +121,7 @@ void TGedcom_MainForm::FormCreate()
     btValidateFile->setEnabled(true);
 
     cbMediaPathsEnter();
+    RestorePaneWidths();
 }
 
 void TGedcom_MainForm::FormClose()
@@ -126,30 +131,100 @@ void TGedcom_MainForm::FormClose()
     const Qt::WindowStates s = windowState();
     const int size = (s & Qt::WindowMinimized) ? 1 : (s & Qt::WindowMaximized) ? 2 : 0;
     ini.WriteInteger(kSettings, "Size", size);
+    StorePaneWidths();
     cbMediaPathsExit();
+}
+
+void TGedcom_MainForm::RestorePaneWidths()
+{
+    const QStringList parts = QString::fromStdString(Ini().ReadString(kSettings, "PaneWidths")).split(QLatin1Char(','));
+    QList<int> widths;
+    for (const QString& p : parts) {
+        bool ok = false;
+        const int w = p.trimmed().toInt(&ok);
+        if (!ok || w <= 0 || w > 100000)
+            return;
+        widths << w;
+    }
+    if (widths.size() == Splitter1->count())
+        Splitter1->setSizes(widths);
+}
+
+void TGedcom_MainForm::StorePaneWidths()
+{
+    QStringList parts;
+    for (const int w : Splitter1->sizes())
+        parts << QString::number(w);
+    Ini().WriteString(kSettings, "PaneWidths", parts.join(QLatin1Char(',')).toStdString());
+}
+
+void TGedcom_MainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TGedcom_MainForm::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenDroppedFiles(files);
+}
+
+void TGedcom_MainForm::OpenDroppedFiles(const QStringList& files)
+{
+    // The first file is opened, after the drop has ended, so that the
+    // dragging program is not kept waiting while the chain runs.
+    const QString file = files.value(0);
+    if (file.isEmpty())
+        return;
+    QMetaObject::invokeMethod(this, [this, file] { RunGuarded([this, file] { OpenGedcomFile(file); }); },
+                              Qt::QueuedConnection);
+}
+
+bool TGedcom_MainForm::CloseQuery()
+{
+    if (CorrectedFile->IsEmpty() || !edCorrectFileName->text().isEmpty())
+        return true;
+    const MsgAnswer a = dialogs_.Message(this, QStringLiteral("Rättningen är inte sparad.\rVill du avsluta "),
+                                         QStringLiteral("Avsluta"), MsgButtons::OkCancel);
+    if (a == MsgAnswer::Ok)
+        return true;
+    // Cancel: the window stays, and the correction is saved.
+    acCorrectedFileSaveExecute();
+    return false;
 }
 
 void TGedcom_MainForm::closeEvent(QCloseEvent* event)
 {
-    bool mayClose = true;
-    RunGuarded([&] {
-        if (CorrectedFile->IsEmpty() || !edCorrectFileName->text().isEmpty())
-            return;
-        const MsgAnswer a = dialogs_.Message(this, QStringLiteral("Rättningen är inte sparad.\rVill du avsluta "),
-                                             QStringLiteral("Avsluta"), MsgButtons::OkCancel);
-        if (a == MsgAnswer::Ok)
-            return;
-        mayClose = false;
-        acCorrectedFileSaveExecute();
+    // No error may leave a close event: Qt would be left half-way through
+    // closing the window, and every later close would go wrong. An error is
+    // shown here, and the window closes or stays as the user chose.
+    bool mayClose = false;
+    bool asked = false;
+    ReportErrors([&] {
+        asked = true;
+        mayClose = CloseQuery();
     });
-    if (!mayClose) {
+    // An error inside the question (the save that Cancel runs) keeps the window.
+    if (!asked || !mayClose) {
         event->ignore();
         return;
     }
     // A settings file that cannot be written is reported, but does not keep
     // the user from closing the program.
-    RunGuarded([this] { FormClose(); });
+    ReportErrors([this] { FormClose(); });
     event->accept();
+}
+
+void TGedcom_MainForm::ReportErrors(const std::function<void()>& command)
+{
+    const int outer = guardDepth_;
+    guardDepth_ = 0;
+    RunGuarded(command);
+    guardDepth_ = outer;
 }
 
 void TGedcom_MainForm::acCloseExecute()

@@ -20,6 +20,9 @@
 #include <string_view>
 
 #include "LineList.h"
+#include "PaneGroup.h"
+#include "PathEdit.h"
+#include "RowMap.h"
 
 class QAction;
 class QCheckBox;
@@ -31,12 +34,13 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QTabWidget;
 
 namespace kvistra {
 
 class Dialogs;
 class TActionButton;
-class TCheckResultDialog;
+class TCheckResultPanel;
 class TWindowAboutDialogs;
 class TChoiceGroup;
 class TIniFile;
@@ -70,6 +74,10 @@ public:
     // outermost one, so a chain of steps stops where the error arose.
     void RunGuarded(const std::function<void()>& command);
 
+    // Opens a GEDCOM file as "Öppna" does once the file is chosen: the file
+    // from the command line and a file dropped on the window come this way.
+    void OpenGedcomFile(const QString& path);
+
 public Q_SLOTS:
     // Commands (the actions call them through RunGuarded).
     void acOpenExecute();
@@ -92,8 +100,10 @@ public Q_SLOTS:
     virtual void cbMediaPathsExit();
 
 public:
-    // The result window of the built-in check; none until the first check.
-    TCheckResultDialog* CheckDialog() const;
+    // The result of the built-in check, a page beside the error list.
+    TCheckResultPanel* CheckPanel() const { return FCheckPanel; }
+    // What the correction did, row by row (empty before a correction).
+    const TRowMap& RowMap() const { return FRowMap; }
     // The validator's download page unless Settings/ValidatorDownloadPage
     // names another.
     static const QString kDefaultDownloadPage;
@@ -106,6 +116,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
     // The settings file, opened by its path for each access.
     TIniFile Ini() const;
@@ -137,7 +149,7 @@ public:
     QGroupBox* gbTestfunction = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QLabel* laInfo = nullptr;
-    QLineEdit* edGedcomRawFile = nullptr;
+    TPathEdit* edGedcomRawFile = nullptr;
     QLineEdit* RowToCorrect_2 = nullptr;
     TActionButton* btOpenFile = nullptr;
     TActionButton* btReadRawFile = nullptr;
@@ -147,7 +159,7 @@ public:
     TChoiceGroup* rgVersion = nullptr;
     QCheckBox* cbStrictGedcom = nullptr;  // strict GEDCOM: lossless corrections beyond the default ones
     QLabel* Label3 = nullptr;
-    QLineEdit* edCorrectFileName = nullptr;
+    TPathEdit* edCorrectFileName = nullptr;
     TChoiceGroup* rgSaveFileType_2 = nullptr;
     QLineEdit* edValidationProgram = nullptr;
     TActionButton* Button7 = nullptr;
@@ -166,10 +178,11 @@ public:
     TActionButton* Button5 = nullptr;
     QLineEdit* CorrectedTestRow = nullptr;
     QSplitter* Splitter1 = nullptr;
-    QGroupBox* gbRawFile = nullptr;
-    QGroupBox* gbCorrectedfile = nullptr;
-    QGroupBox* gbMediaFiles = nullptr;
-    QGroupBox* gbErrorlist = nullptr;
+    TPaneGroup* gbRawFile = nullptr;
+    TPaneGroup* gbCorrectedfile = nullptr;
+    TPaneGroup* gbMediaFiles = nullptr;
+    TPaneGroup* gbErrorlist = nullptr;
+    QTabWidget* tabResults = nullptr;  // the error list and the check result
     TPane* Gedcomfile = nullptr;
     TPane* CorrectedFile = nullptr;
     QLabel* Label1 = nullptr;
@@ -187,10 +200,20 @@ public:
     // Texts the window shows.
     static const QString kCaption;
     static const QString kSupportMail;
+    // The GEDCOM file dialogs' filter.
+    static const QString kGedcomFilter;
 
 private:
     void FormCreate();
     void FormClose();
+    // The close question; true when the window may close.
+    bool CloseQuery();
+    // Runs a command and shows any error it raises, also inside another
+    // command: for handlers that nothing may escape (the close event).
+    void ReportErrors(const std::function<void()>& command);
+    void OpenDroppedFiles(const QStringList& files);
+    void RestorePaneWidths();
+    void StorePaneWidths();
     void BuildActions();
     void BuildMenus();
     void BuildControls();
@@ -207,6 +230,12 @@ private:
 
     // Reading.
     void LoadGedcomFile();
+    // Everything shown of an earlier correction goes: panes, counters,
+    // captions, the saved name, the check result and the change marks.
+    void ResetResults();
+    // A correction made for another encoding or version is gone: the lamps
+    // after the read turn black and the saved name is cleared.
+    void ResetAfterRead();
     void rgReadFileTypeSave();
     void LoadRadioGroupIndex(TChoiceGroup* group);
     bool AskForGedcomFile(const QString& folder, const QString& fileName, QString& chosen);
@@ -223,6 +252,9 @@ private:
     // The answer "Spara som ANSEL": the save choice becomes ANSEL, the CHAR
     // rows say so, and the corrected pane is saved again.
     void SaveAsAnsel();
+    // After a failed write next to the source: the error, with the offer to
+    // save elsewhere. True with the path written when the user saved there.
+    bool SaveElsewhere(const std::string& bytes, const std::string& target, std::string error, std::string& written);
 
     // Launching: starts aProgram with aFileName as its one argument, or opens
     // the document or address aProgram when aFileName is empty; an empty
@@ -232,8 +264,16 @@ private:
     void ShowInTextEditor(const QString& fileName);
 
     // The built-in check of the saved corrected file and of the source pane.
-    void RunBuiltInCheck();
+    // shown: bring the result's page forward (the user asked for the check).
+    void RunBuiltInCheck(bool shown);
     void GoToCorrectedRow(int row);
+
+    // See what changed: marks after a correction, and a row chosen in one
+    // pane shows its counterpart in the other.
+    void MarkChanges(const LineSource& source, const LineSource& corrected);
+    void SourceRowChosen(int row);
+    void CorrectedRowChosen(int row);
+    void ErrorRowChosen(int row);
 
     // Media panel.
     void MediaFocusChanged(QWidget* old, QWidget* now);
@@ -245,7 +285,9 @@ private:
     QString FPathToInifile;
     QString FDialogFolder;  // the open dialog's starting folder, kept between uses
     int FSavedEncoding = -1;  // the encoding the corrected file was last saved in
-    QPointer<TCheckResultDialog> FCheckDialog;
+    TCheckResultPanel* FCheckPanel = nullptr;
+    TRowMap FRowMap;
+    bool FChainedCheck = false;  // the validate step runs in the chain, not at the user's own request
     std::unique_ptr<TWindowAboutDialogs> FAboutDialogs;
     QMetaObject::Connection FFocusWatch;  // the application's focus changes, for the media folder list
     int guardDepth_ = 0;

@@ -1,6 +1,8 @@
 // The built-in check: when no external validator is chosen, "Validera rättad
 // fil" checks the saved corrected file (read back as written) and the source
-// pane against GEDCOM 5.5 / 5.5.1 and shows the result beside the window.
+// pane against GEDCOM 5.5 / 5.5.1 and shows the result on the page beside the
+// error list. The chain only fills the page and names the counts on its tab;
+// the user's own command also brings the page forward.
 #include "Gedcom_Main.h"
 
 #include <QFileInfo>
@@ -11,7 +13,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "CheckResultDialog.h"
+#include "CheckResultPanel.h"
+#include <QTabWidget>
 #include "ChoiceGroup.h"
 #include "Dialogs.h"
 #include "GedcomCheck.h"
@@ -68,12 +71,7 @@ bool ValidEncoding(int i)
 
 }  // namespace
 
-TCheckResultDialog* TGedcom_MainForm::CheckDialog() const
-{
-    return FCheckDialog;
-}
-
-void TGedcom_MainForm::RunBuiltInCheck()
+void TGedcom_MainForm::RunBuiltInCheck(bool shown)
 {
     const QString corrected = edCorrectFileName->text();
     if (!FCorrectedFileSaved || corrected.isEmpty() || !QFileInfo(corrected).isFile()) {
@@ -107,17 +105,10 @@ void TGedcom_MainForm::RunBuiltInCheck()
         before = Summarize(CheckGedcom(rows, options));
     }
 
-    if (!FCheckDialog) {
-        FCheckDialog = new TCheckResultDialog(this);
-        connect(FCheckDialog, &TCheckResultDialog::RowChosen, this,
-                [this](int row) { RunGuarded([this, row] { GoToCorrectedRow(row); }); });
-        connect(FCheckDialog, &TCheckResultDialog::ExternalValidatorWanted, this,
-                [this] { RunGuarded([this] { acGetValidationfileExecute(); }); });
-    }
-    FCheckDialog->ShowResult(corrected, before, Summarize(after), after);
-    FCheckDialog->show();
-    FCheckDialog->raise();
-    FCheckDialog->activateWindow();
+    FCheckPanel->ShowResult(corrected, before, Summarize(after), after);
+    tabResults->setTabText(tabResults->indexOf(FCheckPanel), FCheckPanel->Caption());
+    if (shown)
+        tabResults->setCurrentWidget(FCheckPanel);
 }
 
 void TGedcom_MainForm::GoToCorrectedRow(int row)

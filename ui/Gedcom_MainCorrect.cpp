@@ -12,6 +12,7 @@
 #include "IniFile.h"
 #include "Pane.h"
 #include "ProgressBarIndicator.h"
+#include "RowMap.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
 #include "Workflow.h"
@@ -82,15 +83,23 @@ void TGedcom_MainForm::acCorrectFileExecute()
     corrected.Reserve(static_cast<std::size_t>(rows.Count()) + 16, static_cast<std::size_t>(source.size()) + 1024);
     TProgressBarIndicator progress(ProgressBar1);
     int count = 0;
+    FRowMap.Clear();
+    Gedcomfile->ClearMarks();
     {
+        // The pass runs on the source and the corrected list as they are;
+        // the two wrappers only note where each corrected row came from.
+        TOriginSource source(rows);
+        TOriginSink correctedRows(corrected, source);
         TGedCom_Converts engine(this, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String());
         engine.SetStrict(cbStrictGedcom->isChecked());
-        count = engine.Convert_Gedcomfile(rows, corrected, errors, media, progress,
+        count = engine.Convert_Gedcomfile(source, correctedRows, errors, media, progress,
                                           Encoding(SaveEncoding()).text);
+        FRowMap.Set(correctedRows.TakeOrigin(), rows.Count());
     }
 
     // Each pane is filled in one go.
     CorrectedFile->SetRows(corrected.Joined(u"\n"));
+    MarkChanges(rows, corrected);
     CorrectedLines->SetRows(errors.Joined(u"\n"));
     Mediafiler->SetRows(media.Joined(u"\n"));
     ProgressBar1->setValue(ProgressBar1->maximum());
@@ -120,10 +129,8 @@ void TGedcom_MainForm::rgVersionClick()
     if (version < 0)
         return;
     ReplaceHeaderRow(QStringLiteral("2 VERS"), ToQString(VersionRow(version)));
-    SetLed(ledCorrectFile, true, kColorBlack);
-    FCorrectedFileSaved = false;
     CorrectedFile->ClearPane();
-    SetLed(ledCorrectedFileSave, true, kColorBlack);
+    ResetAfterRead();
     rgSaveFileType_2->SetItemIndex(SaveEncodingForVersion(version));
 }
 

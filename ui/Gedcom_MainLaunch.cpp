@@ -104,7 +104,7 @@ void TGedcom_MainForm::acValidateCorrectedfileExecute()
     const QString validator = edValidationProgram->text();
     // Without an external validator the tool checks the file itself.
     if (validator.isEmpty()) {
-        RunBuiltInCheck();
+        RunBuiltInCheck(!FChainedCheck);
         return;
     }
     if (!QFileInfo(validator).isFile()) {  // follows a link to its target

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,12 +17,15 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "ActionButton.h"
 #include "ChoiceGroup.h"
 #include "Led.h"
 #include "Pane.h"
+#include "PathEdit.h"
+#include "CheckResultPanel.h"
 
 namespace kvistra {
 
@@ -38,37 +42,39 @@ struct ActionSpec {
     const char16_t* caption;
     const char16_t* hint;
     void (TGedcom_MainForm::*execute)();
+    QKeySequence::StandardKey shortcut = QKeySequence::UnknownKey;
 };
 
 const ActionSpec kActions[] = {
-    {&TGedcom_MainForm::acOpen, "acOpen", u"Öppna", u"Hämtar en ny fil", &TGedcom_MainForm::acOpenExecute},
-    {&TGedcom_MainForm::acReadGedcomFile, "acReadGedcomFile", u"Läs in", u"Läser in önskad Gedcom fil.",
+    {&TGedcom_MainForm::acOpen, "acOpen", u"&Öppna", u"Hämtar en ny fil", &TGedcom_MainForm::acOpenExecute, QKeySequence::Open},
+    {&TGedcom_MainForm::acReadGedcomFile, "acReadGedcomFile", u"&Läs in", u"Läser in önskad Gedcom fil.",
      &TGedcom_MainForm::acReadGedcomFileExecute},
-    {&TGedcom_MainForm::acClose, "acClose", u"Stäng", u"Stänger programmet", &TGedcom_MainForm::acCloseExecute},
-    {&TGedcom_MainForm::acCorrectFile, "acCorrectFile", u"Rätta fil", u"Rätta inläst fil",
+    {&TGedcom_MainForm::acClose, "acClose", u"S&täng", u"Stänger programmet", &TGedcom_MainForm::acCloseExecute, QKeySequence::Quit},
+    {&TGedcom_MainForm::acCorrectFile, "acCorrectFile", u"&Rätta fil", u"Rätta inläst fil",
      &TGedcom_MainForm::acCorrectFileExecute},
-    {&TGedcom_MainForm::acConvertRow, "acConvertRow", u"Rätta raden", u"Rättar aktuell gedcomrad.",
+    {&TGedcom_MainForm::acConvertRow, "acConvertRow", u"Rätta ra&den", u"Rättar aktuell gedcomrad.",
      &TGedcom_MainForm::acConvertRowExecute},
-    {&TGedcom_MainForm::acTestfunction, "acTestfunction", u"Visa testfunktion. (Testa en enskild rad)",
+    {&TGedcom_MainForm::acTestfunction, "acTestfunction", u"Visa &testfunktion. (Testa en enskild rad)",
      u"Visar funktion för att testa en enskild rad i gedkomfilen. Klicka på raden i rutan för gedcomfil.",
      &TGedcom_MainForm::acTestfunctionExecute},
-    {&TGedcom_MainForm::acCorrectedFileSave, "acCorrectedFileSave", u"Spara rättad fil",
-     u"Spara rättad fil till mapp för gedcom fil", &TGedcom_MainForm::acCorrectedFileSaveExecute},
-    {&TGedcom_MainForm::acSaveErrorlist, "acSaveErrorlist", u"Spara fellista", u"Sparar fellistan.",
+    {&TGedcom_MainForm::acCorrectedFileSave, "acCorrectedFileSave", u"&Spara rättad fil",
+     u"Spara rättad fil till mapp för gedcom fil", &TGedcom_MainForm::acCorrectedFileSaveExecute,
+     QKeySequence::Save},
+    {&TGedcom_MainForm::acSaveErrorlist, "acSaveErrorlist", u"Spara &fellista", u"Sparar fellistan.",
      &TGedcom_MainForm::acSaveErrorlistExecute},
-    {&TGedcom_MainForm::acDispalyRawFile, "acDispalyRawFile", u"Visa gedcom fil", u"Visa Gedcomfil i texteditor",
+    {&TGedcom_MainForm::acDispalyRawFile, "acDispalyRawFile", u"Visa &gedcom fil", u"Visa Gedcomfil i texteditor",
      &TGedcom_MainForm::acDispalyRawFileExecute},
-    {&TGedcom_MainForm::acDispalyCorrectfile, "acDispalyCorrectfile", u"Visa rättad fil",
+    {&TGedcom_MainForm::acDispalyCorrectfile, "acDispalyCorrectfile", u"Visa &rättad fil",
      u"Visa rättad fil i texteditor", &TGedcom_MainForm::acDispalyCorrectfileExecute},
-    {&TGedcom_MainForm::acShowIniFile, "acShowIniFile", u"Visa inifil", u"Visa ini fil i texteditor",
+    {&TGedcom_MainForm::acShowIniFile, "acShowIniFile", u"Visa &inifil", u"Visa ini fil i texteditor",
      &TGedcom_MainForm::acShowIniFileExecute},
-    {&TGedcom_MainForm::acValidateCorrectedfile, "acValidateCorrectedfile", u"Validera rättad fil",
+    {&TGedcom_MainForm::acValidateCorrectedfile, "acValidateCorrectedfile", u"Valid&era rättad fil",
      u"Öppna valideringsprogram och startar test", &TGedcom_MainForm::acValidateCorrectedfileExecute},
-    {&TGedcom_MainForm::acShowErrorList, "acShowErrorList", u"Visa fellista", u"Visar fellista i texteditor",
+    {&TGedcom_MainForm::acShowErrorList, "acShowErrorList", u"Visa &fellista", u"Visar fellista i texteditor",
      &TGedcom_MainForm::acShowErrorListExecute},
     {&TGedcom_MainForm::acGetValidationfile, "acGetValidationfile", u"...", u"Väljer valideringsprogram.",
      &TGedcom_MainForm::acGetValidationfileExecute},
-    {&TGedcom_MainForm::acAbout, "acAbout", u"Om", u"Om programmet Kvistra_test", &TGedcom_MainForm::acAboutExecute},
+    {&TGedcom_MainForm::acAbout, "acAbout", u"&Om", u"Om programmet Kvistra_test", &TGedcom_MainForm::acAboutExecute, QKeySequence::HelpContents},
 };
 
 QLineEdit* LabelledEdit(QWidget* parent, const char* name, const char16_t* label, const char16_t* hint,
@@ -121,6 +127,8 @@ void TGedcom_MainForm::BuildActions()
         action->setStatusTip(Text(a.hint));
         action->setToolTip(Text(a.hint));
         this->*a.slot = action;
+        if (a.shortcut)
+            action->setShortcut(QKeySequence(a.shortcut));
         const auto execute = a.execute;
         connect(action, &QAction::triggered, this, [this, execute] { RunGuarded([this, execute] { (this->*execute)(); }); });
     }
@@ -129,12 +137,12 @@ void TGedcom_MainForm::BuildActions()
 void TGedcom_MainForm::BuildMenus()
 {
     QMenuBar* bar = menuBar();
-    Arkiv = Named(bar->addMenu(QStringLiteral("Arkiv")), "Arkiv");
+    Arkiv = Named(bar->addMenu(QStringLiteral("&Arkiv")), "Arkiv");
     Arkiv->addAction(acOpen);
     Arkiv->addAction(acReadGedcomFile);
     Arkiv->addAction(acClose);
 
-    Bearbeta = Named(bar->addMenu(QStringLiteral("Bearbeta")), "Bearbeta");
+    Bearbeta = Named(bar->addMenu(QStringLiteral("&Bearbeta")), "Bearbeta");
     Bearbeta->menuAction()->setStatusTip(QStringLiteral("Bearbeta gedcomfilen."));
     Bearbeta->addAction(acCorrectFile);
     Konvdatum1 = acConvertRow;
@@ -142,14 +150,14 @@ void TGedcom_MainForm::BuildMenus()
     Bearbeta->addAction(acConvertRow);
     Bearbeta->addAction(acTestfunction);
 
-    Visafil = Named(bar->addMenu(QStringLiteral("Visafil")), "Visafil");
+    Visafil = Named(bar->addMenu(QStringLiteral("&Visafil")), "Visafil");
     Visafil->addAction(acDispalyRawFile);
     Visafil->addAction(acDispalyCorrectfile);
     Visafil->addAction(acShowIniFile);
     Visafil->addAction(acValidateCorrectedfile);
     Visafil->addAction(acShowErrorList);
 
-    Om = Named(bar->addMenu(QStringLiteral("Om")), "Om");
+    Om = Named(bar->addMenu(QStringLiteral("&Om")), "Om");
     Om->addAction(acAbout);
 }
 
@@ -169,7 +177,8 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         g->setContentsMargins(6, 2, 6, 4);
         g->setVerticalSpacing(4);
         btOpenFile = Named(new TActionButton(acOpen, GroupBox3, Text(u"Välj gedcomfil att testa.")), "btOpenFile");
-        edGedcomRawFile = Named(new QLineEdit(GroupBox3), "edGedcomRawFile", u"Senaste gedcomfilens namn");
+        edGedcomRawFile = Named(new TPathEdit(GroupBox3), "edGedcomRawFile", u"Senaste gedcomfilens namn");
+        edGedcomRawFile->SetHint(Text(u"Senaste gedcomfilens namn"));
         edGedcomRawFile->setContextMenuPolicy(Qt::ActionsContextMenu);
         edGedcomRawFile->addAction(acDispalyRawFile);
         btReadRawFile =
@@ -180,17 +189,22 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         auto* rows = new QHBoxLayout;
         RowToCorrect_2 = LabelledEdit(GroupBox3, "RowToCorrect_2", u"Rader att rätta ", u"Rader i gedcomfilen.", rows, 70);
         RowToCorrect_2->setReadOnly(true);
-        rows->addStretch(1);
         cbManuelStep = Named(new QCheckBox(QStringLiteral("Kör stegen manuellt"), GroupBox3), "cbManuelStep",
                              u"Kryssa i så kan du köra alla steg manuellt.");
 
+        // The file, its row count and the manual switch on the first row; the
+        // read encoding, with room for more entries, on the second.
+        auto* fileRow = new QHBoxLayout;
+        fileRow->addWidget(edGedcomRawFile, 1);
+        fileRow->addSpacing(8);
+        fileRow->addLayout(rows);
+        fileRow->addSpacing(8);
+        fileRow->addWidget(cbManuelStep);
         g->addWidget(btOpenFile, 0, 0);
-        g->addWidget(edGedcomRawFile, 0, 2, 1, 2);
-        g->addWidget(cbManuelStep, 0, 4);
+        g->addLayout(fileRow, 0, 2, 1, 2);
         g->addWidget(btReadRawFile, 1, 0, Qt::AlignVCenter);
         g->addWidget(ledReadRawFile, 1, 1, Qt::AlignVCenter);
-        g->addWidget(rgReadFileType_2, 1, 2);
-        g->addLayout(rows, 1, 3, 1, 2, Qt::AlignVCenter);
+        g->addWidget(rgReadFileType_2, 1, 2, 1, 2, Qt::AlignLeft);
         g->setColumnStretch(3, 1);
     }
     left->addWidget(GroupBox3);
@@ -209,9 +223,13 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         cbStrictGedcom = Named(new QCheckBox(QStringLiteral("Strikt GEDCOM (förlustfri rättning)"), GroupBox4),
                                "cbStrictGedcom",
                                u"Rättar också det som GEDCOM-standarden inte tillåter, utan att något du skrivit går förlorat.");
+        // The version row: the choice and the options of the correction;
+        // the counters share the last row with the progress bar.
         auto* version = new QHBoxLayout;
         version->addWidget(rgVersion);
+        version->addSpacing(12);
         version->addWidget(cbStrictGedcom, 0, Qt::AlignVCenter);
+        version->addStretch(1);
         auto* counters = new QHBoxLayout;
         CorrectRows = LabelledEdit(GroupBox4, "CorrectRows", u"Lästa rader ", u"Lästa rader under rättning", counters, 70);
         counters->addSpacing(12);
@@ -219,7 +237,6 @@ QWidget* TGedcom_MainForm::BuildFileArea()
                                      u"Rättade rader av lästa i gedcomfilen.", counters, 100);
         CorrectRows->setReadOnly(true);
         CorrectedRows->setReadOnly(true);
-        counters->addStretch(1);
 
         btSaveCorrectedFile = Named(new TActionButton(acCorrectedFileSave, GroupBox4,
                                                       Text(u"Spara rättad fil. Läggs i samma mapp som gedcom filen.")),
@@ -233,7 +250,8 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         ledValidateCorrectedfile = Lamp(GroupBox4, "ledValidateCorrectedfile");
         auto* files = new QHBoxLayout;
         Label3 = Named(new QLabel(QStringLiteral("Sparade fil"), GroupBox4), "Label3");
-        edCorrectFileName = Named(new QLineEdit(GroupBox4), "edCorrectFileName", u"Rättad datas filnamn.");
+        edCorrectFileName = Named(new TPathEdit(GroupBox4), "edCorrectFileName", u"Rättad datas filnamn.");
+        edCorrectFileName->SetHint(Text(u"Rättad datas filnamn."));
         edCorrectFileName->setReadOnly(true);
         edCorrectFileName->setContextMenuPolicy(Qt::ActionsContextMenu);
         edCorrectFileName->addAction(acDispalyCorrectfile);
@@ -257,17 +275,18 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         ProgressBar1->setTextVisible(false);
         ProgressBar1->setFixedHeight(12);
 
+        counters->addSpacing(12);
+        counters->addWidget(ProgressBar1, 1);
         g->addWidget(btCorrectFile, 0, 0);
         g->addWidget(ledCorrectFile, 0, 1);
-        g->addLayout(version, 0, 2, Qt::AlignLeft);
-        g->addLayout(counters, 0, 3);
+        g->addLayout(version, 0, 2, 1, 2);
         g->addWidget(btSaveCorrectedFile, 1, 0);
         g->addWidget(ledCorrectedFileSave, 1, 1);
         g->addWidget(rgSaveFileType_2, 1, 2, 1, 2, Qt::AlignLeft);
         g->addWidget(btValidateFile, 2, 0);
         g->addWidget(ledValidateCorrectedfile, 2, 1);
         g->addLayout(files, 2, 2, 1, 2);
-        g->addWidget(ProgressBar1, 3, 0, 1, 4);
+        g->addLayout(counters, 3, 0, 1, 4);
         g->setColumnStretch(3, 1);
     }
     left->addWidget(GroupBox4);
@@ -332,15 +351,11 @@ QWidget* TGedcom_MainForm::BuildPanes()
     v->setContentsMargins(4, 2, 4, 4);
 
     auto paneGroup = [this](const char* name, const char16_t* caption) {
-        auto* g = Named(new QGroupBox(Text(caption), GroupBox2), name);
-        auto* l = new QVBoxLayout(g);
-        l->setContentsMargins(2, 2, 2, 2);
-        l->setSpacing(2);
-        return g;
+        return Named(new TPaneGroup(Text(caption), GroupBox2), name);
     };
-    auto pane = [](QGroupBox* g, const char* name, const char16_t* hint) {
+    auto pane = [](TPaneGroup* g, const char* name, const char16_t* hint) {
         auto* p = Named(new TPane(g), name, hint);
-        g->layout()->addWidget(p);
+        g->Layout()->addWidget(p);
         return p;
     };
 
@@ -358,33 +373,37 @@ QWidget* TGedcom_MainForm::BuildPanes()
     cbMediaPaths->setInsertPolicy(QComboBox::NoInsert);
     cbMediaPaths->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbMediaPaths->setMinimumContentsLength(8);
-    gbMediaFiles->layout()->addWidget(Label1);
-    gbMediaFiles->layout()->addWidget(cbMediaPaths);
+    gbMediaFiles->Layout()->addWidget(Label1);
+    gbMediaFiles->Layout()->addWidget(cbMediaPaths);
     Mediafiler = pane(gbMediaFiles, "Mediafiler", u"Mediafiler. Ägarperson och filnamn. Dubbelklicka för att visa filen.");
 
+    // The error list shares its place with the result of the built-in check.
+    tabResults = Named(new QTabWidget(GroupBox2), "tabResults");
+    tabResults->setDocumentMode(true);
     gbErrorlist = paneGroup("gbErrorlist", u"Fellista");
     btSaveErrorList = Named(new TActionButton(acSaveErrorlist, gbErrorlist, Text(u"Sparar fellistan i mappen för gedcomfilen")),
                             "btSaveErrorList");
-    static_cast<QVBoxLayout*>(gbErrorlist->layout())->addWidget(btSaveErrorList, 0, Qt::AlignLeft);
+    gbErrorlist->Layout()->addWidget(btSaveErrorList, 0, Qt::AlignLeft);
     CorrectedLines = pane(gbErrorlist, "CorrectedLines", u"Rader som är rättade.");
     CorrectedLines->SetPaneText(QStringLiteral("Rättade rader"));
+    FCheckPanel = new TCheckResultPanel(tabResults);
+    tabResults->addTab(gbErrorlist, QStringLiteral("Fellista"));
+    tabResults->addTab(FCheckPanel, FCheckPanel->Caption());
 
-    // Splitters after the first and the third pane.
-    auto* middle = new QWidget(GroupBox2);
-    auto* mh = new QHBoxLayout(middle);
-    mh->setContentsMargins(0, 0, 0, 0);
-    mh->setSpacing(4);
-    mh->addWidget(gbCorrectedfile, 3);
-    mh->addWidget(gbMediaFiles, 2);
+    // The four panes share the width; the user drags the borders, and the
+    // widths are kept in the settings file. A corrected row of 60 characters
+    // fits in its pane on a full HD screen.
     Splitter1 = Named(new QSplitter(Qt::Horizontal, GroupBox2), "Splitter1");
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(gbRawFile);
-    Splitter1->addWidget(middle);
-    Splitter1->addWidget(gbErrorlist);
-    Splitter1->setStretchFactor(0, 3);
-    Splitter1->setStretchFactor(1, 5);
-    Splitter1->setStretchFactor(2, 3);
-    Splitter1->setSizes({300, 480, 260});
+    Splitter1->setHandleWidth(6);
+    QWidget* const panes[] = {gbRawFile, gbCorrectedfile, gbMediaFiles, tabResults};
+    constexpr int kShares[] = {30, 33, 15, 22};
+    for (int i = 0; i < 4; ++i) {
+        Splitter1->addWidget(panes[i]);
+        Splitter1->setStretchFactor(i, kShares[i]);
+        panes[i]->setMinimumWidth(120);
+    }
+    Splitter1->setSizes({300, 330, 150, 220});
     v->addWidget(Splitter1);
     return GroupBox2;
 }
@@ -409,6 +428,7 @@ void TGedcom_MainForm::BuildControls()
     statusBar()->setFont(f);
 
     setWindowTitle(kCaption);
+    setAcceptDrops(true);
     resize(1060, 702 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
@@ -421,6 +441,17 @@ void TGedcom_MainForm::Connect()
     connect(cbStrictGedcom, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbStrictGedcomClick(); }); });
     connect(Gedcomfile, &TPane::SCN_DOUBLECLICK, this, [this](int, int, int) { RunGuarded([this] { GedcomfileDblClick(); }); });
     connect(Mediafiler, &TPane::SCN_DOUBLECLICK, this, [this](int, int, int) { RunGuarded([this] { MediafilerDblClick(); }); });
+    // See what changed: a row chosen in one pane shows its counterpart.
+    connect(Gedcomfile, &TPane::RowChosen, this, [this](int r) { RunGuarded([this, r] { SourceRowChosen(r); }); });
+    connect(CorrectedFile, &TPane::RowChosen, this, [this](int r) { RunGuarded([this, r] { CorrectedRowChosen(r); }); });
+    connect(CorrectedLines, &TPane::RowChosen, this, [this](int r) { RunGuarded([this, r] { ErrorRowChosen(r); }); });
+    for (TPane* p : {Gedcomfile, CorrectedFile, Mediafiler, CorrectedLines})
+        connect(p, &TPane::FilesDropped, this, &TGedcom_MainForm::OpenDroppedFiles);
+    // The check result's list selects the row of the corrected pane.
+    connect(FCheckPanel, &TCheckResultPanel::RowChosen, this,
+            [this](int row) { RunGuarded([this, row] { GoToCorrectedRow(row); }); });
+    connect(FCheckPanel, &TCheckResultPanel::ExternalValidatorWanted, this,
+            [this] { RunGuarded([this] { acGetValidationfileExecute(); }); });
     // The media folder list is loaded when it gains focus and stored when it loses it.
     FFocusWatch = connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget* old, QWidget* now) { RunGuarded([&] { MediaFocusChanged(old, now); }); });

@@ -66,8 +66,15 @@ void TGedcom_MainForm::RunStep(int step)
         break;
     case 3:
         SetLed(ledValidateCorrectedfile, true, kColorGreen);
-        if (!Manual())
+        if (!Manual()) {
+            // The chain's check fills its page without bringing it forward.
+            struct Chained {
+                bool& flag;
+                explicit Chained(bool& f) : flag(f) { flag = true; }
+                ~Chained() { flag = false; }
+            } chained(FChainedCheck);
             acValidateCorrectedfileExecute();
+        }
         break;
     default:
         break;

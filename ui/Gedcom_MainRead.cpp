@@ -17,6 +17,8 @@
 
 namespace kvistra {
 
+const QString TGedcom_MainForm::kGedcomFilter = QStringLiteral("Gedcom-filer (*.ged *.GED);;Alla filer (*)");
+
 namespace {
 bool NamesExistingFile(const QString& path)
 {
@@ -27,7 +29,8 @@ bool NamesExistingFile(const QString& path)
 bool TGedcom_MainForm::AskForGedcomFile(const QString& folder, const QString& fileName, QString& chosen)
 {
     OpenFileRequest r;
-    r.filter = QStringLiteral("Gedcom filer (*.ged)");
+    r.filter = kGedcomFilter;
+    r.title = QStringLiteral("Öppna gedcomfil");
     r.defaultSuffix = QStringLiteral("ged");
     r.folder = folder;
     r.fileName = fileName;
@@ -51,7 +54,14 @@ void TGedcom_MainForm::acOpenExecute()
     if (!AskForGedcomFile(folder, preset, chosen))
         return;
     FDialogFolder = ProgramFolder();
+    OpenGedcomFile(chosen);
+}
 
+void TGedcom_MainForm::OpenGedcomFile(const QString& path)
+{
+    SetLedsOff();
+    edLineToCorrect->clear();
+    const QString chosen = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
     edGedcomRawFile->setText(chosen);
     edGedcomRawFile->repaint();
     Ini().WriteString("Settings", "FileName", chosen.toStdString());
@@ -81,6 +91,7 @@ void TGedcom_MainForm::acReadGedcomFileExecute()
 void TGedcom_MainForm::LoadGedcomFile()
 {
     TWaitCursor hourglass;
+    ResetResults();
     Gedcomfile->ClearPane();
     const int encoding = rgReadFileType_2->ItemIndex();
     SourceKind kind = SourceKind::Gedcom;

@@ -146,6 +146,7 @@ void TGedcom_MainForm::rgSaveFileType_2Click()
 {
     Ini().WriteInteger("Settings", rgSaveFileType_2->objectName().toStdString(), rgSaveFileType_2->ItemIndex());
     CorrectedFile->ClearPane();
+    ResetAfterRead();
 }
 
 }  // namespace kvistra

@@ -1,6 +1,11 @@
 #include "Pane.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
+#include <algorithm>
+#include <QMimeData>
+#include <QUrl>
 
 namespace kvistra {
 
@@ -15,7 +20,24 @@ TPane::TPane(QWidget* parent) : QsciScintilla(parent)
     setMarginsFont(mono);
     setMarginType(0, NumberMargin);
     setMarginLineNumbers(0, true);
-    setMarginWidth(1, 0);
+    // Margin 1 holds the counterpart arrow.
+    setMarginWidth(1, 12);
+    setMarginMarkerMask(1, 1 << kCounterpart);
+    markerDefine(QsciScintilla::Background, kChanged);
+    setMarkerBackgroundColor(QColor(0xd4, 0xf0, 0xd4), kChanged);
+    markerDefine(QsciScintilla::Background, kRemoved);
+    setMarkerBackgroundColor(QColor(0xf6, 0xd2, 0xd2), kRemoved);
+    markerDefine(QsciScintilla::RightArrow, kCounterpart);
+    setMarkerBackgroundColor(QColor(0x1a, 0x5f, 0xb4), kCounterpart);
+    setMarkerForegroundColor(QColor(0x1a, 0x5f, 0xb4), kCounterpart);
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
+        // Only the user's own moves count: a pane filled or scrolled by the
+        // program is not focused.
+        if (line == lastRow_ || !hasFocus())
+            return;
+        lastRow_ = line;
+        emit RowChosen(line);
+    });
     setMarginsBackgroundColor(palette().color(QPalette::Window));
     setMarginsForegroundColor(palette().color(QPalette::PlaceholderText));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -40,6 +62,7 @@ void TPane::SetPaneText(const QString& text)
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    lastRow_ = -1;
     FitNumberMargin();
 }
 
@@ -126,6 +149,78 @@ bool TPane::GoToRow(int i)
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(end), start);  // caret at the row's start
     SendScintilla(SCI_SCROLLCARET);
     return true;
+}
+
+void TPane::MarkRows(const std::vector<int>& rows, Mark mark)
+{
+    for (const int i : rows)
+        markerAdd(i, mark);
+}
+
+void TPane::ClearMarks()
+{
+    for (const Mark m : {kChanged, kRemoved, kCounterpart})
+        markerDeleteAll(m);
+    lastRow_ = -1;
+}
+
+bool TPane::HasMark(int row, Mark mark) const
+{
+    return (markersAtLine(row) & (1u << mark)) != 0;
+}
+
+int TPane::FirstVisibleRow() const
+{
+    return static_cast<int>(SendScintilla(SCI_GETFIRSTVISIBLELINE));
+}
+
+void TPane::ShowCounterpart(int i, int screenLine)
+{
+    markerDeleteAll(kCounterpart);
+    if (i < 0 || i >= std::max(RowCount(), 1))
+        return;
+    markerAdd(i, kCounterpart);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(i - std::max(screenLine, 0), 0)));
+}
+
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+void TPane::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragEnterEvent(event);
+}
+
+void TPane::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragMoveEvent(event);
+}
+
+void TPane::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        QsciScintilla::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    emit FilesDropped(files);
 }
 
 void TPane::FitNumberMargin()

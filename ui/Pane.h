@@ -2,12 +2,17 @@
 // TPane: one of the window's four text panes. An editable QScintilla editor
 // in UTF-8 mode that never wraps, scrolls both ways and numbers its rows in
 // a margin; one pane line is one file row. A pane is always filled in one go
-// (SetRows / SetPaneText), never line by line.
+// (SetRows / SetPaneText), never line by line. Rows can be marked (changed,
+// removed, the counterpart of a row chosen in another pane); files dropped on
+// a pane are handed on, not pasted.
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QStringList>
 #include <string_view>
 #include <vector>
+
+class QMimeData;
 
 namespace kvistra {
 
@@ -37,8 +42,35 @@ public:
     // false when the pane has no such row.
     bool GoToRow(int i);
 
+    // Row marks: a background for rows the correction changed or added, one
+    // for rows it removed, and an arrow in the margin at the counterpart of a
+    // row chosen in another pane.
+    enum Mark { kChanged = 1, kRemoved = 2, kCounterpart = 3 };
+    void MarkRows(const std::vector<int>& rows, Mark mark);
+    void ClearMarks();
+    bool HasMark(int row, Mark mark) const;
+    // Scrolls so that row i stands screenLine lines below the top, and puts
+    // the counterpart arrow on it; the caret stays where it is.
+    void ShowCounterpart(int i, int screenLine);
+    int FirstVisibleRow() const;
+
+Q_SIGNALS:
+    // The user put the caret on another row (a click or a key).
+    void RowChosen(int row);
+    // Local files were dropped on the pane.
+    void FilesDropped(const QStringList& paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void FitNumberMargin();
+    int lastRow_ = -1;
 };
+
+// The local files a drag carries; empty when it carries none.
+QStringList DroppedFiles(const QMimeData* data);
 
 }  // namespace kvistra

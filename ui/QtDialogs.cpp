@@ -46,6 +46,13 @@ MsgAnswer TQtDialogs::Message(QWidget* parent, const QString& text, const QStrin
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
         return box.exec() == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+    case MsgButtons::OkSaveAs: {
+        box.setStandardButtons(QMessageBox::Ok);
+        QPushButton* saveAs = box.addButton(QStringLiteral("&Spara som…"), QMessageBox::AcceptRole);
+        box.setDefaultButton(saveAs);
+        box.exec();
+        return box.clickedButton() == saveAs ? MsgAnswer::SaveAs : MsgAnswer::Ok;
+    }
     case MsgButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -56,13 +63,15 @@ MsgAnswer TQtDialogs::Message(QWidget* parent, const QString& text, const QStrin
     return MsgAnswer::Cancel;
 }
 
-bool TQtDialogs::OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen)
+namespace {
+
+// One file dialog as the request sets it up; true with the chosen paths.
+bool RunFileDialog(QWidget* parent, const OpenFileRequest& request, QFileDialog::FileMode mode,
+                   QFileDialog::AcceptMode accept, QStringList& chosen)
 {
     QFileDialog dialog(parent, request.title, request.folder, request.filter);
-    // Like the classic open dialog, a typed name that does not exist is let through;
-    // reading it then fails with the system's message.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
     QString suffix = request.defaultSuffix;
     if (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
@@ -71,19 +80,35 @@ bool TQtDialogs::OpenFile(QWidget* parent, const OpenFileRequest& request, QStri
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    chosen = dialog.selectedFiles().constFirst();
+    chosen = dialog.selectedFiles();
+    return true;
+}
+
+}  // namespace
+
+bool TQtDialogs::OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen)
+{
+    // Like the classic open dialog, a typed name that does not exist is let
+    // through; reading it then fails with the system's message.
+    QStringList files;
+    if (!RunFileDialog(parent, request, QFileDialog::AnyFile, QFileDialog::AcceptOpen, files))
+        return false;
+    chosen = files.constFirst();
+    return true;
+}
+
+bool TQtDialogs::SaveFile(QWidget* parent, const OpenFileRequest& request, QString& chosen)
+{
+    QStringList files;
+    if (!RunFileDialog(parent, request, QFileDialog::AnyFile, QFileDialog::AcceptSave, files))
+        return false;
+    chosen = files.constFirst();
     return true;
 }
 
 bool TQtDialogs::OpenFiles(QWidget* parent, const OpenFileRequest& request, QStringList& chosen)
 {
-    QFileDialog dialog(parent, request.title, request.folder, request.filter);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    chosen = dialog.selectedFiles();
-    return true;
+    return RunFileDialog(parent, request, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, chosen);
 }
 
 }  // namespace kvistra

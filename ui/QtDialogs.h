@@ -11,6 +11,7 @@ public:
     MsgAnswer MessageWithOther(QWidget* parent, const QString& text, const QString& title,
                                const QString& other) override;
     bool OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) override;
+    bool SaveFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) override;
     bool OpenFiles(QWidget* parent, const OpenFileRequest& request, QStringList& chosen) override;
 };
 

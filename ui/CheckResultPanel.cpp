@@ -1,4 +1,4 @@
-#include "CheckResultDialog.h"
+#include "CheckResultPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,29 +19,31 @@ constexpr int kRowRole = Qt::UserRole;
 
 }  // namespace
 
-TCheckResultDialog::TCheckResultDialog(QWidget* parent) : QDialog(parent)
+TCheckResultPanel::TCheckResultPanel(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CheckResultDialog"));
-    setWindowTitle(QStringLiteral("Kontroll av rättad fil"));
-    setModal(false);
-    setSizeGripEnabled(true);
-
+    setObjectName(QStringLiteral("CheckResultPanel"));
     auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(2);
     laFile = new QLabel(this);
     laFile->setObjectName(QStringLiteral("laFile"));
     laFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     laFile->setWordWrap(true);
     laBefore = new QLabel(this);
     laBefore->setObjectName(QStringLiteral("laBefore"));
+    laBefore->setWordWrap(true);
     laAfter = new QLabel(this);
     laAfter->setObjectName(QStringLiteral("laAfter"));
+    laAfter->setWordWrap(true);
     laComparison = new QLabel(this);
+    laComparison->setWordWrap(true);
     laComparison->setObjectName(QStringLiteral("laComparison"));
     QFont bold = laComparison->font();
     bold.setBold(true);
     laComparison->setFont(bold);
 
     auto* hint = new QLabel(QStringLiteral("Dubbelklicka på ett fel för att visa raden i rättad fil."), this);
+    hint->setWordWrap(true);
     lbProblems = new QListWidget(this);
     lbProblems->setObjectName(QStringLiteral("lbProblems"));
     lbProblems->setUniformItemSizes(true);  // many problems stay quick to show
@@ -50,13 +52,9 @@ TCheckResultDialog::TCheckResultDialog(QWidget* parent) : QDialog(parent)
     btExternal = new QPushButton(QStringLiteral("Välj externt valideringsprogram..."), this);
     btExternal->setObjectName(QStringLiteral("btExternal"));
     btExternal->setAutoDefault(false);
-    btClose = new QPushButton(QStringLiteral("Stäng"), this);
-    btClose->setObjectName(QStringLiteral("btClose"));
-    btClose->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btExternal);
     buttons->addStretch(1);
-    buttons->addWidget(btClose);
 
     v->addWidget(laFile);
     v->addWidget(laBefore);
@@ -65,14 +63,13 @@ TCheckResultDialog::TCheckResultDialog(QWidget* parent) : QDialog(parent)
     v->addWidget(hint);
     v->addWidget(lbProblems, 1);
     v->addLayout(buttons);
-    resize(720, 460);
+    ClearResult();
 
-    connect(lbProblems, &QListWidget::itemActivated, this, &TCheckResultDialog::Choose);
-    connect(btExternal, &QPushButton::clicked, this, &TCheckResultDialog::ExternalValidatorWanted);
-    connect(btClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(lbProblems, &QListWidget::itemActivated, this, &TCheckResultPanel::Choose);
+    connect(btExternal, &QPushButton::clicked, this, &TCheckResultPanel::ExternalValidatorWanted);
 }
 
-void TCheckResultDialog::ShowResult(const QString& file, const std::optional<CheckSummary>& before,
+void TCheckResultPanel::ShowResult(const QString& file, const std::optional<CheckSummary>& before,
                                     const CheckSummary& after, const std::vector<Problem>& problems)
 {
     laFile->setText(QStringLiteral("Kontrollerad fil: ") + file);
@@ -80,6 +77,7 @@ void TCheckResultDialog::ShowResult(const QString& file, const std::optional<Che
                       (before ? ToQString(FormatSummary(*before)) : QStringLiteral("källfilen är inte inläst")));
     laAfter->setText(QStringLiteral("Efter rättning (rättad fil): ") + ToQString(FormatSummary(after)));
     laComparison->setText(before ? ToQString(FormatComparison(*before, after)) : ToQString(FormatSummary(after)));
+    caption_ = QStringLiteral("Kontroll: %1 fel").arg(after.errors);
 
     lbProblems->clear();
     QStringList texts;
@@ -96,12 +94,22 @@ void TCheckResultDialog::ShowResult(const QString& file, const std::optional<Che
     }
 }
 
-int TCheckResultDialog::RowOf(const QListWidgetItem* item)
+void TCheckResultPanel::ClearResult()
+{
+    laFile->setText(QStringLiteral("Ingen kontroll ännu. \"Validera rättad fil\" kontrollerar den sparade filen."));
+    laBefore->clear();
+    laAfter->clear();
+    laComparison->clear();
+    lbProblems->clear();
+    caption_ = QStringLiteral("Kontroll");
+}
+
+int TCheckResultPanel::RowOf(const QListWidgetItem* item)
 {
     return item ? item->data(kRowRole).toInt() : 0;
 }
 
-void TCheckResultDialog::Choose(QListWidgetItem* item)
+void TCheckResultPanel::Choose(QListWidgetItem* item)
 {
     const int row = RowOf(item);
     if (row > 0)

@@ -1,12 +1,12 @@
 #pragma once
-// TCheckResultDialog: the result of the built-in GEDCOM check of a saved
-// corrected file, in a window that does not block the main window: the counts
-// of errors and warnings in the source and in the corrected file, and the
-// corrected file's problems as a list. Double-clicking (or Enter on) a problem
-// asks for that row of the corrected pane; a button asks for an external
-// validator instead.
+// TCheckResultPanel: the result of the built-in GEDCOM check of a saved
+// corrected file, shown inside the main window beside the error list: the
+// counts of errors and warnings in the source and in the corrected file, and
+// the corrected file's problems as a list. Double-clicking (or Enter on) a
+// problem asks for that row of the corrected pane; a button asks for an
+// external validator instead.
 
-#include <QDialog>
+#include <QWidget>
 #include <optional>
 #include <vector>
 
@@ -19,15 +19,20 @@ class QPushButton;
 
 namespace kvistra {
 
-class TCheckResultDialog : public QDialog {
+class TCheckResultPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TCheckResultDialog(QWidget* parent = nullptr);
+    explicit TCheckResultPanel(QWidget* parent = nullptr);
 
     // Shows the check of file: the source's counts (none when no source is
     // read), the corrected file's counts and its problems (ordered by row).
     void ShowResult(const QString& file, const std::optional<CheckSummary>& before, const CheckSummary& after,
                     const std::vector<Problem>& problems);
+    // Back to the empty panel of a file not yet checked.
+    void ClearResult();
+    // The short form of the last result for a tab caption ("Kontroll: 1 fel");
+    // "Kontroll" when nothing is checked.
+    QString Caption() const { return caption_; }
 
     // The row (1-based) an item stands for; 0 for the file as a whole or the
     // line that says there is nothing to show.
@@ -39,7 +44,6 @@ public:
     QLabel* laComparison = nullptr;
     QListWidget* lbProblems = nullptr;
     QPushButton* btExternal = nullptr;
-    QPushButton* btClose = nullptr;
 
 Q_SIGNALS:
     // A problem on this row (1-based) of the corrected file was chosen.
@@ -49,6 +53,7 @@ Q_SIGNALS:
 
 private:
     void Choose(QListWidgetItem* item);
+    QString caption_;
 };
 
 }  // namespace kvistra

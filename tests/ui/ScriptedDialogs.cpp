@@ -6,7 +6,8 @@ namespace {
 MsgAnswer Cautious(MsgButtons buttons)
 {
     switch (buttons) {
-    case MsgButtons::Ok: return MsgAnswer::Ok;
+    case MsgButtons::Ok:
+    case MsgButtons::OkSaveAs: return MsgAnswer::Ok;
     case MsgButtons::OkCancel:
     case MsgButtons::OkCancelOther: return MsgAnswer::Cancel;
     case MsgButtons::YesNo: return MsgAnswer::No;
@@ -39,6 +40,10 @@ MsgAnswer TScriptedDialogs::Ask(QWidget*, const QString& text, const QString& ti
         asked_.push_back(a);
         return MsgAnswer::Ok;
     }
+    if (buttons == MsgButtons::OkSaveAs) {
+        asked_.push_back(a);
+        return saves_.empty() ? MsgAnswer::Ok : MsgAnswer::SaveAs;
+    }
     MsgAnswer answer = Cautious(buttons);
     if (answers_.empty()) {
         a.unexpected = true;
@@ -62,6 +67,25 @@ bool TScriptedDialogs::OpenFile(QWidget*, const OpenFileRequest& request, QStrin
     } else {
         chosen = files_.front();
         files_.pop_front();
+        ok = !chosen.isEmpty();
+    }
+    asked_.push_back(a);
+    return ok;
+}
+
+bool TScriptedDialogs::SaveFile(QWidget*, const OpenFileRequest& request, QString& chosen)
+{
+    Asked a;
+    a.fileDialog = true;
+    a.saveDialog = true;
+    a.title = request.title;
+    a.request = request;
+    bool ok = false;
+    if (saves_.empty()) {
+        a.unexpected = true;
+    } else {
+        chosen = saves_.front();
+        saves_.pop_front();
         ok = !chosen.isEmpty();
     }
     asked_.push_back(a);

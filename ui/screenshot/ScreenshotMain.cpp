@@ -1,0 +1,123 @@
+// kvistra-screenshot: the window as a user sees it, for scripts/screenshot.
+// It starts the real main window with the Swedish translation, gives it the
+// size asked for, runs "Öppna" on the given file through the normal chain
+// (read, correct, save, check) and writes the window as PNG pictures:
+//
+//   kvistra-screenshot --size 1060x702|max --open FILE --out PNG [--check-out PNG]
+//
+// WIDTHxHEIGHT is the size of the picture, so of the window without the
+// window manager's frame; "max" is the window maximised on its screen.
+// --check-out also writes the window with the check result's page in front.
+// Message boxes are answered without being shown and printed on standard
+// error; the open dialog is answered with FILE.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabWidget>
+#include <QThread>
+#include <cstdio>
+
+#include "AppIcon.h"
+#include "CheckResultPanel.h"
+#include "Dialogs.h"
+#include "Gedcom_Main.h"
+#include "SwedishTranslation.h"
+
+using namespace kvistra;
+
+namespace {
+
+class TScreenshotDialogs final : public Dialogs {
+public:
+    explicit TScreenshotDialogs(QString file) : file_(std::move(file)) {}
+    MsgAnswer Message(QWidget*, const QString& text, const QString& title, MsgButtons buttons) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title),
+                     qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+    bool OpenFile(QWidget*, const OpenFileRequest&, QString& chosen) override
+    {
+        chosen = file_;
+        return !chosen.isEmpty();
+    }
+    bool SaveFile(QWidget*, const OpenFileRequest&, QString&) override { return false; }
+
+private:
+    QString file_;
+};
+
+// Lets the window manager and the window catch up, at least ms milliseconds
+// and until done() holds or two seconds have passed.
+template <class Done>
+void Settle(int ms, Done done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms || (!done() && t.elapsed() < 2000)) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+bool Write(QWidget& window, const QString& png)
+{
+    const QPixmap picture = window.grab();
+    const bool ok = !png.isEmpty() && picture.save(png, "PNG");
+    std::fprintf(stderr, "%s %s (%dx%d)\n", ok ? "wrote" : "could not write", qPrintable(png), picture.width(),
+                 picture.height());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(KvistraIcon());
+    InstallSwedishTranslation(app);
+
+    QString size = QStringLiteral("1060x702"), open, out, checkOut;
+    const QStringList args = QApplication::arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        const QString& key = args[i];
+        const QString& value = args[i + 1];
+        if (key == QLatin1String("--size"))
+            size = value;
+        else if (key == QLatin1String("--open"))
+            open = value;
+        else if (key == QLatin1String("--out"))
+            out = value;
+        else if (key == QLatin1String("--check-out"))
+            checkOut = value;
+    }
+    if (out.isEmpty() || open.isEmpty()) {
+        std::fprintf(stderr, "kvistra-screenshot --size 1060x702|max --open FIL --out PNG [--check-out PNG]\n");
+        return 2;
+    }
+
+    TScreenshotDialogs dialogs(open);
+    TGedcom_MainForm window(dialogs);
+    if (size == QLatin1String("max")) {
+        window.showMaximized();
+        Settle(300, [&] { return window.isMaximized() && window.isVisible(); });
+    } else {
+        const QStringList wh = size.split(QLatin1Char('x'));
+        const QSize wanted(wh.value(0).toInt(), wh.value(1).toInt());
+        window.setWindowState(Qt::WindowNoState);
+        window.show();
+        Settle(300, [&] { return window.isVisible(); });
+        window.resize(wanted);
+        Settle(300, [&] { return window.size() == wanted; });
+    }
+    window.acOpen->trigger();
+    Settle(300, [] { return true; });
+    bool ok = Write(window, out);
+    if (!checkOut.isEmpty()) {
+        window.tabResults->setCurrentWidget(window.CheckPanel());
+        Settle(200, [] { return true; });
+        ok = Write(window, checkOut) && ok;
+    }
+    return ok ? 0 : 1;
+}
