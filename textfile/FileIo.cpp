@@ -1,5 +1,6 @@
 #include "FileIo.h"
 
+#include "ErrorText.h"
 #include "TextFileDetail.h"
 
 #include <fcntl.h>
@@ -57,7 +58,7 @@ ssize_t ReadFull(int fd, char* buf, std::size_t size) {
 
 std::string ReadErrorMessage(const std::string& path, int err) {
     if (err == kNotAFile) return "Kan inte läsa " + path + ": det är ingen vanlig fil";
-    return "Kan inte läsa " + path + ": " + std::strerror(err);
+    return "Kan inte läsa " + path + ": " + SystemErrorText(err);
 }
 
 int OpenInputFile(const std::string& path) {
@@ -82,7 +83,7 @@ int OpenInputFile(const std::string& path) {
 }
 
 std::string WriteErrorMessage(const std::string& path, int err) {
-    return "Kan inte skriva " + path + ": " + std::strerror(err);
+    return "Kan inte skriva " + path + ": " + SystemErrorText(err);
 }
 
 ReplacingFile::~ReplacingFile() { Abandon(); }

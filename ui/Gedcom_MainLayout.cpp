@@ -42,14 +42,14 @@ struct ActionSpec {
     const char16_t* caption;
     const char16_t* hint;
     void (TGedcom_MainForm::*execute)();
-    QKeySequence::StandardKey shortcut = QKeySequence::UnknownKey;
+    QKeyCombination shortcut = QKeyCombination();  // none when empty
 };
 
 const ActionSpec kActions[] = {
-    {&TGedcom_MainForm::acOpen, "acOpen", u"&Öppna", u"Hämtar en ny fil", &TGedcom_MainForm::acOpenExecute, QKeySequence::Open},
+    {&TGedcom_MainForm::acOpen, "acOpen", u"&Öppna", u"Hämtar en ny fil", &TGedcom_MainForm::acOpenExecute, Qt::CTRL | Qt::Key_O},
     {&TGedcom_MainForm::acReadGedcomFile, "acReadGedcomFile", u"&Läs in", u"Läser in önskad Gedcom fil.",
      &TGedcom_MainForm::acReadGedcomFileExecute},
-    {&TGedcom_MainForm::acClose, "acClose", u"S&täng", u"Stänger programmet", &TGedcom_MainForm::acCloseExecute, QKeySequence::Quit},
+    {&TGedcom_MainForm::acClose, "acClose", u"S&täng", u"Stänger programmet", &TGedcom_MainForm::acCloseExecute, Qt::CTRL | Qt::Key_Q},
     {&TGedcom_MainForm::acCorrectFile, "acCorrectFile", u"&Rätta fil", u"Rätta inläst fil",
      &TGedcom_MainForm::acCorrectFileExecute},
     {&TGedcom_MainForm::acConvertRow, "acConvertRow", u"Rätta ra&den", u"Rättar aktuell gedcomrad.",
@@ -59,7 +59,7 @@ const ActionSpec kActions[] = {
      &TGedcom_MainForm::acTestfunctionExecute},
     {&TGedcom_MainForm::acCorrectedFileSave, "acCorrectedFileSave", u"&Spara rättad fil",
      u"Spara rättad fil till mapp för gedcom fil", &TGedcom_MainForm::acCorrectedFileSaveExecute,
-     QKeySequence::Save},
+     Qt::CTRL | Qt::Key_S},
     {&TGedcom_MainForm::acSaveErrorlist, "acSaveErrorlist", u"Spara &fellista", u"Sparar fellistan.",
      &TGedcom_MainForm::acSaveErrorlistExecute},
     {&TGedcom_MainForm::acDispalyRawFile, "acDispalyRawFile", u"Visa &gedcom fil", u"Visa Gedcomfil i texteditor",
@@ -74,7 +74,7 @@ const ActionSpec kActions[] = {
      &TGedcom_MainForm::acShowErrorListExecute},
     {&TGedcom_MainForm::acGetValidationfile, "acGetValidationfile", u"...", u"Väljer valideringsprogram.",
      &TGedcom_MainForm::acGetValidationfileExecute},
-    {&TGedcom_MainForm::acAbout, "acAbout", u"&Om", u"Om programmet Kvistra_test", &TGedcom_MainForm::acAboutExecute, QKeySequence::HelpContents},
+    {&TGedcom_MainForm::acAbout, "acAbout", u"&Om", u"Om programmet Kvistra_test", &TGedcom_MainForm::acAboutExecute, QKeyCombination(Qt::Key_F1)},
 };
 
 QLineEdit* LabelledEdit(QWidget* parent, const char* name, const char16_t* label, const char16_t* hint,
@@ -127,7 +127,7 @@ void TGedcom_MainForm::BuildActions()
         action->setStatusTip(Text(a.hint));
         action->setToolTip(Text(a.hint));
         this->*a.slot = action;
-        if (a.shortcut)
+        if (a.shortcut.key() != Qt::Key_unknown && a.shortcut.toCombined() != 0)
             action->setShortcut(QKeySequence(a.shortcut));
         const auto execute = a.execute;
         connect(action, &QAction::triggered, this, [this, execute] { RunGuarded([this, execute] { (this->*execute)(); }); });

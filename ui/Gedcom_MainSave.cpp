@@ -2,6 +2,7 @@
 // save-encoding change.
 #include "Gedcom_Main.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -71,7 +72,7 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
         return;
     }
     const int encoding = SaveEncoding();
-    const std::string target = OutputFor(edGedcomRawFile->text(), Encoding(encoding).ending);
+    std::string target = OutputFor(edGedcomRawFile->text(), Encoding(encoding).ending);
 
     bool replaced = false;
     if (!HeldTarget(target)) {
@@ -101,8 +102,12 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
         // write that fails (no folder, no access, disk full) leaves the old
         // one as it was, says why and chains on to nothing.
         std::string error;
-        if (!WriteFileReplacing(target, bytes, error))
-            throw std::runtime_error(error);
+        if (!WriteFileReplacing(target, bytes, error)) {
+            // No dead end: the file may be saved elsewhere, and the chain goes
+            // on from there; otherwise nothing chains on.
+            if (!SaveElsewhere(bytes, target, error, target))
+                return;
+        }
         replaced = true;
     }
     if (replaced) {
@@ -130,6 +135,32 @@ void TGedcom_MainForm::SaveAsAnsel()
     for (const int i : CharRowsNaming(rows, before))
         CorrectedFile->ReplaceRow(i, QString::fromStdU16String(CharRowRenamed(rows.Line(i), kEncAnsel)));
     acCorrectedFileSaveExecute();
+}
+
+bool TGedcom_MainForm::SaveElsewhere(const std::string& bytes, const std::string& target, std::string error,
+                                     std::string& written)
+{
+    const QString name = QFileInfo(QString::fromStdString(target)).fileName();
+    for (;;) {
+        const MsgAnswer a = dialogs_.Message(
+            this, QString::fromStdString(error) + QStringLiteral("\rVälj \"Spara som…\" för att spara filen i en annan mapp."),
+            QStringLiteral("Skrivfel"), MsgButtons::OkSaveAs);
+        if (a != MsgAnswer::SaveAs)
+            return false;
+        OpenFileRequest r;
+        r.title = QStringLiteral("Spara rättad fil som");
+        r.filter = kGedcomFilter;
+        r.defaultSuffix = QStringLiteral("ged");
+        r.folder = QDir::homePath();
+        r.fileName = QDir(r.folder).filePath(name);
+        QString chosen;
+        if (!dialogs_.SaveFile(this, r, chosen))
+            return false;
+        if (WriteFileReplacing(chosen.toStdString(), bytes, error)) {
+            written = chosen.toStdString();
+            return true;
+        }
+    }
 }
 
 void TGedcom_MainForm::acSaveErrorlistExecute()

@@ -32,7 +32,8 @@ TPane::TPane(QWidget* parent) : QsciScintilla(parent)
     setMarkerForegroundColor(QColor(0x1a, 0x5f, 0xb4), kCounterpart);
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
         // Only the user's own moves count: a pane filled or scrolled by the
-        // program is not focused.
+        // program is not focused. (The editor tells of a moved caret when it
+        // next updates the screen.)
         if (line == lastRow_ || !hasFocus())
             return;
         lastRow_ = line;

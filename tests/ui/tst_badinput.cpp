@@ -48,6 +48,10 @@ public:
             afterChoice(chosen);
         return ok;
     }
+    bool SaveFile(QWidget* parent, const OpenFileRequest& request, QString& chosen) override
+    {
+        return inner_.SaveFile(parent, request, chosen);
+    }
 
 private:
     TScriptedDialogs& inner_;

@@ -10,7 +10,9 @@
 #include <QRegularExpression>
 
 #include "ActionButton.h"
-#include "CheckResultDialog.h"
+#include "CheckResultPanel.h"
+#include <QDialog>
+#include <QTabWidget>
 #include "ChoiceGroup.h"
 #include "FormFixture.h"
 
@@ -53,22 +55,24 @@ private Q_SLOTS:
     void init() { SetUp(); }
     void cleanup() { TearDown(); }
 
-    void chainEndsInCheckWindow();
+    void chainFillsTheCheckPage();
     void problemLeadsToItsRow();
     void readsTheFileAsSaved();
     void checkWithoutSavedFile();
     void externalValidatorFromCheckWindow();
 };
 
-void BuiltInCheckTest::chainEndsInCheckWindow()
+void BuiltInCheckTest::chainFillsTheCheckPage()
 {
     OpenChained(Sample());
     QCOMPARE(MessageTexts(), QStringList());
     QCOMPARE(launcher->Requests().size(), 0);
-    TCheckResultDialog* d = w->CheckDialog();
-    QVERIFY(d);
-    QVERIFY(d->isVisible());
-    QVERIFY(!d->isModal());  // the window stays usable beside it
+    TCheckResultPanel* d = w->CheckPanel();
+    // The chain fills the page beside the error list and names the count on
+    // its tab, but leaves the error list in front: nothing covers the panes.
+    QCOMPARE(w->tabResults->currentWidget(), w->gbErrorlist);
+    QCOMPARE(w->tabResults->tabText(w->tabResults->indexOf(d)), QStringLiteral("Kontroll: 1 fel"));
+    QVERIFY(w->findChildren<QDialog*>().isEmpty());
     QCOMPARE(d->laFile->text(), "Kontrollerad fil: " + w->edCorrectFileName->text());
     // The exporter's file has errors (no submitter link, a Swedish date); the corrected one only the
     // header's source mark, which the correction makes longer than the standard's 20 characters.
@@ -84,18 +88,18 @@ void BuiltInCheckTest::chainEndsInCheckWindow()
 void BuiltInCheckTest::problemLeadsToItsRow()
 {
     OpenChained(Sample("Länk.ged", DanglingGedcom()));
-    TCheckResultDialog* d = w->CheckDialog();
-    QVERIFY(d);
+    TCheckResultPanel* d = w->CheckPanel();
     QVERIFY2(d->laAfter->text().contains(": 2 fel"), qPrintable(d->laAfter->text()));  // and the source mark
     const int at = Items(d->lbProblems).indexOf(QRegularExpression("^Rad \\d+: fel: .*@F9@.*"));
     QVERIFY2(at >= 0, qPrintable(Items(d->lbProblems).join('\n')));
     QListWidgetItem* item = d->lbProblems->item(at);
-    const int row = TCheckResultDialog::RowOf(item);
+    const int row = TCheckResultPanel::RowOf(item);
     QCOMPARE(w->CorrectedFile->Row(row - 1), QStringLiteral("1 FAMS @F9@"));
 
     // A double-click on the problem selects its row in the corrected pane.
-    d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d));
+    w->show();
+    w->tabResults->setCurrentWidget(d);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QPoint p = d->lbProblems->visualItemRect(item).center();
     QTest::mouseClick(d->lbProblems->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseDClick(d->lbProblems->viewport(), Qt::LeftButton, Qt::NoModifier, p);
@@ -122,13 +126,10 @@ void BuiltInCheckTest::readsTheFileAsSaved()
     w->acCorrectFile->trigger();
     w->acCorrectedFileSave->trigger();
     QVERIFY(w->edCorrectFileName->text().endsWith("Corr_UNICODE.ged"));
-    // Another save choice afterwards does not change how the saved file is read.
-    w->rgSaveFileType_2->SetItemIndex(1);
     w->Gedcomfile->ClearPane();
     w->acValidateCorrectedfile->trigger();
 
-    TCheckResultDialog* d = w->CheckDialog();
-    QVERIFY(d);
+    TCheckResultPanel* d = w->CheckPanel();
     QCOMPARE(MessageTexts(), QStringList());
     QCOMPARE(d->laBefore->text(), QStringLiteral("Före rättning (källfil): källfilen är inte inläst"));
     // Read as ASCII the UTF-16 bytes would be nothing but errors; read as saved only the
@@ -137,10 +138,8 @@ void BuiltInCheckTest::readsTheFileAsSaved()
     QVERIFY2(d->laComparison->text().startsWith("1 fel"), qPrintable(d->laComparison->text()));
     QVERIFY(!Items(d->lbProblems).join('\n').contains("CHAR"));
 
-    // The same window shows the next check.
-    w->acValidateCorrectedfile->trigger();
-    QCOMPARE(w->CheckDialog(), d);
-    QCOMPARE(w->findChildren<TCheckResultDialog*>().size(), 1);
+    // The user's own command brings the page forward.
+    QCOMPARE(w->tabResults->currentWidget(), d);
 }
 
 void BuiltInCheckTest::checkWithoutSavedFile()
@@ -149,11 +148,11 @@ void BuiltInCheckTest::checkWithoutSavedFile()
     w->btValidateFile->click();
     QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen")});
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Saknar rättad fil"));
-    QVERIFY(!w->CheckDialog());
+    QCOMPARE(w->CheckPanel()->Caption(), QStringLiteral("Kontroll"));
 
     // A saved file that is gone since.
     OpenChained(Sample());
-    QVERIFY(w->CheckDialog());
+    QCOMPARE(w->CheckPanel()->Caption(), QStringLiteral("Kontroll: 1 fel"));
     QVERIFY(QFile::remove(w->edCorrectFileName->text()));
     dialogs->clear();
     w->acValidateCorrectedfile->trigger();
@@ -165,8 +164,7 @@ void BuiltInCheckTest::externalValidatorFromCheckWindow()
     const QString validator = Path("bin/gedval");
     WriteFile(validator, "#!/bin/sh\n");
     OpenChained(Sample());
-    TCheckResultDialog* d = w->CheckDialog();
-    QVERIFY(d);
+    TCheckResultPanel* d = w->CheckPanel();
     // Asking for an external program offers the download first, then the choice.
     dialogs->QueueAnswer(MsgAnswer::No);
     dialogs->QueueFile(validator);

@@ -14,6 +14,7 @@
 
 #include "About1Zorv.h"
 #include "ActionButton.h"
+#include "CheckResultPanel.h"
 #include "ChoiceGroup.h"
 #include "FormFixture.h"
 #include "TextEditor.h"
@@ -114,7 +115,7 @@ void LaunchingTest::chainStartsValidatorWithSavedFile()
     QCOMPARE(r.target, validator);
     QCOMPARE(r.arguments, QStringList{saved});
     QCOMPARE(r.workingDirectory, Path("Min släkt/"));
-    QVERIFY(w->CheckDialog() == nullptr);  // an external validator: no built-in check
+    QCOMPARE(w->CheckPanel()->Caption(), QStringLiteral("Kontroll"));  // an external validator: no built-in check
 }
 
 void LaunchingTest::showCommands_data()

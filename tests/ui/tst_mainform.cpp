@@ -243,7 +243,7 @@ void MainFormTest::openRunsTheWholeChain()
     QCOMPARE(dialogs->unexpectedCount(), 0);
     QCOMPARE(MessageTexts(), QStringList());
     const auto& request = dialogs->asked().constFirst().request;
-    QCOMPARE(request.filter, QStringLiteral("Gedcom filer (*.ged)"));
+    QCOMPARE(request.filter, QStringLiteral("Gedcom-filer (*.ged *.GED);;Alla filer (*)"));
     QCOMPARE(request.defaultSuffix, QStringLiteral("ged"));
 
     QCOMPARE(w->edGedcomRawFile->text(), file);
@@ -391,7 +391,10 @@ void MainFormTest::versionGroupRewritesHeader()
     QVERIFY(Black(w->ledCorrectFile));
     QVERIFY(Black(w->ledCorrectedFileSave));
     QVERIFY(!w->CorrectedFileSaved());
-    QCOMPARE(w->edCorrectFileName->text(), saved);  // still names the earlier file
+    // The earlier file is no longer what the panes show: no saved name, so
+    // neither validating nor closing takes it for this correction.
+    QVERIFY(QFile::exists(saved));
+    QCOMPARE(w->edCorrectFileName->text(), QString());
     QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 1);
     QCOMPARE(w->rgSaveFileType_2->ItemText(1), QStringLiteral("ASCII"));
     QCOMPARE(Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), 1);
@@ -581,14 +584,23 @@ void MainFormTest::saveEncodingChangeEmptiesCorrectedPane()
     const QString saved = w->edCorrectFileName->text();
     QVERIFY(!w->CorrectedFile->IsEmpty());
 
+    QVERIFY(Green(w->ledValidateCorrectedfile));
     w->rgSaveFileType_2->SetItemIndex(6);
     QVERIFY(w->CorrectedFile->IsEmpty());
     QCOMPARE(Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), 6);
-    QVERIFY(Green(w->ledCorrectFile));
-    QVERIFY(Green(w->ledCorrectedFileSave));
-    QCOMPARE(w->edCorrectFileName->text(), saved);
-    QVERIFY(w->CorrectedFileSaved());
+    // What the correct, save and check steps did is gone with the pane: their
+    // lamps are to do again, and "Sparade fil" no longer names the old file.
+    QVERIFY(Green(w->ledReadRawFile));
+    QVERIFY(Black(w->ledCorrectFile));
+    QVERIFY(Black(w->ledCorrectedFileSave));
+    QVERIFY(Black(w->ledValidateCorrectedfile));
+    QCOMPARE(w->edCorrectFileName->text(), QString());
+    QVERIFY(!w->CorrectedFileSaved());
     QCOMPARE(dialogs->messages().size(), 0);
+    // Validating now finds no saved file instead of checking the old one.
+    w->acValidateCorrectedfile->trigger();
+    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen")});
+    dialogs->clear();
 
     // Correct and save again: a second file, big-endian with its mark.
     w->cbManuelStep->setChecked(true);
