@@ -47,6 +47,14 @@ class TIniFile;
 class TLed;
 class TPane;
 
+// The media file a media line names, looked for in folder (which ends in
+// "/"): the name as a path below the folder, else its file name in the
+// folder or, nearest first, in its subfolders. Empty when there is none.
+QString FindMediaFile(const QString& folder, const QString& name);
+// The file name of a media line's name: the part after its last backslash
+// or slash.
+QString MediaFileName(const QString& name);
+
 class TGedcom_MainForm : public QMainWindow, public LedSink {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QSignalBlocker>
@@ -40,7 +41,51 @@ int FindFolder(const QComboBox* box, const QString& folder)
     return -1;
 }
 
+// How deep below the media folder a file is looked for by its name.
+constexpr int kMediaSearchDepth = 4;
+constexpr int kMostFoldersSearched = 5000;
+
 }  // namespace
+
+QString MediaFileName(const QString& name)
+{
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')));
+    return name.mid(cut + 1);
+}
+
+QString FindMediaFile(const QString& folder, const QString& name)
+{
+    // The exporter writes Windows names: a backslash separates folders. A
+    // relative name is first taken as it stands below the folder.
+    QString relative = name;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool windowsAbsolute = relative.size() > 1 && relative.at(1) == QLatin1Char(':');
+    if (!windowsAbsolute && !relative.startsWith(QLatin1Char('/')) && QFileInfo(folder + relative).isFile())
+        return folder + relative;
+    // Then by its file name: in the folder, then in its subfolders, the
+    // nearest first, a few levels down.
+    const QString file = MediaFileName(name);
+    if (file.isEmpty())
+        return {};
+    QStringList level{folder};
+    int searched = 0;
+    for (int depth = 0; depth <= kMediaSearchDepth && !level.isEmpty(); ++depth) {
+        QStringList next;
+        for (const QString& dir : level) {
+            if (++searched > kMostFoldersSearched)
+                return {};
+            const QString candidate = QDir(dir).filePath(file);
+            if (QFileInfo(candidate).isFile())
+                return candidate;
+            const QFileInfoList subs =
+                QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+            for (const QFileInfo& sub : subs)
+                next << sub.absoluteFilePath();
+        }
+        level = next;
+    }
+    return {};
+}
 
 void TGedcom_MainForm::cbMediaPathsEnter()
 {
@@ -92,10 +137,16 @@ void TGedcom_MainForm::UpdateMediaPanel()
 {
     gbMediaFiles->setTitle(QStringLiteral("Mediafiler = ") + QString::number(Mediafiler->RowCount()) +
                            QStringLiteral(". Dubbelklicka för att visa filen."));
-    // The first line's folder, as the exporter wrote it.
+    // The folder of the first line's file, when it is a folder on this
+    // system; the exporter's Windows folders ("C:\\Holger\\Bilder\\") are not,
+    // and the folder the user chose stays (files are found there by name).
     const QString first = Mediafiler->Row(0);
-    const qsizetype cut = std::max(first.lastIndexOf(QLatin1Char('\\')), first.lastIndexOf(QLatin1Char(':')));
-    const QString candidate = cut < 0 ? QString() : first.left(cut + 1);
+    QString file = first.mid(first.indexOf(QLatin1Char(';')) + 1);
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype cut = file.lastIndexOf(QLatin1Char('/'));
+    const QString candidate = cut < 0 ? QString() : file.left(cut + 1);
+    if (!candidate.startsWith(QLatin1Char('/')) || !QFileInfo(candidate).isDir())
+        return;
     if (FindFolder(cbMediaPaths, candidate) < 0) {
         cbMediaPaths->insertItem(0, candidate);
         cbMediaPaths->setCurrentIndex(0);
@@ -108,16 +159,19 @@ void TGedcom_MainForm::MediafilerDblClick()
         return;
     const QString row = Mediafiler->Row(Mediafiler->CaretRow());
 
-    QString folder = cbMediaPaths->currentText();
+    const QString chosen = cbMediaPaths->currentText();
+    QString folder = chosen;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    // The exporter writes Windows names: a backslash separates folders.
-    QString name = row.mid(row.indexOf(QLatin1Char(';')) + 1).left(kMostNameLength);
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString path = folder + name;
+    const QString name = row.mid(row.indexOf(QLatin1Char(';')) + 1).left(kMostNameLength);
+    // Without a chosen folder nothing is searched (that would be the whole disk).
+    const QString path = chosen.isEmpty() ? QString() : FindMediaFile(folder, name);
 
-    if (!QFileInfo(path).isFile()) {  // follows a link to its target
-        dialogs_.Message(this, QStringLiteral("Filen finns inte.\r\"") + path + QStringLiteral("\""),
+    if (path.isEmpty()) {
+        const QString where = chosen.isEmpty()
+                                  ? QStringLiteral("Välj mappen med mediafilerna under \"Sökväg mediafiler\".")
+                                  : QStringLiteral("Sökt i \"") + folder + QStringLiteral("\" och dess undermappar.");
+        dialogs_.Message(this, QStringLiteral("Filen finns inte.\r\"") + MediaFileName(name) + QStringLiteral("\"\r") + where,
                          QStringLiteral("Filen saknas"), MsgButtons::Ok);
         return;
     }

@@ -51,17 +51,19 @@ private:
     int sourceRows_ = 0;
 };
 
-// The pass's source, noting which row the pass read last.
+// The pass's source, noting which row the pass works on. The pass looks
+// ahead at the rows after it, but asks for a row's parts only once, when it
+// starts on that row.
 class TOriginSource final : public LineSource {
 public:
     explicit TOriginSource(const LineSource& lines) : lines_(lines) {}
     int Count() const override { return lines_.Count(); }
-    std::u16string_view Line(int index) const override
+    std::u16string_view Line(int index) const override { return lines_.Line(index); }
+    const RowParts* Parts(int index) const override
     {
         current_ = index;
-        return lines_.Line(index);
+        return lines_.Parts(index);
     }
-    const RowParts* Parts(int index) const override { return lines_.Parts(index); }
     int Current() const { return current_; }
 
 private:

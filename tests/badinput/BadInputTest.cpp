@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorText.h"
 #include "../cli/RunCli.h"
 #include "../textfile/TempDir.h"
 
@@ -66,7 +67,7 @@ std::set<std::string> Entries(const std::string& dir) {
     return names;
 }
 
-std::string Reason(int err) { return std::strerror(err); }
+std::string Reason(int err) { return kvistra::SystemErrorText(err); }
 
 // A PNG header and then bytes of every value, NULs and breaks among them.
 std::string ImageBytes() {
@@ -386,7 +387,7 @@ std::string FullDiskInNamespace(const std::string& dir) {
     const Result r = RunCli({source});
     std::string fault;
     if (r.status != 1) fault += "exit status " + std::to_string(r.status) + "; ";
-    if (r.err != "Kan inte skriva " + target + ": " + std::strerror(ENOSPC) + "\n") fault += "message: " + r.err + "; ";
+    if (r.err != "Kan inte skriva " + target + ": " + kvistra::SystemErrorText(ENOSPC) + "\n") fault += "message: " + r.err + "; ";
     if (ReadAll(target) != old) fault += "the earlier corrected file changed; ";
     if (ReadAll(source) != rows) fault += "the source changed; ";
     if (Entries(dir) != std::set<std::string>{"full.ged", "fullCorr_UTF-8.ged", "fyllnad"}) fault += "files left behind; ";

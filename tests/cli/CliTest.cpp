@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorText.h"
 #include "../textfile/TempDir.h"
 #include "RunCli.h"
 #include "TextFile.h"
@@ -265,8 +266,8 @@ TEST_F(Cli, MissingFileFolderAndEmptyFileAreReportedAndTheOthersStillDone) {
     const std::string empty = dir_.Write("tom.ged", "");
     const Result r = RunCli({missing, folder, empty, good});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte läsa " + missing + ": " + std::strerror(ENOENT) + "\nKan inte läsa " + folder + ": " +
-                         std::strerror(EISDIR) + "\nKan inte rätta " + empty + ": filen är tom\n");
+    EXPECT_EQ(r.err, "Kan inte läsa " + missing + ": " + kvistra::SystemErrorText(ENOENT) + "\nKan inte läsa " + folder + ": " +
+                         kvistra::SystemErrorText(EISDIR) + "\nKan inte rätta " + empty + ": filen är tom\n");
     EXPECT_TRUE(Contains(r.out, good + ": ")) << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir_.File("goodCorr_UTF-8.ged")));
     EXPECT_EQ(dir_.EntryCount(), 4);  // good.ged, its output, the folder, the empty file
@@ -492,7 +493,7 @@ TEST_F(CliPermissions, UnreadableFileIsReportedAndTheOthersStillDone) {
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     const Result r = RunCli({locked, good}, AsNobody());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte läsa " + locked + ": " + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(r.err, "Kan inte läsa " + locked + ": " + kvistra::SystemErrorText(EACCES) + "\n");
     EXPECT_TRUE(std::filesystem::exists(dir_.File("goodCorr_UTF-8.ged")));
     EXPECT_FALSE(std::filesystem::exists(dir_.File("låstCorr_UTF-8.ged")));
 }
@@ -509,7 +510,7 @@ TEST_F(CliPermissions, UnwritableFolderKeepsTheOldOutput) {
 
     const Result r = RunCli({source, good}, AsNobody());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte skriva " + target + ": " + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(r.err, "Kan inte skriva " + target + ": " + kvistra::SystemErrorText(EACCES) + "\n");
     EXPECT_EQ(ReadAll(target), "old");
     EXPECT_EQ(ReadAll(source), sample_);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);

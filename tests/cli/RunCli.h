@@ -1,6 +1,6 @@
 #pragma once
 // Starts the built kvistra-cli (KVISTRA_CLI) as a program of its own, with
-// the C locale (so that the system's reasons are the ones strerror gives
+// the C locale (so that the system's reasons without a Swedish text are the ones strerror gives
 // here), its standard output and error captured in files.
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+#include "ErrorText.h"
 #include "TextFile.h"
 
 #include <gtest/gtest.h>
@@ -393,9 +394,9 @@ TEST(ReadTextFile, FailureNamesTheFileAndTheReason) {
     std::string error;
     const std::string missing = dir.File("saknas.ged");
     EXPECT_FALSE(ReadTextFile(missing, kEncUtf8, d, error));
-    EXPECT_EQ(error, "Kan inte läsa " + missing + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(error, "Kan inte läsa " + missing + ": " + SystemErrorText(ENOENT));
     EXPECT_FALSE(ReadTextFile(dir.path(), kEncUtf8, d, error));
-    EXPECT_EQ(error, "Kan inte läsa " + dir.path() + ": " + std::strerror(EISDIR));
+    EXPECT_EQ(error, "Kan inte läsa " + dir.path() + ": " + SystemErrorText(EISDIR));
 }
 
 // ---------------------------------------------------------------- the UTF-8 guess
@@ -525,9 +526,9 @@ TEST(SurveyFile, FailsAsReadingDoesAndLeavesAPipeUnread) {
     std::string error;
     const std::string missing = dir.File("saknas.ged");
     EXPECT_FALSE(SurveyFile(missing, -1, survey, error));
-    EXPECT_EQ(error, "Kan inte läsa " + missing + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(error, "Kan inte läsa " + missing + ": " + SystemErrorText(ENOENT));
     EXPECT_FALSE(SurveyFile(dir.path(), kEncUtf8, survey, error));
-    EXPECT_EQ(error, "Kan inte läsa " + dir.path() + ": " + std::strerror(EISDIR));
+    EXPECT_EQ(error, "Kan inte läsa " + dir.path() + ": " + SystemErrorText(EISDIR));
 
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -565,7 +566,7 @@ TEST(WriteFileReplacing, FailureLeavesNothingBehind) {
     std::string error;
     const std::string inMissingFolder = dir.File("saknas/out.ged");
     EXPECT_FALSE(WriteFileReplacing(inMissingFolder, "x", error));
-    EXPECT_EQ(error, "Kan inte skriva " + inMissingFolder + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(error, "Kan inte skriva " + inMissingFolder + ": " + SystemErrorText(ENOENT));
 
     // A folder in the way: the write fails at the rename, the temporary file goes.
     std::filesystem::create_directory(dir.File("out.ged"));

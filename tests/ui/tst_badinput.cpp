@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ErrorText.h"
 #include "ChoiceGroup.h"
 #include "FormFixture.h"
 #include "Led.h"
@@ -111,7 +112,7 @@ QString Expand(QString text, const QString& path)
 
 QString Reason(int err)
 {
-    return QString::fromLocal8Bit(std::strerror(err));
+    return QString::fromStdString(SystemErrorText(err));
 }
 
 const QString kEmpty = QStringLiteral("Filen är tom.");
@@ -407,7 +408,10 @@ void BadInputTest::failedSaveKeepsEarlierFile()
 
     QCOMPARE(f.dialogs->unexpectedCount(), 0);
     QVERIFY(!f.w->CorrectedFile->IsEmpty());  // the correction itself went well
-    QCOMPARE(f.MessageTexts(), QStringList{"Kan inte skriva " + target + ": " + reason});
+    // The box offers to save elsewhere; OK declines.
+    QCOMPARE(f.MessageTexts(), QStringList{"Kan inte skriva " + target + ": " + reason +
+                                           "\rVälj \"Spara som…\" för att spara filen i en annan mapp."});
+    QCOMPARE(f.dialogs->messages()[0].buttons, MsgButtons::OkSaveAs);
     QVERIFY2(f.ReadFile(target) == earlier, "the earlier corrected file changed");
     QVERIFY2(f.ReadFile(source) == rows, "the source changed");
     QCOMPARE(Entries(folder), (QStringList{"stor.ged", "storCorr_UTF-8.ged"}));  // no temporary file left

@@ -326,13 +326,12 @@ void LaunchingTest::mediaPanelAfterCorrection()
     QCOMPARE(w->Mediafiler->RowCount(), 12);
     QCOMPARE(w->gbMediaFiles->title(), QStringLiteral("Mediafiler = 12. Dubbelklicka för att visa filen."));
     QCOMPARE(w->Mediafiler->Row(0), QStringLiteral("Karl /Ek/;C:\\Bilder\\karl1.jpg"));
-    // The first line's folder part goes on top of the list and is selected.
-    QCOMPARE(w->cbMediaPaths->count(), 2);
-    QCOMPARE(w->cbMediaPaths->itemText(0), QStringLiteral("Karl /Ek/;C:\\Bilder\\"));
-    QCOMPARE(w->cbMediaPaths->currentIndex(), 0);
-    // A second run finds it there and adds nothing.
+    // The exporter's Windows folder is no folder here: the chosen folder
+    // stays, and the files are looked for there by name.
+    QCOMPARE(w->cbMediaPaths->count(), 1);
+    QCOMPARE(w->cbMediaPaths->currentText(), QStringLiteral("/bilder"));
     w->acCorrectFile->trigger();
-    QCOMPARE(w->cbMediaPaths->count(), 2);
+    QCOMPARE(w->cbMediaPaths->count(), 1);
     // The settings file changes only when the history is stored.
     QCOMPARE(Ini().ReadInteger("MediaPathsIndex", "Count", -1), 1);
 }
@@ -432,11 +431,18 @@ void LaunchingTest::mediaDoubleClick_data()
     QTest::newRow("a line without owner is the file name")
         << lines << 2 << "%1/bilder" << "%1/bilder/utan ägare.pdf" << "" << "";
     QTest::newRow("missing file") << "Karl /Ek/;foto\\saknas.jpg" << 0 << "%1/bilder" << ""
-                                  << "Filen saknas" << "Filen finns inte.\r\"%1/bilder/foto/saknas.jpg\"";
-    QTest::newRow("absolute name behind the folder") << "C:\\Bilder\\karl.jpg" << 0 << "%1/bilder" << ""
-                                                     << "Filen saknas" << "Filen finns inte.\r\"%1/bilder/C:/Bilder/karl.jpg\"";
+                                  << "Filen saknas"
+                                  << "Filen finns inte.\r\"saknas.jpg\"\rSökt i \"%1/bilder/\" och dess undermappar.";
+    QTest::newRow("Windows path found by its name") << "C:\\Bilder\\karl.jpg" << 0 << "%1/bilder"
+                                                    << "%1/bilder/foto/karl.jpg" << "" << "";
+    QTest::newRow("Windows path found in a deeper subfolder")
+        << "Anders /Åkesson/;C:\\Holger\\Bilder\\Anders Åkesson.jpg" << 0 << "%1/bilder"
+        << "%1/bilder/släkt/1850/Anders Åkesson.jpg" << "" << "";
+    QTest::newRow("the nearest of two") << "C:\\Holger\\anna.png" << 0 << "%1/bilder"
+                                        << "%1/bilder/foto/anna.png" << "" << "";
     QTest::newRow("empty folder text") << "foto\\karl.jpg" << 0 << "" << "" << "Filen saknas"
-                                       << "Filen finns inte.\r\"/foto/karl.jpg\"";
+                                       << "Filen finns inte.\r\"karl.jpg\"\r"
+                                          "Välj mappen med mediafilerna under \"Sökväg mediafiler\".";
     QTest::newRow("executable refused") << "Karl /Ek/;foto\\run.jpg" << 0 << "%1/bilder" << ""
                                         << "Filen öppnas inte"
                                         << "Filen är ett program eller en programstartare och öppnas inte härifrån.\r"
@@ -460,6 +466,8 @@ void LaunchingTest::mediaDoubleClick()
     for (const char* name : {"karl.jpg", "anna.png", "visa.desktop"})
         WriteFile(Path("bilder/foto/") + name, "x");
     WriteFile(Path("bilder/utan ägare.pdf"), "x");
+    WriteFile(Path("bilder/släkt/1850/Anders Åkesson.jpg"), "x");
+    WriteFile(Path("bilder/släkt/1850/anna.png"), "x");
     WriteFile(Path("bilder/foto/run.jpg"), "\x7f" "ELF");
     QFile::setPermissions(Path("bilder/foto/run.jpg"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
