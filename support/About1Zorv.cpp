@@ -137,6 +137,7 @@ void TAboutBoxZorv::BuildForm() {
     panels->addWidget(BuildRightPanel(), 1);
     main->addLayout(panels, 1);
     InternVersion = Label(this, "InternVersion", QStringLiteral("Intern Version"));
+    InternVersion->setWordWrap(true);
     LblPrgId = Label(this, "LblPrgId", QStringLiteral("PRG Id:"));
     main->addWidget(InternVersion);
     main->addWidget(LblPrgId);
@@ -162,7 +163,8 @@ QWidget* TAboutBoxZorv::BuildLeftPanel() {
     Copyright = Label(panel1, "Copyright", QStringLiteral("Copyright"));
     laAuthor = Label(panel1, "laAuthor", QStringLiteral("Author"));
     Comments = Label(panel1, "Comments", QStringLiteral("Comments"));
-    Comments->setWordWrap(true);
+    for (QLabel* l : {ProductName, laVersion, Copyright, laAuthor, Comments})
+        l->setWordWrap(true);
     for (QWidget* w : {static_cast<QWidget*>(ProgramIcon), static_cast<QWidget*>(ProductName),
                        static_cast<QWidget*>(laVersion), static_cast<QWidget*>(Copyright),
                        static_cast<QWidget*>(laAuthor), static_cast<QWidget*>(Comments)})
@@ -202,6 +204,9 @@ QWidget* TAboutBoxZorv::BuildLeftPanel() {
     FreeDisk = Label(panel3, "FreeDisk", {});
     FreeDisk->setMinimumSize(238, 67);
     FreeDisk->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Long texts wrap inside the panel instead of running out of it.
+    for (QLabel* l : {UserName, TotMemory, FreeMemory, FreeDisk})
+        l->setWordWrap(true);
     pair("Label9", QStringLiteral("Free Disk Space:"), FreeDisk, true);
     column->addLayout(pairs);
     column->addStretch(1);
@@ -212,7 +217,9 @@ QWidget* TAboutBoxZorv::BuildLeftPanel() {
     Button2 = BoldButton(panel3, "Button2", QStringLiteral("Send"));
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
-    buttons->addWidget(Label(panel3, "Label7", QStringLiteral("Send logfile to Tornvik."), true), 1);
+    QLabel* sendLabel = Label(panel3, "Label7", QStringLiteral("Send logfile to Tornvik."), true);
+    sendLabel->setWordWrap(true);
+    buttons->addWidget(sendLabel, 1);
     column->addLayout(buttons);
     edSMTP = new QLineEdit(panel3);
     edSMTP->setObjectName(QStringLiteral("edSMTP"));
