@@ -86,16 +86,12 @@ void TGedcom_MainForm::acCorrectFileExecute()
     FRowMap.Clear();
     Gedcomfile->ClearMarks();
     {
-        // The pass runs on the source and the corrected list as they are;
-        // the two wrappers only note where each corrected row came from.
-        TOriginSource source(rows);
-        TOriginSink correctedRows(corrected, source);
         TGedCom_Converts engine(this, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String());
         engine.SetStrict(cbStrictGedcom->isChecked());
-        count = engine.Convert_Gedcomfile(source, correctedRows, errors, media, progress,
+        count = engine.Convert_Gedcomfile(rows, corrected, errors, media, progress,
                                           Encoding(SaveEncoding()).text);
-        FRowMap.Set(correctedRows.TakeOrigin(), rows.Count());
     }
+    FRowMap.Align(rows, corrected);
 
     // Each pane is filled in one go.
     CorrectedFile->SetRows(corrected.Joined(u"\n"));

@@ -4,6 +4,65 @@
 
 namespace kvistra {
 
+namespace {
+
+// How far ahead in the source a corrected row is looked for: the rows the
+// correction removes in one place (a row with the rows below it) are few.
+constexpr int kAlignWindow = 12;
+
+// A row's level and tag; a record's row by its record type, not its xref
+// ("0 @S1@ SUBM" -> "0 SUBM").
+std::u16string_view Field(std::u16string_view row, std::size_t& at)
+{
+    while (at < row.size() && row[at] == u' ')
+        ++at;
+    const std::size_t start = at;
+    while (at < row.size() && row[at] != u' ')
+        ++at;
+    return row.substr(start, at - start);
+}
+
+bool SameKind(std::u16string_view a, std::u16string_view b)
+{
+    std::size_t i = 0, j = 0;
+    if (Field(a, i) != Field(b, j))
+        return false;
+    std::u16string_view ta = Field(a, i), tb = Field(b, j);
+    if (!ta.empty() && ta.front() == u'@')
+        ta = Field(a, i);
+    if (!tb.empty() && tb.front() == u'@')
+        tb = Field(b, j);
+    return !ta.empty() && ta == tb;
+}
+
+}  // namespace
+
+void TRowMap::Align(const LineSource& source, const LineSource& corrected)
+{
+    const int n = source.Count();
+    std::vector<int> origin(static_cast<std::size_t>(corrected.Count()));
+    int next = 0;  // the first source row not yet matched
+    for (int j = 0; j < corrected.Count(); ++j) {
+        const std::u16string_view row = corrected.Line(j);
+        const int end = std::min(n, next + kAlignWindow);
+        int found = -1;
+        for (int k = next; k < end && found < 0; ++k)
+            if (source.Line(k) == row)
+                found = k;
+        for (int k = next; k < end && found < 0; ++k)
+            if (SameKind(source.Line(k), row))
+                found = k;
+        if (found >= 0) {
+            origin[static_cast<std::size_t>(j)] = found;
+            next = found + 1;
+        } else {
+            // Added behind the row before it.
+            origin[static_cast<std::size_t>(j)] = std::max(next - 1, 0);
+        }
+    }
+    Set(std::move(origin), n);
+}
+
 void TRowMap::Clear()
 {
     origin_.clear();

@@ -1,9 +1,11 @@
 #pragma once
-// TRowMap: which source row each corrected row came from, recorded while the
-// correction pass runs, and what follows from it: the corrected row a source
-// row became, the rows the pass changed or added, and the source rows it
-// removed. TOriginSource and TOriginSink record it around the pass's own
-// source and corrected list.
+// TRowMap: which source row each corrected row came from, and what follows
+// from it: the corrected row a source row became, the rows the correction
+// changed or added, and the source rows it removed. Align works it out from
+// the two files alone, as a reader comparing them would: the correction
+// keeps the order of the rows, so each corrected row is the same row a few
+// rows on in the source, or the next row of its level and tag changed, or a
+// row added behind the one before it.
 
 #include <string_view>
 #include <vector>
@@ -17,6 +19,8 @@ public:
     void Clear();
     // origin[j]: the source row that corrected row j came from.
     void Set(std::vector<int> origin, int sourceRows);
+    // Set from the source and the corrected rows.
+    void Align(const LineSource& source, const LineSource& corrected);
     bool IsEmpty() const { return origin_.empty() && sourceRows_ == 0; }
 
     int SourceRows() const { return sourceRows_; }
@@ -49,49 +53,6 @@ private:
     std::vector<int> ownFirst_;  // per source row
     std::vector<int> after_;     // per source row, plus one past the end
     int sourceRows_ = 0;
-};
-
-// The pass's source, noting which row the pass works on. The pass looks
-// ahead at the rows after it, but asks for a row's parts only once, when it
-// starts on that row.
-class TOriginSource final : public LineSource {
-public:
-    explicit TOriginSource(const LineSource& lines) : lines_(lines) {}
-    int Count() const override { return lines_.Count(); }
-    std::u16string_view Line(int index) const override { return lines_.Line(index); }
-    const RowParts* Parts(int index) const override
-    {
-        current_ = index;
-        return lines_.Parts(index);
-    }
-    int Current() const { return current_; }
-
-private:
-    const LineSource& lines_;
-    mutable int current_ = 0;
-};
-
-// The pass's corrected list, noting for each row the source row being read.
-class TOriginSink final : public LineSink {
-public:
-    TOriginSink(LineSink& lines, const TOriginSource& source) : lines_(lines), source_(source) {}
-    void Clear() override
-    {
-        lines_.Clear();
-        origin_.clear();
-    }
-    void AppendLine(std::u16string_view line) override
-    {
-        lines_.AppendLine(line);
-        origin_.push_back(source_.Current());
-    }
-    void Hide() override { lines_.Hide(); }
-    std::vector<int> TakeOrigin() { return std::move(origin_); }
-
-private:
-    LineSink& lines_;
-    const TOriginSource& source_;
-    std::vector<int> origin_;
 };
 
 }  // namespace kvistra
