@@ -184,7 +184,7 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         btReadRawFile =
             Named(new TActionButton(acReadGedcomFile, GroupBox3, Text(u"Läser in önskad gedcomfil.")), "btReadRawFile");
         ledReadRawFile = Lamp(GroupBox3, "ledReadRawFile");
-        rgReadFileType_2 = Named(new TChoiceGroup(QStringLiteral("Läs fil som "), kEncodingTexts, 7, GroupBox3),
+        rgReadFileType_2 = Named(new TChoiceGroup(QStringLiteral("Läs fil som "), kEncodingTexts, static_cast<int>(kEncodingTexts.size()), GroupBox3),
                                  "rgReadFileType_2", u"Filformat på Gedcom  fil som läses in.");
         auto* rows = new QHBoxLayout;
         RowToCorrect_2 = LabelledEdit(GroupBox3, "RowToCorrect_2", u"Rader att rätta ", u"Rader i gedcomfilen.", rows, 70);
@@ -242,7 +242,7 @@ QWidget* TGedcom_MainForm::BuildFileArea()
                                                       Text(u"Spara rättad fil. Läggs i samma mapp som gedcom filen.")),
                                     "btSaveCorrectedFile");
         ledCorrectedFileSave = Lamp(GroupBox4, "ledCorrectedFileSave");
-        rgSaveFileType_2 = Named(new TChoiceGroup(QStringLiteral("Spara rätta fil som"), kEncodingTexts, 7, GroupBox4),
+        rgSaveFileType_2 = Named(new TChoiceGroup(QStringLiteral("Spara rätta fil som"), kEncodingTexts, static_cast<int>(kEncodingTexts.size()), GroupBox4),
                                  "rgSaveFileType_2", u"Filformat som rättad fil skall sparas i.");
 
         // The validate row also names the file that was saved.
