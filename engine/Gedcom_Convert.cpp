@@ -1043,20 +1043,16 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
             nextConc_ = false;
             for (int j = i + 1; j < count && j <= i + kLookAhead; ++j) {
                 const View next = aGedcomfile.Line(j);
-                const RowParts* given = aGedcomfile.Parts(j);
                 seenIndex = j;
                 seen = next;
-                seenParts = given;
+                seenParts = aGedcomfile.Parts(j);
                 if (next.empty()) continue;
-                // A source that split the row already tells its level and tag.
-                if (given != nullptr && given->valid) {
-                    nextDepth_ = given->depth;
-                    nextConc_ = given->key == kConcTag;
-                } else {
-                    const Peek peek = PeekRow(next);
-                    nextDepth_ = peek.depth;
-                    nextConc_ = peek.tag == u"CONC"sv;
-                }
+                // Read from the row itself, also where a source gives the row's
+                // parts: those split by position, so " CONC x" (no level) would
+                // count as a CONC row there and keep the blanks of the row above.
+                const Peek peek = PeekRow(next);
+                nextDepth_ = peek.depth;
+                nextConc_ = peek.tag == u"CONC"sv;
                 break;
             }
             if (dropDepth_ >= 0 && PeekRow(line).depth <= dropDepth_) EndDrop();

@@ -237,7 +237,9 @@ TEST(FilePass, PartsWorkedOutBeforehandGiveTheSamePass) {
                       u"  1 NOTE", u"1  BIRT  ",  u"1\tBIRT",    u"01 NAME a",   u"1 @I1@ NOTE", u"0 @S1@ SUBM",
                       u"1 CHAR",   u"1 CHAR ANSI", u"1 OBJE",     u"2 FORM jpg",  u"3 FORM TIFF", u"2 FILE a.jpg",
                       u"1 BURI",   u"2 DATE ca 1850", u"2 TYPE",  u"1 EVEN",      u"1 TITL",      u"1 COMM x",
-                      std::u16string(300, u'A'), u"1 " + std::u16string(300, u'B') + u" v"};
+                      std::u16string(300, u'A'), u"1 " + std::u16string(300, u'B') + u" v",
+                      // A row with no level that reads "CONC" at the tag's position.
+                      u"2 CONT text ", u" CONC  more", u"2 CONT text ", u"1 CONC x"};
     for (const char16_t* head : {u"2 VERS 5.5", u"2 VERS 5.5.1"}) {
         Rows all = With({u"0 HEAD", u"1 GEDC", head}, rows);
         all.insert(all.end(), odd.begin(), odd.end());
