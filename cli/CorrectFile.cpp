@@ -58,11 +58,14 @@ bool CheckNul(const Streams& s, const std::string& path, int nulRows, const Opti
     return options.readEncoding >= 0;
 }
 
-// The save encoding: the one asked for, else the one the version selects.
-int SaveEncoding(const Options& options, const HeaderVersion& version) {
-    return options.saveEncoding >= 0 ? options.saveEncoding
-           : version.SaveEncoding() >= 0 ? version.SaveEncoding()
-                                         : kEncUtf8;
+// The save encoding: the one asked for, else the one the version selects
+// (in strict mode ANSEL in place of an ASCII that would lose characters; the
+// text is looked at only then).
+int SaveEncoding(const Options& options, const HeaderVersion& version, const std::function<bool()>& asciiText) {
+    if (options.saveEncoding >= 0) return options.saveEncoding;
+    if (version.SaveEncoding() < 0) return kEncUtf8;
+    if (options.strict && version.SaveEncoding() == kEncAscii) return StrictSaveEncoding(kEncAscii, asciiText());
+    return version.SaveEncoding();
 }
 
 // The version steps of the correct command: a version chosen on the command
@@ -122,6 +125,8 @@ public:
     int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress) {
         TGedCom_Converts engine(nullptr, exeName, options_.locale);
         engine.SetStrict(options_.strict);
+        if (options_.strict && options_.saveEncoding < 0 && saveEncoding_ == kEncAnsel)
+            engine.SetFileNote(kSavedAsAnselText);
         const int corrections = engine.Convert_Gedcomfile(rows, Corrected(), Errors(), Media(), progress,
                                                           Encoding(saveEncoding_).text);
         progress.Done();
@@ -230,7 +235,7 @@ bool CorrectWhole(const std::string& path, const Options& options, const std::u1
 
     HeaderVersion version(rows);
     VersionSteps(version, options);
-    const int saveEncoding = SaveEncoding(options, version);
+    const int saveEncoding = SaveEncoding(options, version, [&] { return IsAsciiText(source.text); });
 
     Outputs out(path, options, saveEncoding);
     if (!out.Open(s)) return false;
@@ -276,7 +281,7 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
     HeaderVersion version(rows, [&rows](int index, std::u16string text) { rows.Rewrite(index, std::move(text)); });
     VersionSteps(version, options);
     rows.ReleaseBehind();
-    const int saveEncoding = SaveEncoding(options, version);
+    const int saveEncoding = SaveEncoding(options, version, [&survey] { return survey.ascii; });
 
     Outputs out(path, options, saveEncoding);
     if (!out.Open(s)) return false;

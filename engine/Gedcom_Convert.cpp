@@ -1028,6 +1028,10 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     inHead_ = true;
     underGedc_ = headerSubm_ = false;
     dropDepth_ = -1;
+    if (!fileNote_.empty()) {
+        AddPiece(fileNote_, u", "sv);
+        ++FCorrectCount;
+    }
     // The row looked at last, as the next row of the one before.
     int seenIndex = -1;
     View seen;

@@ -53,6 +53,10 @@ public:
     void SetStrict(bool on) { strict_ = on; }
     bool Strict() const { return strict_; }
 
+    // A text about the file as a whole (the encoding it is saved in) that the
+    // next pass puts first in the error list and counts as one correction.
+    void SetFileNote(std::u16string_view text) { fileNote_.assign(text); }
+
     // State, readable for the window, the test tool and tests. FFileVer is
     // set through SetFileVer.
     std::u16string FFileVer;
@@ -104,6 +108,7 @@ private:
     void StrictDateRow();  // StrictStructure.cpp
 
     bool strict_ = false;
+    std::u16string fileNote_;
 
     // The thresholds of FFileVer, worked out once when it changes.
     struct VersionRules {

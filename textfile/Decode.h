@@ -123,6 +123,9 @@ struct FileSurvey {
     // A plain file, which can be read again; anything else (a pipe) is left
     // unread and the other fields are not set.
     bool regular = true;
+    // Every character of the text is an ASCII one (a mark at the start does
+    // not count). In UTF-7 a character written in base64 counts as another.
+    bool ascii = true;
 };
 // encoding: an entry index, or -1 for the guess. On failure returns false
 // with the message of ReadTextFile.

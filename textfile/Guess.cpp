@@ -202,6 +202,50 @@ int Guessed(bool validUtf8, const AnselEvidence& ansel) {
     return validUtf8 ? kEncUtf8 : ansel.Says() ? kEncAnsel : kEncUnknown;
 }
 
+// Whether the bytes of a text hold only ASCII characters, learnt without
+// decoding: where ASCII is written as single bytes (windows-1252, UTF-8,
+// ANSEL, ASCII) every other character has a byte of 0x80 or more; UTF-16 has
+// its units; UTF-7 writes the others in base64 after a "+". A byte that
+// cannot be read (a lone last byte of UTF-16) counts as another character.
+class AsciiWatch {
+public:
+    // encoding: kEncUnknown while the guess is open (UTF-8, ANSEL or windows-1252).
+    explicit AsciiWatch(int encoding) : encoding_(encoding) {}
+    void Feed(std::string_view bytes) {
+        for (std::size_t i = 0; i < bytes.size() && ascii_; ++i, ++at_) Byte(static_cast<unsigned char>(bytes[i]));
+    }
+    bool Ascii() const { return ascii_ && (!Utf16() || at_ % 2 == 0); }
+
+private:
+    bool Utf16() const { return encoding_ == kEncUnicode || encoding_ == kEncBigEndian; }
+
+    void Byte(unsigned char b) {
+        if (Utf16()) {
+            if (at_ % 2 == 0) {
+                held_ = b;
+                return;
+            }
+            const unsigned unit = encoding_ == kEncUnicode ? held_ | b << 8 : held_ << 8 | b;
+            ascii_ = unit < 0x80 || (unit == 0xFEFF && at_ == 1);
+        } else if (encoding_ == kEncUtf7) {
+            ascii_ = b < 0x80 && (held_ != '+' || b == '-');
+            held_ = held_ == '+' && b == '-' ? 0 : b;  // "+-" is a plain "+"
+        } else if ((encoding_ == kEncUtf8 || encoding_ == kEncUnknown) && at_ < 3 && mark_ == at_ &&
+                   b == static_cast<unsigned char>("\xEF\xBB\xBF"[at_])) {
+            ++mark_;  // the UTF-8 mark
+        } else {
+            ascii_ = b < 0x80 && (mark_ == 0 || mark_ == 3);
+            mark_ = 3;
+        }
+    }
+
+    const int encoding_;
+    std::uint64_t at_ = 0;
+    unsigned held_ = 0;
+    std::uint64_t mark_ = 0;  // bytes of the UTF-8 mark seen at the start
+    bool ascii_ = true;
+};
+
 }  // namespace
 
 int Utf16WithoutMark(std::string_view head) {
@@ -308,6 +352,7 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
     // counted both ways until the whole file has shown whether it is UTF-8.
     const bool guess = encoding < 0;
     std::unique_ptr<RowCounter> counter, utf8Counter;
+    std::unique_ptr<AsciiWatch> ascii;
     Utf8Validator validator;
     AnselEvidence ansel;
     bool validUtf8 = true;
@@ -326,7 +371,10 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
             else if (guess && Utf16WithoutMark(piece) >= 0) encoding = Utf16WithoutMark(piece);
             counter = std::make_unique<RowCounter>(encoding < 0 ? kEncUnknown : encoding);
             if (encoding < 0) utf8Counter = std::make_unique<RowCounter>(kEncUtf8);
+            // The guess still open is one of the encodings of single-byte ASCII.
+            ascii = std::make_unique<AsciiWatch>(encoding < 0 ? kEncUnknown : encoding);
         }
+        ascii->Feed(piece);
         survey.bytes += piece.size();
         counter->Feed(piece);
         if (utf8Counter && validUtf8) {
@@ -344,6 +392,7 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
     }
     survey.encoding = Normalized(encoding);
     survey.rows = counter->Finish();
+    survey.ascii = ascii->Ascii();
     out = survey;
     return true;
 }

@@ -134,6 +134,17 @@ std::u16string VersionRow(int version) {
 
 int SaveEncodingForVersion(int version) { return version == kVersion551 ? kEncUtf8 : kEncAscii; }
 
+int StrictSaveEncoding(int versionEncoding, bool asciiText) {
+    return versionEncoding == kEncAscii && !asciiText ? kEncAnsel : versionEncoding;
+}
+
+bool IsAsciiText(std::u16string_view text) {
+    if (text.starts_with(u'\uFEFF')) text.remove_prefix(1);
+    for (const char16_t c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 HeaderVersion::HeaderVersion(ViewLineList& rows)
     : rows_(rows), rewrite_([this, &rows](int index, std::u16string text) {
           rows.Views()[static_cast<std::size_t>(index)] = newRows_.emplace_back(std::move(text));

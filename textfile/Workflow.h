@@ -65,6 +65,18 @@ std::u16string VersionRow(int version);
 // The save encoding that a version choice selects: UTF-8 for 5.5.1, ASCII for 5.5.
 int SaveEncodingForVersion(int version);
 
+// Strict mode keeps a 5.5 file's letters: when the version chose ASCII (the
+// user named no save encoding) and the text holds characters that ASCII has
+// not, the file is saved as ANSEL, GEDCOM's own character set, instead.
+// Returns the encoding to save in.
+int StrictSaveEncoding(int versionEncoding, bool asciiText);
+
+// The error-list text of that choice, counted as one correction.
+inline constexpr std::u16string_view kSavedAsAnselText = u"Sparad som ANSEL: ASCII kan inte hålla å, ä, ö och filens andra tecken";
+
+// Every character of the text is an ASCII one (a mark at the start does not count).
+bool IsAsciiText(std::u16string_view text);
+
 // The version choice of one correction over rows held as views (a decoded
 // file): nothing selected at first; every change of the selection rewrites
 // the header's "2 VERS" row and sets the save encoding that follows it.

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -455,6 +456,67 @@ TEST_F(Cli, AnselIsReadAndWritten) {
     r = RunCli({"--save-encoding", "UTF-8", back});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(ReadAll(dir_.File("backCorr_UTF-8.ged")), "1 NAME \xC3\x85sa \xC3\x96" "berg\r\n"));
+}
+
+// Strict mode saves a 5.5 file as ANSEL when the ASCII its version chose
+// would lose letters: read from the file as it goes and read whole (--check);
+// not without --strict, not when ASCII is asked for, not for a text that
+// ASCII holds. The file is the one --save-encoding ANSEL gives, with a
+// correction more and its line in the error list.
+TEST_F(Cli, StrictSavesA55FileAsAnselWhenAsciiWouldLoseLetters) {
+    std::string letters = kValid551;
+    letters.replace(letters.find("%CHAR%"), 6, "UTF-8");
+    letters.replace(letters.find("2 VERS 5.5.1"), 12, "2 VERS 5.5");
+    std::string plain = letters;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\xC3\x85", "A"}, {"\xC3\x96", "O"},
+                                   {"\xC3\x84", "A"}, {"\xC3\xA4", "a"}, {"\xC3\xB6", "o"}})
+        for (std::size_t at = plain.find(from); at != std::string::npos; at = plain.find(from)) plain.replace(at, from.size(), to);
+    ASSERT_TRUE(std::all_of(plain.begin(), plain.end(), [](char c) { return c > 0; }));
+    const std::string note = "Sparad som ANSEL: ASCII kan inte h\xE5lla \xE5, \xE4, \xF6 och filens andra tecken, ";
+
+    struct Case {
+        std::string name;
+        const std::string* text;
+        std::vector<std::string> options;
+        std::string target;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"streamed", &letters, {"--strict"}, "streamedCorr_ANSEL.ged", true},
+        {"whole", &letters, {"--strict", "--check"}, "wholeCorr_ANSEL.ged", true},
+        {"asked", &letters, {"--strict", "--save-encoding", "ANSEL"}, "askedCorr_ANSEL.ged", false},
+        {"default", &letters, {}, "defaultCorr_ASCII.ged", false},
+        {"ascii", &letters, {"--strict", "--save-encoding", "ASCII"}, "asciiCorr_ASCII.ged", false},
+        {"plain", &plain, {"--strict"}, "plainCorr_ASCII.ged", false},
+    };
+    std::map<std::string, int> corrections;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.options;
+        args.push_back("--errorlist");
+        args.push_back(dir_.Write(c.name + ".ged", *c.text));
+        const Result r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, std::regex(": ([0-9]+) r\xC3\xA4ttningar, [0-9]+ rader -> .*/" + c.target + "\n")))
+            << r.out;
+        corrections[c.name] = std::stoi(m[1]);
+        const std::string saved = ReadAll(dir_.File(c.target));
+        const bool ansel = c.target.ends_with("ANSEL.ged");
+        EXPECT_TRUE(Contains(saved, ansel ? "1 CHAR ANSEL\r\n" : "1 CHAR ASCII\r\n"));
+        // ASCII loses the letters, with the warning; ANSEL keeps them.
+        EXPECT_EQ(Contains(r.err, "tecken kan inte sparas som ASCII"), !ansel && c.text == &letters) << r.err;
+        const std::string errors = ReadAll(dir_.File(c.name + "_Errorlist.txt"));
+        EXPECT_EQ(Contains(errors, "  Felkod: " + note), c.noted) << errors;
+        if (!ansel) continue;
+        const kvistra::DecodedText back = kvistra::DecodeBytes(saved, kvistra::kEncAnsel);
+        EXPECT_NE(std::find(back.lines.begin(), back.lines.end(), u"1 NAME Åsa Öberg"), back.lines.end());
+    }
+    EXPECT_EQ(ReadAll(dir_.File("streamedCorr_ANSEL.ged")), ReadAll(dir_.File("askedCorr_ANSEL.ged")));
+    EXPECT_EQ(ReadAll(dir_.File("wholeCorr_ANSEL.ged")), ReadAll(dir_.File("askedCorr_ANSEL.ged")));
+    // Counted as a change (and its entry of the error list, as every entry is).
+    EXPECT_GT(corrections["streamed"], corrections["asked"]);
+    EXPECT_EQ(corrections["whole"], corrections["streamed"]);
 }
 
 TEST_F(Cli, CheckReportFollowsTheSummaryOfItsOwnFile) {

@@ -13,6 +13,7 @@
 #include <unicode/ucnv.h>
 
 #include "TempDir.h"
+#include "Workflow.h"
 
 namespace kvistra {
 namespace {
@@ -502,6 +503,8 @@ TEST(SurveyFile, GivesTheGuessAndTheRowsOfReadingTheFile) {
         "0 HEAD\r\n1 CHAR ANSI\r\n", "\xC5sa\r\r\n", "", "\xFF", late, late.substr(0, late.size() - 4),
         // Nothing but breaks: every byte counts, far more than a byte can hold.
         std::string(5000, '\n'), std::string(5001, '\r'),
+        // UTF-7: a plain "+", and "Å" in base64.
+        "a+-b\r\n", "+AMU-sa\r\n",
     };
     int n = 0;
     for (const std::string& bytes : cases) {
@@ -516,6 +519,7 @@ TEST(SurveyFile, GivesTheGuessAndTheRowsOfReadingTheFile) {
             EXPECT_EQ(survey.rows, DecodeBytes(bytes, expected).lines.size()) << e;
             EXPECT_EQ(survey.bytes, bytes.size());
             EXPECT_TRUE(survey.regular);
+            EXPECT_EQ(survey.ascii, IsAsciiText(DecodeBytes(bytes, expected).text)) << e;
         }
     }
 }
