@@ -12,6 +12,7 @@
 
 #include "ActionButton.h"
 #include "Dialogs.h"
+#include "ErrorText.h"
 #include "IniFile.h"
 #include "Launcher.h"
 #include "TextEditor.h"
@@ -27,6 +28,14 @@ const char* const kSettings = "Settings";
 // What the failure box names when no editor is installed and the file goes
 // to the desktop's default program.
 const QString kDesktopOpener = QStringLiteral("xdg-open");
+
+// What the user can act on: a program that is not installed is named.
+QString LaunchFailureReason(const QString& program, int error)
+{
+    if (error == ENOENT)
+        return QStringLiteral("Inget program kan öppna filen: ") + program + QStringLiteral(" saknas");
+    return QString::fromStdString(SystemErrorText(error));
+}
 
 // Everything up to and including the last folder delimiter; empty when there is none.
 QString FolderPart(const QString& path)
@@ -69,7 +78,8 @@ bool TGedcom_MainForm::OpenInProgram(const QString& aOperation, const QString& a
     dialogs_.Message(this,
                      QStringLiteral("Fel vid körning av \"") + program + QStringLiteral("\"\r") +
                          QStringLiteral("Parameter = \"") + aFileName + QStringLiteral("\"\r") +
-                         QStringLiteral("Felkod:") + QString::number(result.error),
+                         QStringLiteral("Felkod:") + QString::number(result.error) + QStringLiteral("\r") +
+                         LaunchFailureReason(program, result.error),
                      QStringLiteral("Fel på externt program"), MsgButtons::Ok);
     return false;
 }

@@ -199,7 +199,8 @@ void LaunchingTest::failedStartIsReported()
     QCOMPARE(m[0].title, QStringLiteral("Fel på externt program"));
     QCOMPARE(m[0].buttons, MsgButtons::Ok);
     QCOMPARE(m[0].text, QStringLiteral("Fel vid körning av \"mitt-redigeringsprogram\"\r"
-                                       "Parameter = \"/data/Tree.ged\"\rFelkod:2"));
+                                       "Parameter = \"/data/Tree.ged\"\rFelkod:2\r"
+                                       "Inget program kan öppna filen: mitt-redigeringsprogram saknas"));
 }
 
 void LaunchingTest::downloadQuestion_data()
