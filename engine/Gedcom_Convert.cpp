@@ -62,6 +62,17 @@ inline bool IsTag(const std::u16string& text, std::uint64_t key) { return text.s
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// The digits at the row's start as a number (held below a million), with i
+// moved past them.
+[[gnu::always_inline]] inline int LeadingNumber(View in, std::size_t& i) {
+    int depth = 0;
+    while (i < in.size() && IsDigit(in[i])) {
+        if (depth < 100000) depth = depth * 10 + (in[i] - u'0');
+        ++i;
+    }
+    return depth;
+}
+
 constexpr std::uint64_t kAtBit = std::uint64_t{1} << (u'@' & 63);
 
 // The row read as "level [@xref@] tag [value]", in one pass. mask: the row's
@@ -70,11 +81,7 @@ constexpr std::uint64_t kAtBit = std::uint64_t{1} << (u'@' & 63);
     Row r;
     const std::size_t n = in.size();
     std::size_t i = 0;
-    int depth = 0;
-    while (i < n && IsDigit(in[i])) {
-        if (depth < 100000) depth = depth * 10 + (in[i] - u'0');
-        ++i;
-    }
+    const int depth = LeadingNumber(in, i);
     r.levelText = in.substr(0, i);
     r.shaped = i > 0 && (i == n || in[i] == u' ');
     if (r.shaped) {
@@ -317,11 +324,7 @@ Peek PeekRow(View in) {
     Peek peek;
     const std::size_t n = in.size();
     std::size_t i = 0;
-    int depth = 0;
-    while (i < n && IsDigit(in[i])) {
-        if (depth < 100000) depth = depth * 10 + (in[i] - u'0');
-        ++i;
-    }
+    const int depth = LeadingNumber(in, i);
     if (i == 0 || (i < n && in[i] != u' ')) return peek;
     peek.depth = depth;
     while (i < n && in[i] == u' ') ++i;
