@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "EncodingSink.h"
@@ -58,14 +59,16 @@ bool CheckNul(const Streams& s, const std::string& path, int nulRows, const Opti
     return options.readEncoding >= 0;
 }
 
-// The save encoding: the one asked for, else the one the version selects
-// (in strict mode ANSEL in place of an ASCII that would lose characters; the
-// text is looked at only then).
-int SaveEncoding(const Options& options, const HeaderVersion& version, const std::function<bool()>& asciiText) {
+// The save encoding: the one asked for, else the one the version selects.
+int SaveEncoding(const Options& options, const HeaderVersion& version) {
     if (options.saveEncoding >= 0) return options.saveEncoding;
-    if (version.SaveEncoding() < 0) return kEncUtf8;
-    if (options.strict && version.SaveEncoding() == kEncAscii) return StrictSaveEncoding(kEncAscii, asciiText());
-    return version.SaveEncoding();
+    return version.SaveEncoding() >= 0 ? version.SaveEncoding() : kEncUtf8;
+}
+
+// Strict mode chooses between ASCII and ANSEL on the written text when the
+// version chose ASCII and no save encoding is asked for.
+bool StrictChoiceOpen(const Options& options, const HeaderVersion& version) {
+    return options.strict && options.saveEncoding < 0 && version.SaveEncoding() == kEncAscii;
 }
 
 // The version steps of the correct command: a version chosen on the command
@@ -100,6 +103,7 @@ class Outputs {
 public:
     Outputs(const std::string& path, const Options& options, int saveEncoding)
         : path_(path), options_(options), saveEncoding_(saveEncoding), toStdout_(saveEncoding, nullptr) {
+        if (options.toStdout && StrictAsciiOrAnsel(options, saveEncoding)) toStdout_.WriteAtFinish();
         if (!options.toStdout)
             target_ = std::make_unique<Output>(saveEncoding, OutputName(path, Encoding(saveEncoding).ending));
         if (options.errorList) errorList_ = std::make_unique<Output>(kEncAnsi, OutputName(path, kErrorlistEnding));
@@ -122,16 +126,21 @@ public:
     LineSink& Errors() { return errorList_ ? static_cast<LineSink&>(errorList_->sink) : discard_; }
     LineSink& Media() { return options_.media ? static_cast<LineSink&>(media_) : discard_; }
 
+    // In strict mode's choice between ASCII and ANSEL the written rows are
+    // watched (WrittenAscii).
     int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress) {
         TGedCom_Converts engine(nullptr, exeName, options_.locale);
         engine.SetStrict(options_.strict);
-        if (options_.strict && options_.saveEncoding < 0 && saveEncoding_ == kEncAnsel)
-            engine.SetFileNote(kSavedAsAnselText);
-        const int corrections = engine.Convert_Gedcomfile(rows, Corrected(), Errors(), Media(), progress,
-                                                          Encoding(saveEncoding_).text);
+        const bool choice = StrictAsciiOrAnsel(options_, saveEncoding_);
+        if (choice && saveEncoding_ == kEncAnsel) engine.SetFileNote(kSavedAsAnselText);
+        AsciiWatchSink watch(Corrected());
+        const int corrections = engine.Convert_Gedcomfile(rows, choice ? static_cast<LineSink&>(watch) : Corrected(),
+                                                          Errors(), Media(), progress, Encoding(saveEncoding_).text);
+        writtenAscii_ = watch.Ascii();
         progress.Done();
         return corrections;
     }
+    bool WrittenAscii() const { return writtenAscii_; }
 
     // Saves the files and prints the summary line and the media list; false
     // when a file could not be written. check: the --check report to follow.
@@ -155,9 +164,15 @@ public:
     }
 
 private:
+    // An encoding that strict mode's choice may give (no save encoding asked for).
+    static bool StrictAsciiOrAnsel(const Options& options, int encoding) {
+        return options.strict && options.saveEncoding < 0 && (encoding == kEncAscii || encoding == kEncAnsel);
+    }
+
     const std::string& path_;
     const Options& options_;
     const int saveEncoding_;
+    bool writtenAscii_ = true;
     std::unique_ptr<Output> target_, errorList_;
     EncodingSink toStdout_;
     DiscardSink discard_;
@@ -235,21 +250,32 @@ bool CorrectWhole(const std::string& path, const Options& options, const std::u1
 
     HeaderVersion version(rows);
     VersionSteps(version, options);
-    const int saveEncoding = SaveEncoding(options, version, [&] { return IsAsciiText(source.text); });
 
-    Outputs out(path, options, saveEncoding);
-    if (!out.Open(s)) return false;
     // With --check the written bytes are kept to check the corrected file as
     // it was saved (characters the encoding cannot hold are "?" there).
+    std::unique_ptr<Outputs> out;
     std::string written;
-    if (options.check) out.Corrected().KeepBytes(&written);
-    const int corrections = out.Pass(rows, exeName, progress);
+    int corrections = 0;
+    // One correction into new outputs; those of an attempt before go unsaved.
+    const auto attempt = [&](int encoding) -> std::optional<bool> {
+        out.reset();
+        out = std::make_unique<Outputs>(path, options, encoding);
+        if (!out->Open(s)) return std::nullopt;
+        written.clear();
+        if (options.check) out->Corrected().KeepBytes(&written);
+        corrections = out->Pass(rows, exeName, progress);
+        return out->WrittenAscii();
+    };
+    int saveEncoding = SaveEncoding(options, version);
+    if (StrictChoiceOpen(options, version)) saveEncoding = StrictSaveByWrittenText(IsAsciiText(source.text), attempt);
+    else if (!attempt(saveEncoding)) saveEncoding = -1;
+    if (saveEncoding < 0) return false;
     // The source text is not needed any more.
     std::vector<std::u16string_view>().swap(rows.Views());
     std::u16string().swap(source.text);
 
-    if (!sourceProblems) return out.Finish(s, corrections);
-    return out.Finish(s, corrections, [&] {
+    if (!sourceProblems) return out->Finish(s, corrections);
+    return out->Finish(s, corrections, [&] {
         ReportCheck(s.info, *sourceProblems, sourceSummary, std::move(written), saveEncoding);
     });
 }
@@ -263,38 +289,59 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
         ReportEmpty(s, path);
         return false;
     }
-    std::string error;
-    BlockReader reader(path, survey.encoding, tuning.blockBytes);
-    if (!reader.Open(error)) {
-        Message(s, error);
-        return false;
-    }
-    std::unique_ptr<BlockSource> blocks;
-    if (tuning.threads) blocks = std::make_unique<ReadAhead>(reader);
-    else blocks = std::make_unique<DirectBlocks>(reader);
-    BlockSource& source = *blocks;
-    StreamedRows rows(source, static_cast<int>(survey.rows));
-    if (!CheckKind(s, path, rows)) return false;
+    // One read of the file and its correction into new outputs; those of an
+    // attempt before go unsaved. Strict mode's choice between ASCII and ANSEL
+    // may read the file a second time.
+    std::unique_ptr<Outputs> out;
+    int corrections = 0;
+    bool choiceOpen = false;
+    int tried = -1;
+    const auto attempt = [&](int encoding) -> std::optional<bool> {
+        std::string error;
+        out.reset();
+        BlockReader reader(path, survey.encoding, tuning.blockBytes);
+        if (!reader.Open(error)) {
+            Message(s, error);
+            return std::nullopt;
+        }
+        std::unique_ptr<BlockSource> blocks;
+        if (tuning.threads) blocks = std::make_unique<ReadAhead>(reader);
+        else blocks = std::make_unique<DirectBlocks>(reader);
+        BlockSource& source = *blocks;
+        StreamedRows rows(source, static_cast<int>(survey.rows));
+        if (!CheckKind(s, path, rows)) return std::nullopt;
 
-    // The header steps read the first rows (and as far as the header row they
-    // rewrite); those blocks stay until the pass has used them.
-    HeaderVersion version(rows, [&rows](int index, std::u16string text) { rows.Rewrite(index, std::move(text)); });
-    VersionSteps(version, options);
-    rows.ReleaseBehind();
-    const int saveEncoding = SaveEncoding(options, version, [&survey] { return survey.ascii; });
-
-    Outputs out(path, options, saveEncoding);
-    if (!out.Open(s)) return false;
-    const int corrections = out.Pass(rows, exeName, progress);
-    if (!rows.Complete(survey.bytes)) {
-        // Nothing is saved: the outputs' temporary files go away with them.
-        Message(s, !source.Error().empty() ? source.Error()
-                                           : "Kan inte läsa " + path + ": filen ändrades medan den lästes");
+        // The header steps read the first rows (and as far as the header row
+        // they rewrite); those blocks stay until the pass has used them.
+        HeaderVersion version(rows, [&rows](int index, std::u16string text) { rows.Rewrite(index, std::move(text)); });
+        VersionSteps(version, options);
+        rows.ReleaseBehind();
+        if (encoding < 0) {
+            // The first read: the encoding follows the version and the options.
+            choiceOpen = StrictChoiceOpen(options, version);
+            encoding = choiceOpen ? StrictSaveEncoding(kEncAscii, survey.ascii) : SaveEncoding(options, version);
+        }
+        tried = encoding;
+        out = std::make_unique<Outputs>(path, options, encoding);
+        if (!out->Open(s)) return std::nullopt;
+        corrections = out->Pass(rows, exeName, progress);
+        if (!rows.Complete(survey.bytes)) {
+            // Nothing is saved: the outputs' temporary files go away with them.
+            Message(s, !source.Error().empty() ? source.Error()
+                                               : "Kan inte läsa " + path + ": filen ändrades medan den lästes");
+            return std::nullopt;
+        }
+        // Nothing is saved when the rows hold NUL characters (unless the encoding was given).
+        if (!CheckNul(s, path, reader.NulRows(), options)) return std::nullopt;
+        return out->WrittenAscii();
+    };
+    const std::optional<bool> ascii = attempt(-1);
+    if (!ascii) return false;
+    // The choice made on the survey of the source, against the written text.
+    if (choiceOpen && StrictSaveEncoding(kEncAscii, *ascii) != tried &&
+        !attempt(StrictSaveEncoding(kEncAscii, *ascii)))
         return false;
-    }
-    // Nothing is saved when the rows hold NUL characters (unless the encoding was given).
-    if (!CheckNul(s, path, reader.NulRows(), options)) return false;
-    return out.Finish(s, corrections);
+    return out->Finish(s, corrections);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void EncodingSink::Clear() {
 
 void EncodingSink::AppendLine(std::u16string_view line) {
     encoder_->AddLine(line);
-    if (encoder_->Bytes().size() >= kFlushBytes) Flush();
+    if (!atFinish_ && encoder_->Bytes().size() >= kFlushBytes) Flush();
 }
 
 void EncodingSink::Flush() {

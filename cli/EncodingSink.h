@@ -28,6 +28,10 @@ public:
     // back; null (the default) keeps nothing.
     void KeepBytes(std::string* kept) { kept_ = kept; }
 
+    // Nothing goes out before Finish (standard output, where a pass that is
+    // made again could not take back what it wrote).
+    void WriteAtFinish() { atFinish_ = true; }
+
     int Rows() const { return encoder_->Rows(); }
     const EncodeReport& Report() const { return encoder_->Report(); }
     const std::string& Error() const { return error_; }
@@ -41,6 +45,7 @@ private:
     bool wrote_ = false;
     std::string error_;
     std::string* kept_ = nullptr;
+    bool atFinish_ = false;
 };
 
 // A list nobody asked for: the pass may write to it, nothing is kept.

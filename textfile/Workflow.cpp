@@ -145,6 +145,20 @@ bool IsAsciiText(std::u16string_view text) {
     return true;
 }
 
+int StrictSaveByWrittenText(bool sourceAscii, const std::function<std::optional<bool>(int encoding)>& attempt) {
+    const int first = StrictSaveEncoding(kEncAscii, sourceAscii);
+    const std::optional<bool> written = attempt(first);
+    if (!written) return -1;
+    const int right = StrictSaveEncoding(kEncAscii, *written);
+    if (right == first) return right;
+    return attempt(right) ? right : -1;
+}
+
+void AsciiWatchSink::AppendLine(std::u16string_view line) {
+    for (std::size_t i = 0; i < line.size() && ascii_; ++i) ascii_ = line[i] < 0x80;
+    to_.AppendLine(line);
+}
+
 HeaderVersion::HeaderVersion(ViewLineList& rows)
     : rows_(rows), rewrite_([this, &rows](int index, std::u16string text) {
           rows.Views()[static_cast<std::size_t>(index)] = newRows_.emplace_back(std::move(text));

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,34 @@ inline constexpr std::u16string_view kSavedAsAnselText = u"Sparad som ANSEL: ASC
 
 // Every character of the text is an ASCII one (a mark at the start does not count).
 bool IsAsciiText(std::u16string_view text);
+
+// That choice made on the text the correction writes, rows it adds included
+// (a submitter's name), not on the source alone. attempt corrects the file
+// for a save encoding and returns whether every character it wrote is an
+// ASCII one (nullopt when it failed); the first attempt follows the source's
+// text, and a second one is made only when the written text tells otherwise
+// (the written rows are the same for both encodings but the CHAR row).
+// Returns the encoding of the last attempt, or -1 when an attempt failed.
+int StrictSaveByWrittenText(bool sourceAscii, const std::function<std::optional<bool>(int encoding)>& attempt);
+
+// Passes rows on to another list and notes whether every character of them
+// is an ASCII one.
+class AsciiWatchSink final : public LineSink {
+public:
+    explicit AsciiWatchSink(LineSink& to) : to_(to) {}
+    void Clear() override {
+        to_.Clear();
+        ascii_ = true;
+    }
+    void AppendLine(std::u16string_view line) override;
+    void Hide() override { to_.Hide(); }
+    bool Discards() const override { return to_.Discards(); }
+    bool Ascii() const { return ascii_; }
+
+private:
+    LineSink& to_;
+    bool ascii_ = true;
+};
 
 // The version choice of one correction over rows held as views (a decoded
 // file): nothing selected at first; every change of the selection rewrites

@@ -257,6 +257,12 @@ private:
     // Saving.
     void rgSaveFileType_2Click();
     int SaveEncoding() const;
+    // Strict mode chooses between ASCII and ANSEL on the corrected text when
+    // the version step chose ASCII and the user picked no save encoding since.
+    bool StrictSaveChoiceOpen() const;
+    // Shows a save encoding that the program chose, without the change of
+    // the user's own choice (the corrected pane stays).
+    void ShowChosenSaveEncoding(int encoding);
     // The answer "Spara som ANSEL": the save choice becomes ANSEL, the CHAR
     // rows say so, and the corrected pane is saved again.
     void SaveAsAnsel();
@@ -293,6 +299,7 @@ private:
     QString FPathToInifile;
     QString FDialogFolder;  // the open dialog's starting folder, kept between uses
     int FSavedEncoding = -1;  // the encoding the corrected file was last saved in
+    bool FSaveEncodingByVersion = false;  // the save choice is the version step's, not the user's
     TCheckResultPanel* FCheckPanel = nullptr;
     TRowMap FRowMap;
     bool FChainedCheck = false;  // the validate step runs in the chain, not at the user's own request

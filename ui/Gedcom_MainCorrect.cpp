@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QThread>
+#include <optional>
 
 #include "ChoiceGroup.h"
 #include "Dialogs.h"
@@ -85,11 +87,24 @@ void TGedcom_MainForm::acCorrectFileExecute()
     int count = 0;
     FRowMap.Clear();
     Gedcomfile->ClearMarks();
-    {
+    const bool choice = StrictSaveChoiceOpen();
+    // One pass for a save encoding: whether every character it wrote is ASCII.
+    const auto pass = [&](int encoding) -> std::optional<bool> {
         TGedCom_Converts engine(this, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String());
         engine.SetStrict(cbStrictGedcom->isChecked());
-        count = engine.Convert_Gedcomfile(rows, corrected, errors, media, progress,
-                                          Encoding(SaveEncoding()).text);
+        if (choice && encoding == kEncAnsel)
+            engine.SetFileNote(kSavedAsAnselText);
+        AsciiWatchSink watch(corrected);
+        count = engine.Convert_Gedcomfile(rows, watch, errors, media, progress, Encoding(encoding).text);
+        return watch.Ascii();
+    };
+    if (choice) {
+        ShowChosenSaveEncoding(StrictSaveByWrittenText(IsAsciiText(View(source)), pass));
+    } else {
+        // The ANSEL of a strict correction before goes back to the version's choice.
+        if (FSaveEncodingByVersion && rgVersion->ItemIndex() >= 0)
+            ShowChosenSaveEncoding(SaveEncodingForVersion(rgVersion->ItemIndex()));
+        pass(SaveEncoding());
     }
     FRowMap.Align(rows, corrected);
 
@@ -128,6 +143,25 @@ void TGedcom_MainForm::rgVersionClick()
     CorrectedFile->ClearPane();
     ResetAfterRead();
     rgSaveFileType_2->SetItemIndex(SaveEncodingForVersion(version));
+    FSaveEncodingByVersion = true;
+}
+
+bool TGedcom_MainForm::StrictSaveChoiceOpen() const
+{
+    const int version = rgVersion->ItemIndex();
+    return cbStrictGedcom->isChecked() && FSaveEncodingByVersion && version >= 0 &&
+           SaveEncodingForVersion(version) == kEncAscii;
+}
+
+void TGedcom_MainForm::ShowChosenSaveEncoding(int encoding)
+{
+    if (encoding == rgSaveFileType_2->ItemIndex())
+        return;
+    {
+        const QSignalBlocker quiet(rgSaveFileType_2);
+        rgSaveFileType_2->SetItemIndex(encoding);
+    }
+    Ini().WriteInteger(kSettings, rgSaveFileType_2->objectName().toStdString(), encoding);
 }
 
 // Strict mode on or off: stored at once, and the corrected pane, made the

@@ -175,6 +175,8 @@ void TGedcom_MainForm::acSaveErrorlistExecute()
 
 void TGedcom_MainForm::rgSaveFileType_2Click()
 {
+    // A choice of the user's own (the version step marks its own afterwards).
+    FSaveEncodingByVersion = false;
     Ini().WriteInteger("Settings", rgSaveFileType_2->objectName().toStdString(), rgSaveFileType_2->ItemIndex());
     CorrectedFile->ClearPane();
     ResetAfterRead();

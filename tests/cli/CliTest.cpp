@@ -462,7 +462,9 @@ TEST_F(Cli, AnselIsReadAndWritten) {
 // would lose letters: read from the file as it goes and read whole (--check);
 // not without --strict, not when ASCII is asked for, not for a text that
 // ASCII holds. The file is the one --save-encoding ANSEL gives, with a
-// correction more and its line in the error list.
+// correction more and its line in the error list. The choice is made on the
+// written text: the name of a submitter record that the correction adds
+// counts, the letters of a row that it removes do not.
 TEST_F(Cli, StrictSavesA55FileAsAnselWhenAsciiWouldLoseLetters) {
     std::string letters = kValid551;
     letters.replace(letters.find("%CHAR%"), 6, "UTF-8");
@@ -473,6 +475,12 @@ TEST_F(Cli, StrictSavesA55FileAsAnselWhenAsciiWouldLoseLetters) {
         for (std::size_t at = plain.find(from); at != std::string::npos; at = plain.find(from)) plain.replace(at, from.size(), to);
     ASSERT_TRUE(std::all_of(plain.begin(), plain.end(), [](char c) { return c > 0; }));
     const std::string note = "Sparad som ANSEL: ASCII kan inte h\xE5lla \xE5, \xE4, \xF6 och filens andra tecken, ";
+    // Pure ASCII without a submitter record, which the correction adds.
+    std::string unnamed = plain;
+    unnamed.erase(unnamed.find("0 @U1@ SUBM\r\n1 NAME Asa Oberg\r\n"), 30);
+    // Letters only below one of Holger's own tags, which goes with them.
+    std::string removed = plain;
+    removed.insert(removed.find("0 @I2@"), "1 _HDC\r\n2 NOTE M\xC3\xA4rta\r\n");
 
     struct Case {
         std::string name;
@@ -480,14 +488,19 @@ TEST_F(Cli, StrictSavesA55FileAsAnselWhenAsciiWouldLoseLetters) {
         std::vector<std::string> options;
         std::string target;
         bool noted;
+        std::u16string row;  // a row of the written file
     };
     const Case cases[] = {
-        {"streamed", &letters, {"--strict"}, "streamedCorr_ANSEL.ged", true},
-        {"whole", &letters, {"--strict", "--check"}, "wholeCorr_ANSEL.ged", true},
-        {"asked", &letters, {"--strict", "--save-encoding", "ANSEL"}, "askedCorr_ANSEL.ged", false},
-        {"default", &letters, {}, "defaultCorr_ASCII.ged", false},
-        {"ascii", &letters, {"--strict", "--save-encoding", "ASCII"}, "asciiCorr_ASCII.ged", false},
-        {"plain", &plain, {"--strict"}, "plainCorr_ASCII.ged", false},
+        {"streamed", &letters, {"--strict"}, "streamedCorr_ANSEL.ged", true, u"1 NAME Åsa Öberg"},
+        {"whole", &letters, {"--strict", "--check"}, "wholeCorr_ANSEL.ged", true, u"1 NAME Åsa Öberg"},
+        {"asked", &letters, {"--strict", "--save-encoding", "ANSEL"}, "askedCorr_ANSEL.ged", false, u"1 NAME Åsa Öberg"},
+        {"default", &letters, {}, "defaultCorr_ASCII.ged", false, u"1 NAME ?sa ?berg"},
+        {"ascii", &letters, {"--strict", "--save-encoding", "ASCII"}, "asciiCorr_ASCII.ged", false, u"1 NAME ?sa ?berg"},
+        {"plain", &plain, {"--strict"}, "plainCorr_ASCII.ged", false, u"1 NAME Asa Oberg"},
+        {"unnamed", &unnamed, {"--strict"}, "unnamedCorr_ANSEL.ged", true, u"1 NAME Okänd inskickare"},
+        {"unnamedWhole", &unnamed, {"--strict", "--check"}, "unnamedWholeCorr_ANSEL.ged", true, u"1 NAME Okänd inskickare"},
+        {"removed", &removed, {"--strict"}, "removedCorr_ASCII.ged", false, u"1 NAME Asa Oberg"},
+        {"removedWhole", &removed, {"--strict", "--check"}, "removedWholeCorr_ASCII.ged", false, u"1 NAME Asa Oberg"},
     };
     std::map<std::string, int> corrections;
     for (const Case& c : cases) {
@@ -508,10 +521,12 @@ TEST_F(Cli, StrictSavesA55FileAsAnselWhenAsciiWouldLoseLetters) {
         EXPECT_EQ(Contains(r.err, "tecken kan inte sparas som ASCII"), !ansel && c.text == &letters) << r.err;
         const std::string errors = ReadAll(dir_.File(c.name + "_Errorlist.txt"));
         EXPECT_EQ(Contains(errors, "  Felkod: " + note), c.noted) << errors;
-        if (!ansel) continue;
-        const kvistra::DecodedText back = kvistra::DecodeBytes(saved, kvistra::kEncAnsel);
-        EXPECT_NE(std::find(back.lines.begin(), back.lines.end(), u"1 NAME Åsa Öberg"), back.lines.end());
+        const kvistra::DecodedText back = kvistra::DecodeBytes(saved, ansel ? kvistra::kEncAnsel : kvistra::kEncAscii);
+        EXPECT_NE(std::find(back.lines.begin(), back.lines.end(), c.row), back.lines.end()) << saved;
+        EXPECT_EQ(Contains(saved, "?"), c.row.find(u'?') != std::u16string::npos) << saved;
     }
+    // On standard output nothing goes out before the choice is made.
+    EXPECT_EQ(RunCli({"--strict", "--stdout", dir_.File("unnamed.ged")}).out, ReadAll(dir_.File("unnamedCorr_ANSEL.ged")));
     EXPECT_EQ(ReadAll(dir_.File("streamedCorr_ANSEL.ged")), ReadAll(dir_.File("askedCorr_ANSEL.ged")));
     EXPECT_EQ(ReadAll(dir_.File("wholeCorr_ANSEL.ged")), ReadAll(dir_.File("askedCorr_ANSEL.ged")));
     // Counted as a change (and its entry of the error list, as every entry is).

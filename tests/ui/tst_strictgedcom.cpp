@@ -5,11 +5,13 @@
 // version change does.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include "ActionButton.h"
 #include "ChoiceGroup.h"
 #include "FormFixture.h"
 #include "Pane.h"
+#include "TextFile.h"
 
 using namespace kvistra;
 using namespace kvistra::test;
@@ -23,7 +25,22 @@ private Q_SLOTS:
     void offByDefaultAndStored();
     void readFromTheSettings();
     void changesTheCorrectionAndEmptiesThePane();
+    void saves55AsAnselWhenAsciiWouldLose_data();
+    void saves55AsAnselWhenAsciiWouldLose();
+    void aSaveEncodingOfTheUsersOwnStays();
 };
+
+namespace {
+// A 5.5 file in UTF-8; name: the person's name, submitter: the header's link
+// and its record.
+QByteArray File55(const QByteArray& name, bool submitter)
+{
+    return "0 HEAD\r\n1 SOUR KVISTRA\r\n1 GEDC\r\n2 VERS 5.5\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR UTF-8\r\n" +
+           QByteArray(submitter ? "1 SUBM @U1@\r\n0 @U1@ SUBM\r\n1 NAME Test\r\n" : "") + "0 @I1@ INDI\r\n1 NAME " +
+           name + "\r\n0 TRLR\r\n";
+}
+const QString kAnselNote = QStringLiteral("Sparad som ANSEL: ASCII kan inte hålla å, ä, ö och filens andra tecken, ");
+}  // namespace
 
 void StrictGedcomTest::offByDefaultAndStored()
 {
@@ -72,6 +89,92 @@ void StrictGedcomTest::changesTheCorrectionAndEmptiesThePane()
     QVERIFY(w->CorrectedFile->IsEmpty());
     w->acCorrectFile->trigger();
     QVERIFY(w->CorrectedFile->PaneText().contains("2 DATE 1900"));
+}
+
+// Strict mode saves a 5.5 file as ANSEL when ASCII, the version's choice,
+// would lose characters, also those of a row the correction adds (the added
+// submitter's name); the save group shows it, no question is asked, and the
+// error list says so.
+void StrictGedcomTest::saves55AsAnselWhenAsciiWouldLose_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("row");  // a row of the written file
+    QTest::newRow("letters") << File55("\xc3\x85sa /\xc3\x96" "berg/", true) << QStringLiteral("TreeCorr_ANSEL.ged")
+                             << QByteArray("1 NAME \xEA" "Asa /\xE8" "Oberg/\r\n");
+    QTest::newRow("added submitter") << File55("Karl /Berg/", false) << QStringLiteral("TreeCorr_ANSEL.ged")
+                                     << QByteArray("1 NAME Ok\xE8" "and inskickare\r\n");
+    QTest::newRow("plain") << File55("Karl /Berg/", true) << QStringLiteral("TreeCorr_ASCII.ged")
+                           << QByteArray("1 NAME Karl /Berg/\r\n");
+}
+
+void StrictGedcomTest::saves55AsAnselWhenAsciiWouldLose()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, row);
+    PresetIni("[Settings]\r\nStrictGedcom=1\r\n");
+    const QString file = Sample(QStringLiteral("Tree.ged"), source);
+    Start();
+    dialogs->QueueFile(file);
+    w->acOpen->trigger();  // read, correct, save, check
+    QCOMPARE(dialogs->unexpectedCount(), 0);
+    QCOMPARE(dialogs->messages().size(), 0);
+    QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("TreeCorr_*")}, QDir::Files), QStringList{written});
+    const QByteArray bytes = ReadFile(Path(written));
+    QVERIFY2(bytes.contains(row), bytes.constData());
+    const bool ansel = written.endsWith(QStringLiteral("ANSEL.ged"));
+    QVERIFY(bytes.contains(ansel ? "1 CHAR ANSEL\r\n" : "1 CHAR ASCII\r\n"));
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), ansel ? int(kEncAnsel) : int(kEncAscii));
+    QCOMPARE(w->CorrectedLines->PaneText().contains(kAnselNote), ansel);
+    QCOMPARE(w->edCorrectFileName->text(), Path(written));
+}
+
+// A save encoding the user picks after the version step stays, as
+// --save-encoding does: ASCII asks before it writes "?", and the answer
+// "Spara som ANSEL" saves as ANSEL. Without strict mode the version's ASCII
+// comes back.
+void StrictGedcomTest::aSaveEncodingOfTheUsersOwnStays()
+{
+    PresetIni("[Settings]\r\nStrictGedcom=1\r\n");
+    const QString file = Sample(QStringLiteral("Tree.ged"), File55("\xc3\x85sa /\xc3\x96" "berg/", true));
+    Start();
+    w->cbManuelStep->setChecked(true);
+    dialogs->QueueFile(file);
+    w->acOpen->trigger();
+    w->acReadGedcomFile->trigger();
+    w->acCorrectFile->trigger();
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAnsel));
+    const int withNote = w->CorrectedRows->text().section('/', 0, 0).toInt();
+
+    w->rgSaveFileType_2->Button(kEncAscii)->click();  // the user's own choice
+    QVERIFY(w->CorrectedFile->IsEmpty());
+    w->acCorrectFile->trigger();
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAscii));
+    QVERIFY(w->CorrectedFile->PaneText().contains(QStringLiteral("\n1 CHAR ASCII\n")));
+    QVERIFY(!w->CorrectedLines->PaneText().contains(kAnselNote));
+    // The note counts one, and its entry of the error list one, as every entry does.
+    QCOMPARE(w->CorrectedRows->text().section('/', 0, 0).toInt(), withNote - 2);
+
+    dialogs->QueueAnswer(MsgAnswer::Other);
+    w->acCorrectedFileSave->trigger();
+    QCOMPARE(dialogs->messages().size(), 1);
+    QCOMPARE(dialogs->messages()[0].other, QStringLiteral("Spara som ANSEL"));
+    QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("TreeCorr_*")}, QDir::Files),
+             QStringList{QStringLiteral("TreeCorr_ANSEL.ged")});
+    QVERIFY(ReadFile(Path(QStringLiteral("TreeCorr_ANSEL.ged"))).contains("1 CHAR ANSEL\r\n"));
+
+    // The version step's choice again: strict mode's ANSEL, and ASCII without it.
+    w->rgVersion->SetItemIndex(1);
+    w->rgVersion->SetItemIndex(0);
+    w->acCorrectFile->trigger();
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAnsel));
+    QVERIFY(w->CorrectedLines->PaneText().contains(kAnselNote));
+    w->cbStrictGedcom->click();
+    w->acCorrectFile->trigger();
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAscii));
+    QVERIFY(w->CorrectedFile->PaneText().contains(QStringLiteral("\n1 CHAR ASCII\n")));
+    QCOMPARE(dialogs->unexpectedCount(), 0);
 }
 
 QTEST_MAIN(StrictGedcomTest)
