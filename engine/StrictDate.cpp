@@ -60,6 +60,7 @@ std::u16string LowerWord(View w) {
 
 std::vector<View> Words(View s) {
     std::vector<View> words;
+    words.reserve(8);  // a date's words, in one piece of memory
     std::size_t i = 0;
     while (i < s.size()) {
         while (i < s.size() && IsBlank(s[i])) ++i;
@@ -284,8 +285,17 @@ View TrimView(View s) {
 // The value with its keywords and month names in capitals (the text of a
 // phrase in parentheses as written), or empty when that is no GEDCOM date.
 std::u16string InCapitals(View value) {
-    std::u16string out(value);
+    // Most values have no small letter outside a phrase: nothing to copy then.
     int depth = 0;
+    bool small = false;
+    for (const char16_t c : value) {
+        if (c == u'(') ++depth;
+        else if (c == u')' && depth > 0) --depth;
+        else if (depth == 0 && c >= u'a' && c <= u'z') small = true;
+    }
+    if (!small) return {};
+    std::u16string out(value);
+    depth = 0;
     bool changed = false;
     for (char16_t& c : out) {
         if (c == u'(') ++depth;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "GedcomDate.h"
 #include "Gedcom_Convert.h"
@@ -120,9 +121,24 @@ constexpr Event kEvents[] = {
     {u"RESI", true, false, false, false, false},
 };
 
+// A tag of up to four characters as one number, for quick comparisons (with
+// its length: a shorter tag may pack to the same number).
+constexpr std::uint64_t TagKey(View tag) {
+    std::uint64_t key = 0;
+    for (const char16_t c : tag) key = key << 16 | c;
+    return key;
+}
+
 const Event* FindEvent(View tag, bool family) {
-    for (const Event& e : kEvents)
-        if (e.tag == tag && e.family == family) return &e;
+    static constexpr auto kKeys = [] {
+        std::array<std::uint64_t, std::size(kEvents)> keys{};
+        for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = TagKey(kEvents[i].tag);
+        return keys;
+    }();
+    if (tag.size() > 4) return nullptr;
+    const std::uint64_t key = TagKey(tag);
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+        if (kKeys[i] == key && kEvents[i].tag.size() == tag.size() && kEvents[i].family == family) return &kEvents[i];
     return nullptr;
 }
 
@@ -191,7 +207,9 @@ void StrictFile::EndRecord(View next) {
         for (std::size_t i = 0; i < count; ++i) out_.AppendLine(rows_[i]);
         return;
     }
-    Rows rows(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count));
+    // The rules work on the record's strings where they are.
+    rows_.resize(count);
+    Rows& rows = rows_;
     const Parsed head = Parse(rows[0]);
     {
         if (head.tag == u"TRLR"sv) {
@@ -348,6 +366,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
     const bool v551 = Is551(), v55 = Is55();
     const bool individual = recordTag == u"INDI"sv, family = recordTag == u"FAM"sv;
     Rows nicks;
+    std::u16string value;  // a copy of the row's value (the row may change); its room serves every row
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const Parsed p = Parse(rows[i]);
         if (p.tag == u"EMAIL"sv && p.level >= 2 && v55) {
@@ -376,15 +395,16 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             continue;
         }
         if (p.level != 1 || !(individual || family)) continue;
-        const std::size_t end = SubtreeEnd(rows, i);
-        const std::u16string value(p.value);
+        value.assign(p.value);
         if (p.tag == u"NICK"sv && individual) {
+            const std::size_t end = SubtreeEnd(rows, i);
             for (std::size_t k = i; k < end; ++k) nicks.push_back(Relevel(rows[k], 1));
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(end));
             --i;
         } else if (p.tag == u"EMAIL"sv) {
             if (v551) {
                 // An e-mail address belongs to a residence's address structure.
+                const std::size_t end = SubtreeEnd(rows, i);
                 for (std::size_t k = i + 1; k < end; ++k) rows[k] = Relevel(rows[k], 1);
                 rows[i] = u"2 EMAIL " + value;
                 rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i), u"1 RESI");
@@ -497,7 +517,8 @@ void StrictFile::SplitLongRows(Rows& rows) {
 // The strict date rule on the rebuilt row: capitals, conversions, phrases;
 // a text too long for a DATE row also goes whole to a NOTE row beside it.
 void TGedCom_Converts::StrictDateRow() {
-    const std::u16string before(text::Trim(row_));
+    tmp_.assign(text::Trim(row_));  // the row before the rule (its room serves every row)
+    const View before = tmp_;
     const Parsed p = Parse(before);
     const StrictDate d = StrictDateValue(p.value, *dates_);
     switch (d.action) {
