@@ -65,7 +65,7 @@ int ToInt(View s) {
 // ("@#DFRENCH R@") stays one token.
 class Tokens {
 public:
-    explicit Tokens(View s) {
+    explicit Tokens(View s) : text_(s) {
         std::size_t i = 0;
         while (i < s.size()) {
             while (i < s.size() && s[i] == u' ') ++i;
@@ -82,19 +82,24 @@ public:
                 i = close + 1;
                 tok = s.substr(b, i - b);
             }
-            if (n_ == items_.size()) {
+            if (n_ == kMax) {
                 ok_ = false;
                 return;
             }
-            items_[n_++] = tok;
+            at_[n_] = b;
+            length_[n_++] = tok.size();
         }
     }
     bool ok() const { return ok_; }
     std::size_t size() const { return n_; }
-    View operator[](std::size_t i) const { return i < n_ ? items_[i] : View{}; }
+    View operator[](std::size_t i) const { return i < n_ ? text_.substr(at_[i], length_[i]) : View{}; }
 
 private:
-    std::array<View, 16> items_;
+    static constexpr std::size_t kMax = 16;
+    View text_;
+    // Where each token starts and its length; only the first n_ are set (a
+    // date is a few tokens, and filling all of them cost more than reading it).
+    std::size_t at_[kMax], length_[kMax];
     std::size_t n_ = 0;
     bool ok_ = true;
 };

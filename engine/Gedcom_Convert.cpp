@@ -428,8 +428,10 @@ bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool wholeRo
         return false;
     }
     if (!wholeRow && replacement.size() == pattern.size()) {
-        // A tag renamed to one of its length: in place.
-        row_.Rewrite([&](std::u16string& row) { CopyUnits(row.data() + at, replacement.data(), replacement.size()); });
+        // A tag renamed to one of its length: in place. The row's bits and
+        // the new tag's stand for it (the old tag's may be among them).
+        row_.RewriteWithin(row_.Mask() | CharMask(replacement),
+                           [&](std::u16string& row) { CopyUnits(row.data() + at, replacement.data(), replacement.size()); });
         row_.TrimPlusBlank();
     } else {
         rep_.assign(View(row_).substr(0, at)).append(replacement).append(View(row_).substr(at + pattern.size()));
@@ -1054,12 +1056,16 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
                 seen = next;
                 seenParts = aGedcomfile.Parts(j);
                 if (next.empty()) continue;
-                // Read from the row itself, also where a source gives the row's
-                // parts: those split by position, so " CONC x" (no level) would
-                // count as a CONC row there and keep the blanks of the row above.
-                const Peek peek = PeekRow(next);
-                nextDepth_ = peek.depth;
-                nextConc_ = peek.tag == u"CONC"sv;
+                // A row that is no GEDCOM line has no level and no tag, though
+                // its parts split it by position (" CONC x" is no CONC row).
+                if (seenParts != nullptr && seenParts->valid) {
+                    nextDepth_ = seenParts->shaped ? seenParts->depth : -1;
+                    nextConc_ = seenParts->shaped && seenParts->key == kConcTag;
+                } else {
+                    const Peek peek = PeekRow(next);
+                    nextDepth_ = peek.depth;
+                    nextConc_ = peek.tag == u"CONC"sv;
+                }
                 break;
             }
             if (dropDepth_ >= 0 && PeekRow(line).depth <= dropDepth_) EndDrop();
