@@ -22,7 +22,7 @@ struct Tuning {
     // A plain file is read as the pass goes (--check reads it whole, as it
     // looks at the source as a whole).
     bool stream = true;
-    std::size_t blockBytes = std::size_t{1} << 18;
+    std::size_t blockBytes = std::size_t{1} << 14;  // kBlockBytes
     // Reading and decoding run on a thread of their own, a few blocks ahead
     // of the pass.
     bool threads = true;

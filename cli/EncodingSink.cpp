@@ -8,7 +8,9 @@
 namespace kvistra::cli {
 
 namespace {
-constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+// Bytes written at a time: the encoder's buffer grows to about this size, and
+// each of its pages is a fault the first time it is touched.
+constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 
 bool WriteStdout(std::string_view bytes, std::string& error) {
     while (!bytes.empty()) {

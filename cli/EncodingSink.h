@@ -1,7 +1,7 @@
 #pragma once
 // The corrected file as the pass writes it: every row is encoded at once and
-// the bytes go out in pieces of about a megabyte, so a large file never
-// exists a second time as UTF-16 text.
+// the bytes go out in pieces of 64 KB, so a large file never exists a second
+// time as UTF-16 text.
 
 #include <memory>
 #include <string>

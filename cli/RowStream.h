@@ -1,7 +1,7 @@
 #pragma once
-// A file read as the pass goes: blocks of a quarter megabyte are read,
-// decoded and split into rows one after the other, so that a large file never
-// exists whole, neither as bytes nor as text, and every byte is touched once.
+// A file read as the pass goes: blocks of 16 KB are read, decoded and split
+// into rows one after the other, so that a large file never exists whole,
+// neither as bytes nor as text, and every byte is touched once.
 
 #include <cstddef>
 #include <condition_variable>
@@ -21,8 +21,11 @@
 namespace kvistra::cli {
 
 // Bytes read at a time: small enough that a block's bytes, text and rows stay
-// in the processor's cache while the pass works through them.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
+// in the processor's cache while the pass works through them, and that the
+// few blocks in use take little memory: every page a program touches for the
+// first time costs a fault, and a quarter megabyte a block made the reading
+// cost a fifth more.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 14;
 
 // Whole rows of a file: a block never ends inside a row (a row longer than a
 // block makes the block longer).

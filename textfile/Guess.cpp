@@ -328,6 +328,8 @@ int GuessReadEncodingOfBytes(std::string_view bytes) {
     return Guessed(false, ansel);
 }
 
+constexpr std::size_t kSurveyChunk = std::size_t{1} << 16;
+
 bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::string& error) {
     struct stat st {};
     // Not even opened: the last reader of a pipe to close it throws away
@@ -356,7 +358,9 @@ bool SurveyFile(const std::string& path, int encoding, FileSurvey& out, std::str
     Utf8Validator validator;
     AnselEvidence ansel;
     bool validUtf8 = true;
-    const std::size_t chunk = ReadChunkFor(st);
+    // Small pieces: the survey keeps nothing of them, and every page of a
+    // larger buffer would cost a fault the first time it is filled.
+    const std::size_t chunk = std::min(ReadChunkFor(st), kSurveyChunk);
     std::unique_ptr<char[]> buf(new char[chunk]);
     for (bool first = true;; first = false) {
         const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
