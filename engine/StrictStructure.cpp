@@ -165,6 +165,163 @@ View CharName(View saveType) {
     return saveType;
 }
 
+// --- Value lengths ----------------------------------------------------------------
+
+// The longest value the standard allows a tag whose text cannot go on in
+// CONC rows (DATE has its own rule, a FILE path stays as it is), and the
+// structures where a tag has a bound of its own.
+struct Limit {
+    View tag;
+    std::uint8_t max;
+};
+constexpr Limit kLimits[] = {  // sorted by tag
+    {u"ABBR", 60},  {u"ADDR", 60},  {u"ADR1", 60},  {u"ADR2", 60}, {u"ADR3", 60}, {u"AFN", 12},
+    {u"AGE", 12},   {u"AGNC", 120}, {u"ANCE", 4},   {u"CALN", 120}, {u"CAST", 90}, {u"CAUS", 90},
+    {u"CITY", 60},  {u"COPR", 90},  {u"CTRY", 60},  {u"DESC", 4},  {u"DEST", 20}, {u"DSCR", 248},
+    {u"EDUC", 248}, {u"EMAIL", 120}, {u"EVEN", 90}, {u"FACT", 90}, {u"FAMF", 120}, {u"FAX", 60},
+    {u"FONE", 120}, {u"FORM", 120}, {u"IDNO", 30},  {u"LANG", 15}, {u"LATI", 8},  {u"LONG", 8},
+    {u"MEDI", 15},  {u"NAME", 120}, {u"NATI", 120}, {u"NCHI", 3},  {u"NICK", 30}, {u"NMR", 3},
+    {u"NPFX", 30},  {u"NSFX", 30},  {u"OCCU", 90},  {u"ORDI", 3},  {u"PAGE", 248}, {u"PEDI", 7},
+    {u"PHON", 25},  {u"PLAC", 120}, {u"POST", 10},  {u"PROP", 248}, {u"QUAY", 1}, {u"REFN", 20},
+    {u"RELA", 25},  {u"RELI", 90},  {u"RESN", 7},   {u"RFN", 90},  {u"RIN", 12},  {u"ROLE", 15},
+    {u"ROMN", 120}, {u"SEX", 7},    {u"SPFX", 30},  {u"SSN", 11},  {u"STAE", 60}, {u"STAT", 10},
+    {u"SURN", 120}, {u"TEMP", 5},   {u"TIME", 12},  {u"TITL", 120}, {u"TYPE", 90}, {u"VERS", 15},
+    {u"WWW", 120},
+};
+
+// The tag's bound where no structure gives it one of its own; 0: none.
+std::size_t TagLimit(View tag) {
+    const auto at = std::lower_bound(std::begin(kLimits), std::end(kLimits), tag,
+                                     [](const Limit& l, View t) { return l.tag < t; });
+    return at != std::end(kLimits) && at->tag == tag ? at->max : 0;
+}
+
+// The smallest bound of the tag in any structure; 0: none.
+std::size_t SmallestLimit(View tag) {
+    if (tag == u"NAME"sv) return 60;
+    if (tag == u"TYPE"sv || tag == u"EVEN"sv) return 15;
+    return TagLimit(tag);
+}
+
+// What a structure takes below it, as far as a kept text's NOTE goes.
+enum class Kind : std::uint8_t {
+    Other,     // no NOTE
+    Noted,     // NOTE rows (a record, an association, a citation's record, ...)
+    Head,      // the header: one NOTE, which goes on in CONT rows
+    NoteRec,   // a note record: its text goes on in CONT rows
+    Indi, Fam, SourRec,
+    Event,     // an event or attribute: NOTE, and a PLAC that takes one
+    NamePlac,  // a name or an event's place: NOTE (and FONE, ROMN in 5.5.1)
+    Cit,       // a source citation: NOTE, and DATA
+    CitData,   // a citation's DATA: DATE and TEXT, no NOTE
+};
+
+bool TakesNote(Kind k) {
+    return k == Kind::Noted || k == Kind::Indi || k == Kind::Fam || k == Kind::SourRec || k == Kind::Event ||
+           k == Kind::NamePlac || k == Kind::Cit;
+}
+
+constexpr View kAttributes[] = {u"CAST", u"DSCR", u"EDUC", u"IDNO", u"NATI", u"NCHI", u"NMR",
+                                u"OCCU", u"PROP", u"RELI", u"SSN",  u"TITL", u"FACT"};
+
+Kind KindOf(Kind parent, int level, View tag, bool v551) {
+    if (level == 0) {
+        if (tag == u"HEAD"sv) return Kind::Head;
+        if (tag == u"INDI"sv) return Kind::Indi;
+        if (tag == u"FAM"sv) return Kind::Fam;
+        if (tag == u"SOUR"sv) return Kind::SourRec;
+        if (tag == u"NOTE"sv) return Kind::NoteRec;
+        if (tag == u"REPO"sv || tag == u"OBJE"sv) return Kind::Noted;
+        if (tag == u"SUBM"sv || tag == u"SUBN"sv) return v551 ? Kind::Noted : Kind::Other;
+        return Kind::Other;
+    }
+    if (tag == u"SOUR"sv) return parent == Kind::Head ? Kind::Other : Kind::Cit;
+    if (tag == u"CHAN"sv) return Kind::Noted;
+    if (tag == u"OBJE"sv) return v551 ? Kind::Other : Kind::Noted;
+    switch (parent) {
+        case Kind::Indi:
+            if (tag == u"NAME"sv) return Kind::NamePlac;
+            if (FindEvent(tag, false) || tag == u"EVEN"sv ||
+                std::find(std::begin(kAttributes), std::end(kAttributes), tag) != std::end(kAttributes))
+                return Kind::Event;
+            for (View t : {u"FAMC"sv, u"FAMS"sv, u"ASSO"sv, u"BAPL"sv, u"CONL"sv, u"ENDL"sv, u"SLGC"sv})
+                if (tag == t) return Kind::Noted;
+            return Kind::Other;
+        case Kind::Fam:
+            if (FindEvent(tag, true) || tag == u"EVEN"sv) return Kind::Event;
+            return tag == u"SLGS"sv ? Kind::Noted : Kind::Other;
+        case Kind::Event: return tag == u"PLAC"sv ? Kind::NamePlac : Kind::Other;
+        case Kind::NamePlac: return v551 && (tag == u"FONE"sv || tag == u"ROMN"sv) ? Kind::NamePlac : Kind::Other;
+        case Kind::SourRec: return tag == u"DATA"sv || tag == u"REPO"sv ? Kind::Noted : Kind::Other;
+        case Kind::Cit: return tag == u"DATA"sv ? Kind::CitData : Kind::Other;
+        default: return Kind::Other;
+    }
+}
+
+// The rows of a record as a tree: each row's parent (npos for the first)
+// and the kind of its structure.
+struct Tree {
+    std::vector<std::size_t> parent;
+    std::vector<Kind> kind;
+    Tree(const std::vector<std::u16string>& rows, bool v551) : parent(rows.size()), kind(rows.size()) {
+        std::vector<std::size_t> open;  // the rows above the current one, by level
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Parsed p = Parse(rows[i]);
+            const std::size_t level = p.level < 0 ? open.size() : static_cast<std::size_t>(p.level);
+            if (open.size() > level) open.resize(level);
+            parent[i] = open.empty() ? std::u16string::npos : open.back();
+            kind[i] = p.level < 0 || open.size() < level
+                          ? Kind::Other
+                          : KindOf(open.empty() ? Kind::Other : kind[open.back()], p.level, p.tag, v551);
+            open.push_back(i);
+        }
+    }
+};
+
+// The bound of rows[i]'s value where it stands; 0: none to keep.
+std::size_t LimitAt(const std::vector<std::u16string>& rows, const Tree& tree, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const std::size_t up = tree.parent[i];
+    if (p.level <= 0 || up == std::u16string::npos) return 0;
+    const Parsed parent = Parse(rows[up]);
+    const Kind pk = tree.kind[up];
+    if (p.tag == u"TITL"sv) return pk == Kind::Indi ? 120 : 0;  // elsewhere it goes on in CONC rows
+    if (p.tag == u"EVEN"sv && pk == Kind::Cit) return 15;
+    if (p.tag == u"LANG"sv) return parent.level == 0 && parent.tag == u"SUBM"sv ? 90 : 15;
+    if (p.tag == u"STAT"sv) return parent.tag == u"FAMC"sv ? 15 : 10;
+    if (p.tag == u"NAME"sv) {
+        if (parent.level == 0 && parent.tag == u"SUBM"sv) return 60;
+        if ((parent.level == 0 && parent.tag == u"REPO"sv) || (parent.level == 1 && parent.tag == u"SOUR"sv && pk == Kind::Other))
+            return 90;
+    }
+    if (p.tag == u"TYPE"sv) {
+        if (parent.tag == u"NAME"sv || parent.tag == u"FONE"sv || parent.tag == u"ROMN"sv) return 30;
+        if (parent.tag == u"REFN"sv) return 40;
+        if (parent.tag == u"FORM"sv) return 15;
+    }
+    return TagLimit(p.tag);
+}
+
+// What of a value fits in max characters: cut after a word where there is
+// one in the second half, never between the two halves of a surrogate pair;
+// blanks at the end go.
+View Fitted(View value, std::size_t max) {
+    std::size_t cut = max;
+    if (cut < value.size() && value[cut] != u' ') {
+        const std::size_t blank = value.substr(0, cut).rfind(u' ');
+        if (blank != View::npos && blank >= max / 2) cut = blank;
+    }
+    if (cut > 0 && cut < value.size() && value[cut - 1] >= 0xD800 && value[cut - 1] <= 0xDBFF) --cut;
+    View kept = value.substr(0, cut);
+    while (!kept.empty() && kept.back() == u' ') kept.remove_suffix(1);
+    return kept.empty() ? value.substr(0, cut) : kept;
+}
+
+std::u16string LevelText(int level) {
+    const std::string l = std::to_string(level);
+    return std::u16string(l.begin(), l.end());
+}
+
 }  // namespace
 
 StrictFile::StrictFile(LineSink& out, TGedCom_Converts& engine) : out_(out), engine_(engine) {}
@@ -192,6 +349,14 @@ void StrictFile::AppendLine(View line) {
         needs_ = true;
     }
     if (line.size() > kMaxText) needs_ = true;
+    // A value longer than its tag allows; a NOTE beside a DATE row (a long
+    // date's text, which not every structure takes there).
+    if (p.level > 0 && p.value.size() > 1) {
+        const std::size_t limit = SmallestLimit(p.tag);
+        needs_ = needs_ || (limit != 0 && p.value.size() > limit);
+    }
+    if (p.tag == u"NOTE"sv && p.level == dateLevel_) needs_ = true;
+    dateLevel_ = p.tag == u"DATE"sv ? p.level : -1;
     // The record's rows reuse the strings of the records before.
     if (count_ < rows_.size()) rows_[count_].assign(line);
     else rows_.emplace_back(line);
@@ -230,6 +395,8 @@ void StrictFile::EndRecord(View next) {
                 rows.pop_back();
             }
             Record(rows, head.tag);
+            PlaceDateNotes(rows);
+            FitLongValues(rows);
             SplitLongRows(rows);
         }
     }
@@ -257,6 +424,29 @@ void StrictFile::Finish() {
 
 void StrictFile::Header(Rows& rows) {
     headerDone_ = true;
+    // The header's dates before its version row have met no date rule yet.
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const Parsed p = Parse(rows[i]);
+        if (p.level <= 0 || p.tag != u"DATE"sv) continue;
+        const StrictDate d = StrictDateValue(p.value, engine_.Dates());
+        if (d.action == StrictDate::Action::Keep) continue;
+        const std::u16string before = rows[i], value(p.value);
+        if (d.action == StrictDate::Action::Drop) {
+            if (SubtreeEnd(rows, i) != i + 1) continue;  // a DATE with rows below keeps them
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i--));
+            Change(u" \""sv, before, u"\" borttagen, "sv);
+            continue;
+        }
+        rows[i] = MakeRow(p.level, u"DATE", d.value);
+        std::u16string text = before + u"-> " + rows[i];
+        if (d.note) {
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(p.level, u"NOTE", value));
+            text += u" + " + LevelText(p.level) + u" NOTE";
+        }
+        Change(text, u", "sv);
+    }
+    PlaceDateNotes(rows);
+    FitLongValues(rows);
     SplitLongRows(rows);
     std::size_t sour = std::u16string::npos, gedc = std::u16string::npos, chr = std::u16string::npos;
     bool subm = false;
@@ -509,6 +699,123 @@ void StrictFile::SplitLongRows(Rows& rows) {
         const std::string n = std::to_string(parts.size());
         Change(count, u"\" på "sv, std::u16string(n.begin(), n.end()), u" rader med CONC, "sv);
         i += parts.size() - 1;
+    }
+}
+
+// --- Long values ---------------------------------------------------------------
+
+namespace {
+
+// Where a text that goes on a row's text belongs: after the row's last CONT
+// or CONC row.
+std::size_t TextEnd(const std::vector<std::u16string>& rows, std::size_t row) {
+    const int level = Parse(rows[row]).level;
+    std::size_t at = row + 1;
+    for (std::size_t k = row + 1, end = SubtreeEnd(rows, row); k < end; ++k)
+        if (const Parsed c = Parse(rows[k]); c.level == level + 1 && (c.tag == u"CONT"sv || c.tag == u"CONC"sv))
+            at = k + 1;
+    return at;
+}
+
+}  // namespace
+
+// The whole text of rows[i] goes where the grammar takes it: a NOTE below the
+// row, else a NOTE beside it, else a NOTE below the nearest row above that
+// takes one, naming the rows that lead to it ("EVEN BIRT / DATE: ..."); the
+// header and a note record take it as a CONT row of their text. where: the
+// place, as the error list names it. False when no structure above takes it.
+bool StrictFile::KeepWhole(Rows& rows, std::size_t i, View text, std::u16string& where) {
+    const Tree tree(rows, Is551());
+    const int level = Parse(rows[i]).level;
+    const auto put = [&](std::size_t at, int lvl, View tag, const std::u16string& value) {
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), MakeRow(lvl, tag, value));
+        where = LevelText(lvl) + u" " + std::u16string(tag);
+    };
+    if (TakesNote(tree.kind[i])) {
+        put(SubtreeEnd(rows, i), level + 1, u"NOTE", std::u16string(text));
+        return true;
+    }
+    std::vector<std::size_t> between;  // the rows from the place down to rows[i], nearest first
+    for (std::size_t child = i, up = tree.parent[i]; up != std::u16string::npos; child = up, up = tree.parent[up]) {
+        const Kind k = tree.kind[up];
+        if (TakesNote(k) || k == Kind::Head || k == Kind::NoteRec) {
+            std::u16string value;
+            for (auto r = between.rbegin(); r != between.rend(); ++r) {
+                const Parsed b = Parse(rows[*r]);
+                value.append(b.tag);
+                if (!b.value.empty()) value.append(u" ").append(b.value);
+                value.append(u" / ");
+            }
+            if (!between.empty()) value.append(Parse(rows[i]).tag).append(u": ");
+            value.append(text);
+            const int upLevel = Parse(rows[up]).level;
+            const std::size_t note = k == Kind::Head ? Child(rows, up, u"NOTE") : std::u16string::npos;
+            if (k == Kind::NoteRec) put(TextEnd(rows, up), upLevel + 1, u"CONT", value);
+            else if (note != std::u16string::npos) put(TextEnd(rows, note), upLevel + 2, u"CONT", value);
+            else put(SubtreeEnd(rows, child), upLevel + 1, u"NOTE", value);
+            if (!between.empty() || note != std::u16string::npos)
+                where.append(u" under ").append(Parse(rows[note != std::u16string::npos ? note : up]).tag);
+            return true;
+        }
+        between.push_back(up);
+    }
+    return false;
+}
+
+// A long date's NOTE beside its DATE row, where the DATE's structure takes
+// no NOTE: under a citation's DATA it becomes a TEXT row, elsewhere it goes
+// to the nearest structure above that takes one.
+void StrictFile::PlaceDateNotes(Rows& rows) {
+    for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
+        const Parsed date = Parse(rows[i]), note = Parse(rows[i + 1]);
+        if (date.tag != u"DATE"sv || note.tag != u"NOTE"sv || note.level != date.level) continue;
+        if (SubtreeEnd(rows, i + 1) != i + 2) continue;  // a note with rows of its own
+        const Tree tree(rows, Is551());
+        const std::size_t up = tree.parent[i];
+        if (up == std::u16string::npos) continue;
+        const Kind k = tree.kind[up];
+        if (TakesNote(k)) continue;
+        if (k == Kind::Head && Child(rows, up, u"NOTE") == i + 1) {
+            // The header takes one NOTE: this one, unless another comes after it.
+            std::size_t notes = 0;
+            for (std::size_t c = up + 1, end = SubtreeEnd(rows, up); c < end; ++c)
+                if (const Parsed r = Parse(rows[c]); r.level == date.level && r.tag == u"NOTE"sv) ++notes;
+            if (notes == 1) continue;
+        }
+        const std::u16string before = rows[i + 1], text(note.value);
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        std::u16string where;
+        if (k == Kind::CitData) {
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(date.level, u"TEXT", text));
+            where = LevelText(date.level) + u" TEXT";
+        } else if (!KeepWhole(rows, i, text, where)) {
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, before);  // no place takes it: it stays
+            continue;
+        }
+        Change(u" \""sv, LevelText(date.level) + u" NOTE", u"\" bredvid DATE -> "sv, where + u", ");
+    }
+}
+
+// A value longer than the standard allows its tag where it stands keeps what
+// fits, and its whole text goes to a NOTE (KeepWhole).
+void StrictFile::FitLongValues(Rows& rows) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const Parsed p = Parse(rows[i]);
+        View value = p.value;
+        while (!value.empty() && value.back() == u' ') value.remove_suffix(1);
+        const std::size_t smallest = SmallestLimit(p.tag);
+        if (p.level <= 0 || smallest == 0 || value.size() <= smallest) continue;
+        const Tree tree(rows, Is551());
+        const std::size_t limit = LimitAt(rows, tree, i);
+        if (limit == 0 || value.size() <= limit) continue;
+        const std::u16string before = rows[i], whole(value);
+        rows[i] = MakeRow(p.level, p.tag, Fitted(whole, limit));
+        std::u16string where;
+        if (!KeepWhole(rows, i, whole, where)) {
+            rows[i] = before;  // no place takes the whole text: the row stays as it is
+            continue;
+        }
+        Change(u" "sv, before, u" -> "sv, rows[i] + u" + " + where + u", ");
     }
 }
 

@@ -41,11 +41,15 @@ public:
 
 private:
     using Rows = std::vector<std::u16string>;
+    using View = std::u16string_view;
 
     void EndRecord(std::u16string_view next);
     void Header(Rows& rows);
     void Record(Rows& rows, std::u16string_view recordTag);
     void SplitLongRows(Rows& rows);
+    void PlaceDateNotes(Rows& rows);
+    void FitLongValues(Rows& rows);
+    bool KeepWhole(Rows& rows, std::size_t row, View text, std::u16string& where);
     void Change(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
                 std::u16string_view d = {});
     bool Is551() const;
@@ -56,6 +60,7 @@ private:
     Rows rows_;            // the current record: its first count_ strings
     std::size_t count_ = 0;
     bool needs_ = false;   // a row of the record may need a strict rule
+    int dateLevel_ = -1;   // the level of the record's row before, when it was a DATE row
     bool headerDone_ = false;
     bool trailer_ = false;  // a "0 TRLR" record waits for the end of the file
     std::u16string link_;   // the header's submitter link ("@S0@")

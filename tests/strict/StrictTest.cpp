@@ -174,11 +174,19 @@ Rows Body(const Rows& corrected) {
     return body;
 }
 
+// Texts longer than PLAC (120), NAME (120) and TYPE (90) take.
+const std::u16string kLongPlace =
+    u"Stora Kopparbergs län, Falu Kristine församling, gården vid ån nedanför kyrkan där familjen bodde i många år tills de flyttade";
+const std::u16string kLongName =
+    u"Karl Johan Gustaf Adolf Fredrik Wilhelm Oscar Carl Ludvig Erik Magnus Sven Olof Nils Per Anders Lars Mikael Sigvard Bertil /Berg/";
+const std::u16string kLongType =
+    u"Flyttning från gården till staden efter branden som förstörde huset och ladan, med hela familjen";
+
 struct RowCase {
     const char* name;
     std::u16string_view version;
     Rows body, expected;
-    std::u16string_view error;  // a piece of the error list
+    std::u16string error;  // a piece of the error list
 };
 
 class StrictRows : public ::testing::TestWithParam<RowCase> {};
@@ -253,8 +261,92 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"LongContSplitBetweenLetters", u"5.5",
                 {u"0 @I1@ INDI", u"1 NOTE a", u"2 CONT " + std::u16string(247, u'c') + u" dd"},
                 {u"0 @I1@ INDI", u"1 NOTE a", u"2 CONT " + std::u16string(246, u'c'), u"2 CONC c dd"},
-                u" \"CONT\" på 2 rader med CONC, "}),
+                u" \"CONT\" på 2 rader med CONC, "},
+        // Values longer than their tag allows keep what fits; the whole text
+        // goes to a NOTE below the row, beside it, or higher up.
+        RowCase{"LongPlaceToNoteBelow551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC " + kLongPlace},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 PLAC " + kLongPlace.substr(0, 117), u"3 NOTE " + kLongPlace},
+                u" 2 PLAC " + kLongPlace + u" -> 2 PLAC " + kLongPlace.substr(0, 117) + u" + 3 NOTE, "},
+        RowCase{"LongPlaceToNoteBelow55", u"5.5", {u"0 @F1@ FAM", u"1 MARR", u"2 PLAC " + kLongPlace, u"2 DATE 1850"},
+                {u"0 @F1@ FAM", u"1 MARR Y", u"2 PLAC " + kLongPlace.substr(0, 117), u"3 NOTE " + kLongPlace,
+                 u"2 DATE 1850"},
+                u" -> 2 PLAC " + kLongPlace.substr(0, 117) + u" + 3 NOTE, "},
+        RowCase{"LongNameToNoteBelow55", u"5.5", {u"0 @I1@ INDI", u"1 NAME " + kLongName, u"2 SURN Berg"},
+                {u"0 @I1@ INDI", u"1 NAME " + kLongName.substr(0, 115), u"2 SURN Berg", u"2 NOTE " + kLongName},
+                u" -> 1 NAME " + kLongName.substr(0, 115) + u" + 2 NOTE, "},
+        RowCase{"LongTypeToNoteBeside551", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE " + kLongType, u"2 DATE 1880"},
+                {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE " + kLongType.substr(0, 87), u"2 NOTE " + kLongType,
+                 u"2 DATE 1880"},
+                u" -> 2 TYPE " + kLongType.substr(0, 87) + u" + 2 NOTE, "},
+        RowCase{"LongNickToNoteBeside55", u"5.5",
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle den store från Dalarna och Värmland"},
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle den store från Dalarna",
+                 u"2 NOTE Kalle den store från Dalarna och Värmland"},
+                u" 2 NICK Kalle den store från Dalarna och Värmland -> 2 NICK Kalle den store från Dalarna + 2 NOTE, "},
+        RowCase{"LongAgeToNoteBeside551", u"5.5.1", {u"0 @I1@ INDI", u"1 DEAT", u"2 AGE 72 år och 3 månader"},
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 AGE 72 år och 3", u"2 NOTE 72 år och 3 månader"},
+                u" 2 AGE 72 år och 3 månader -> 2 AGE 72 år och 3 + 2 NOTE, "},
+        RowCase{"LongPlaceOfASourceEventToItsData551", u"5.5.1",
+                {u"0 @S1@ SOUR", u"1 DATA", u"2 EVEN BIRT", u"3 PLAC " + kLongPlace},
+                {u"0 @S1@ SOUR", u"1 DATA", u"2 EVEN BIRT", u"3 PLAC " + kLongPlace.substr(0, 117),
+                 u"2 NOTE EVEN BIRT / PLAC: " + kLongPlace},
+                u" + 2 NOTE under DATA, "},
+        RowCase{"CutNeverSplitsASurrogatePair55", u"5.5",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC " + std::u16string(119, u'a') + u"\U0001D504bc"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 PLAC " + std::u16string(119, u'a'),
+                 u"3 NOTE " + std::u16string(119, u'a') + u"\U0001D504bc"},
+                u" + 3 NOTE, "},
+        // A long date's NOTE where the DATE's structure takes none.
+        RowCase{"LongDateOfACitationToText551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 SOUR @S1@", u"2 DATA", u"3 DATE troligen född 1711 men osäker uppgift",
+                 u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
+                {u"0 @I1@ INDI", u"1 SOUR @S1@", u"2 DATA", u"3 DATE INT 1711 (se notering)",
+                 u"3 TEXT troligen född 1711 men osäker uppgift", u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
+                u" \"3 NOTE\" bredvid DATE -> 3 TEXT, "},
+        RowCase{"LongDateOfACitationToText55", u"5.5",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 SOUR @S1@", u"3 DATA", u"4 DATE uppgiften saknas i kyrkboken för socknen",
+                 u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 SOUR @S1@", u"3 DATA", u"4 DATE (se notering)",
+                 u"4 TEXT uppgiften saknas i kyrkboken för socknen", u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
+                u" \"4 NOTE\" bredvid DATE -> 4 TEXT, "},
+        RowCase{"LongDateOfASourceEventToItsData55", u"5.5",
+                {u"0 @S1@ SOUR", u"1 DATA", u"2 EVEN BIRT", u"3 DATE troligen född 1711 men osäker uppgift",
+                 u"3 PLAC Tuna", u"2 AGNC Tuna församling"},
+                {u"0 @S1@ SOUR", u"1 DATA", u"2 EVEN BIRT", u"3 DATE INT 1711 (se notering)", u"3 PLAC Tuna",
+                 u"2 NOTE EVEN BIRT / DATE: troligen född 1711 men osäker uppgift", u"2 AGNC Tuna församling"},
+                u" \"3 NOTE\" bredvid DATE -> 2 NOTE under DATA, "},
+        RowCase{"LongDateOfAnOrdinanceStatusToTheOrdinance551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 BAPL", u"2 STAT COMPLETED", u"3 DATE troligen född 1711 men osäker uppgift"},
+                {u"0 @I1@ INDI", u"1 BAPL", u"2 STAT COMPLETED", u"3 DATE INT 1711 (se notering)",
+                 u"2 NOTE STAT COMPLETED / DATE: troligen född 1711 men osäker uppgift"},
+                u" \"3 NOTE\" bredvid DATE -> 2 NOTE under BAPL, "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The header's source DATA takes no NOTE: a long date's text goes to the
+// header's NOTE, as a CONT row when the header has one.
+TEST(StrictFile, LongDateOfTheHeadersSourceGoesToTheHeadersNote) {
+    for (const bool noted : {false, true}) {
+        for (const std::u16string_view version : {u"5.5", u"5.5.1"}) {
+            Rows source = {u"0 HEAD", u"1 SOUR KVISTRA", u"2 DATA Kyrkbok", u"3 DATE troligen 1711 men osäker uppgift",
+                           u"1 SUBM @U1@", u"1 GEDC", u"2 VERS " + std::u16string(version), u"2 FORM LINEAGE-LINKED",
+                           u"1 CHAR UTF-8", u"0 @U1@ SUBM", u"1 NAME Anna", u"0 TRLR"};
+            if (noted) source.insert(source.begin() + 9, {u"1 NOTE Kort", u"2 CONT om filen"});
+            const Pass p = RunPass(source, true);
+            const std::u16string kept = u"SOUR KVISTRA / DATA Kyrkbok / DATE: troligen 1711 men osäker uppgift";
+            const auto at = std::find(p.corrected.begin(), p.corrected.end(), (noted ? u"2 CONT " : u"1 NOTE ") + kept);
+            ASSERT_NE(at, p.corrected.end()) << Show(p.corrected);
+            if (noted) EXPECT_EQ(*(at - 1), u"2 CONT om filen");
+            EXPECT_NE(std::find(p.corrected.begin(), p.corrected.end(), u"3 DATE INT 1711 (se notering)"), p.corrected.end());
+            EXPECT_NE(p.errors.find(noted ? u" \"3 NOTE\" bredvid DATE -> 2 CONT under NOTE, "
+                                          : u" \"3 NOTE\" bredvid DATE -> 1 NOTE under HEAD, "),
+                      std::u16string::npos)
+                << Utf8(p.errors);
+            std::vector<Problem> problems;
+            EXPECT_EQ(Errors(p.corrected, &problems), 0) << Describe(problems) << Show(p.corrected);
+            EXPECT_EQ(Show(RunPass(p.corrected, true).corrected), Show(p.corrected));
+        }
+    }
+}
 
 // --- The header and the file's required rows ---------------------------------
 
