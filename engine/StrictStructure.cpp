@@ -168,40 +168,70 @@ View CharName(View saveType) {
 // --- Value lengths ----------------------------------------------------------------
 
 // The longest value the standard allows a tag whose text cannot go on in
-// CONC rows (DATE has its own rule, a FILE path stays as it is), and the
-// structures where a tag has a bound of its own.
+// CONC rows (DATE has its own rule, a FILE path stays as it is). EVEN, NAME
+// and TYPE have the smallest bound of their structures here; LimitAt gives
+// each structure its own.
 struct Limit {
     View tag;
     std::uint8_t max;
 };
-constexpr Limit kLimits[] = {  // sorted by tag
+constexpr Limit kLimits[] = {
     {u"ABBR", 60},  {u"ADDR", 60},  {u"ADR1", 60},  {u"ADR2", 60}, {u"ADR3", 60}, {u"AFN", 12},
     {u"AGE", 12},   {u"AGNC", 120}, {u"ANCE", 4},   {u"CALN", 120}, {u"CAST", 90}, {u"CAUS", 90},
     {u"CITY", 60},  {u"COPR", 90},  {u"CTRY", 60},  {u"DESC", 4},  {u"DEST", 20}, {u"DSCR", 248},
-    {u"EDUC", 248}, {u"EMAIL", 120}, {u"EVEN", 90}, {u"FACT", 90}, {u"FAMF", 120}, {u"FAX", 60},
+    {u"EDUC", 248}, {u"EMAIL", 120}, {u"EVEN", 15}, {u"FACT", 90}, {u"FAMF", 120}, {u"FAX", 60},
     {u"FONE", 120}, {u"FORM", 120}, {u"IDNO", 30},  {u"LANG", 15}, {u"LATI", 8},  {u"LONG", 8},
-    {u"MEDI", 15},  {u"NAME", 120}, {u"NATI", 120}, {u"NCHI", 3},  {u"NICK", 30}, {u"NMR", 3},
+    {u"MEDI", 15},  {u"NAME", 60}, {u"NATI", 120}, {u"NCHI", 3},  {u"NICK", 30}, {u"NMR", 3},
     {u"NPFX", 30},  {u"NSFX", 30},  {u"OCCU", 90},  {u"ORDI", 3},  {u"PAGE", 248}, {u"PEDI", 7},
     {u"PHON", 25},  {u"PLAC", 120}, {u"POST", 10},  {u"PROP", 248}, {u"QUAY", 1}, {u"REFN", 20},
     {u"RELA", 25},  {u"RELI", 90},  {u"RESN", 7},   {u"RFN", 90},  {u"RIN", 12},  {u"ROLE", 15},
     {u"ROMN", 120}, {u"SEX", 7},    {u"SPFX", 30},  {u"SSN", 11},  {u"STAE", 60}, {u"STAT", 10},
-    {u"SURN", 120}, {u"TEMP", 5},   {u"TIME", 12},  {u"TITL", 120}, {u"TYPE", 90}, {u"VERS", 15},
+    {u"SURN", 120}, {u"TEMP", 5},   {u"TIME", 12},  {u"TITL", 120}, {u"TYPE", 15}, {u"VERS", 15},
     {u"WWW", 120},
 };
 
-// The tag's bound where no structure gives it one of its own; 0: none.
+// A tag of three to five ASCII characters as one number (0 for any other):
+// seven bits a character, the length on top.
+constexpr std::uint64_t LimitKey(View tag) {
+    if (tag.size() < 3 || tag.size() > 5) return 0;
+    std::uint64_t key = tag.size();
+    for (const char16_t c : tag) {
+        if (c >= 0x80) return 0;
+        key = key << 7 | c;
+    }
+    return key;
+}
+
+// The tag's bound in the table (for EVEN, NAME and TYPE the smallest of
+// their structures); 0: none. An open-addressed table of the packed tags:
+// nearly every row asks.
 std::size_t TagLimit(View tag) {
-    const auto at = std::lower_bound(std::begin(kLimits), std::end(kLimits), tag,
-                                     [](const Limit& l, View t) { return l.tag < t; });
-    return at != std::end(kLimits) && at->tag == tag ? at->max : 0;
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint8_t max = 0;
+    };
+    constexpr std::size_t kSlots = 256;
+    constexpr auto slotOf = [](std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56); };
+    static constexpr auto kTable = [&] {
+        std::array<Slot, kSlots> table{};
+        for (const Limit& l : kLimits) {
+            const std::uint64_t key = LimitKey(l.tag);
+            std::size_t at = slotOf(key);
+            while (table[at].key != 0) at = (at + 1) % kSlots;
+            table[at] = {key, l.max};
+        }
+        return table;
+    }();
+    const std::uint64_t key = LimitKey(tag);
+    if (key == 0) return 0;
+    for (std::size_t at = slotOf(key);; at = (at + 1) % kSlots) {
+        if (kTable[at].key == key) return kTable[at].max;
+        if (kTable[at].key == 0) return 0;
+    }
 }
 
 // The smallest bound of the tag in any structure; 0: none.
-std::size_t SmallestLimit(View tag) {
-    if (tag == u"NAME"sv) return 60;
-    if (tag == u"TYPE"sv || tag == u"EVEN"sv) return 15;
-    return TagLimit(tag);
-}
+std::size_t SmallestLimit(View tag) { return TagLimit(tag); }
 
 // What a structure takes below it, as far as a kept text's NOTE goes.
 enum class Kind : std::uint8_t {
@@ -278,27 +308,32 @@ struct Tree {
     }
 };
 
-// The bound of rows[i]'s value where it stands; 0: none to keep.
-std::size_t LimitAt(const std::vector<std::u16string>& rows, const Tree& tree, std::size_t i) {
+// The bound of rows[i]'s value where it stands (by the row above it and the
+// record); 0: none to keep.
+std::size_t LimitAt(const std::vector<std::u16string>& rows, std::size_t i) {
     const Parsed p = Parse(rows[i]);
-    const std::size_t up = tree.parent[i];
-    if (p.level <= 0 || up == std::u16string::npos) return 0;
-    const Parsed parent = Parse(rows[up]);
-    const Kind pk = tree.kind[up];
-    if (p.tag == u"TITL"sv) return pk == Kind::Indi ? 120 : 0;  // elsewhere it goes on in CONC rows
-    if (p.tag == u"EVEN"sv && pk == Kind::Cit) return 15;
+    if (p.level <= 0) return 0;
+    std::size_t up = i;
+    Parsed parent;
+    do parent = Parse(rows[--up]);
+    while (up > 0 && (parent.level < 0 || parent.level >= p.level));
+    const bool headSource = parent.level == 1 && parent.tag == u"SOUR"sv && Parse(rows[0]).tag == u"HEAD"sv;
+    if (p.tag == u"TITL"sv) return parent.level == 0 && parent.tag == u"INDI"sv ? 120 : 0;  // elsewhere CONC goes on
+    if (p.tag == u"EVEN"sv && parent.tag == u"SOUR"sv && parent.level > 0 && !headSource) return 15;
     if (p.tag == u"LANG"sv) return parent.level == 0 && parent.tag == u"SUBM"sv ? 90 : 15;
     if (p.tag == u"STAT"sv) return parent.tag == u"FAMC"sv ? 15 : 10;
     if (p.tag == u"NAME"sv) {
         if (parent.level == 0 && parent.tag == u"SUBM"sv) return 60;
-        if ((parent.level == 0 && parent.tag == u"REPO"sv) || (parent.level == 1 && parent.tag == u"SOUR"sv && pk == Kind::Other))
-            return 90;
+        if ((parent.level == 0 && parent.tag == u"REPO"sv) || headSource) return 90;
     }
     if (p.tag == u"TYPE"sv) {
         if (parent.tag == u"NAME"sv || parent.tag == u"FONE"sv || parent.tag == u"ROMN"sv) return 30;
         if (parent.tag == u"REFN"sv) return 40;
         if (parent.tag == u"FORM"sv) return 15;
+        return 90;
     }
+    if (p.tag == u"EVEN"sv) return 90;
+    if (p.tag == u"NAME"sv) return 120;
     return TagLimit(p.tag);
 }
 
@@ -353,9 +388,9 @@ void StrictFile::AppendLine(View line) {
     // date's text, which not every structure takes there).
     if (p.level > 0 && p.value.size() > 1) {
         const std::size_t limit = SmallestLimit(p.tag);
-        needs_ = needs_ || (limit != 0 && p.value.size() > limit);
+        longValue_ = longValue_ || (limit != 0 && p.value.size() > limit);
     }
-    if (p.tag == u"NOTE"sv && p.level == dateLevel_) needs_ = true;
+    if (p.level == dateLevel_ && p.tag == u"NOTE"sv) dateNote_ = true;
     dateLevel_ = p.tag == u"DATE"sv ? p.level : -1;
     // The record's rows reuse the strings of the records before.
     if (count_ < rows_.size()) rows_[count_].assign(line);
@@ -366,7 +401,9 @@ void StrictFile::AppendLine(View line) {
 void StrictFile::EndRecord(View next) {
     const std::size_t count = count_;
     count_ = 0;
-    needs_ = needs_ || Parse(rows_[0]).level != 0;
+    needs_ = needs_ || dateNote_ || longValue_ || Parse(rows_[0]).level != 0;
+    const bool dateNote = dateNote_, longValue = longValue_;
+    dateNote_ = longValue_ = false;
     if (!needs_) {
         // Nearly every record: no strict rule has anything to do.
         for (std::size_t i = 0; i < count; ++i) out_.AppendLine(rows_[i]);
@@ -395,8 +432,8 @@ void StrictFile::EndRecord(View next) {
                 rows.pop_back();
             }
             Record(rows, head.tag);
-            PlaceDateNotes(rows);
-            FitLongValues(rows);
+            if (dateNote) PlaceDateNotes(rows);
+            if (longValue) FitLongValues(rows);
             SplitLongRows(rows);
         }
     }
@@ -766,9 +803,15 @@ bool StrictFile::KeepWhole(Rows& rows, std::size_t i, View text, std::u16string&
 // no NOTE: under a citation's DATA it becomes a TEXT row, elsewhere it goes
 // to the nearest structure above that takes one.
 void StrictFile::PlaceDateNotes(Rows& rows) {
+    const View record = Parse(rows[0]).tag;
+    // Below a person's or a family's level-1 row (an event, an attribute, an
+    // ordinance, CHAN) a DATE may have its NOTE beside it.
+    const bool eventsTakeNotes = record == u"INDI"sv || record == u"FAM"sv;
     for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
-        const Parsed date = Parse(rows[i]), note = Parse(rows[i + 1]);
-        if (date.tag != u"DATE"sv || note.tag != u"NOTE"sv || note.level != date.level) continue;
+        const Parsed date = Parse(rows[i]);
+        if (date.tag != u"DATE"sv || (date.level == 2 && eventsTakeNotes)) continue;
+        const Parsed note = Parse(rows[i + 1]);
+        if (note.level != date.level || note.tag != u"NOTE"sv) continue;
         if (SubtreeEnd(rows, i + 1) != i + 2) continue;  // a note with rows of its own
         const Tree tree(rows, Is551());
         const std::size_t up = tree.parent[i];
@@ -801,12 +844,12 @@ void StrictFile::PlaceDateNotes(Rows& rows) {
 void StrictFile::FitLongValues(Rows& rows) {
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const Parsed p = Parse(rows[i]);
+        if (p.level <= 0 || p.value.size() <= 1) continue;
         View value = p.value;
         while (!value.empty() && value.back() == u' ') value.remove_suffix(1);
         const std::size_t smallest = SmallestLimit(p.tag);
-        if (p.level <= 0 || smallest == 0 || value.size() <= smallest) continue;
-        const Tree tree(rows, Is551());
-        const std::size_t limit = LimitAt(rows, tree, i);
+        if (smallest == 0 || value.size() <= smallest) continue;
+        const std::size_t limit = LimitAt(rows, i);
         if (limit == 0 || value.size() <= limit) continue;
         const std::u16string before = rows[i], whole(value);
         rows[i] = MakeRow(p.level, p.tag, Fitted(whole, limit));

@@ -61,6 +61,8 @@ private:
     std::size_t count_ = 0;
     bool needs_ = false;   // a row of the record may need a strict rule
     int dateLevel_ = -1;   // the level of the record's row before, when it was a DATE row
+    bool dateNote_ = false;  // the record has a NOTE beside a DATE row
+    bool longValue_ = false; // the record has a value that may be longer than its tag allows
     bool headerDone_ = false;
     bool trailer_ = false;  // a "0 TRLR" record waits for the end of the file
     std::u16string link_;   // the header's submitter link ("@S0@")
