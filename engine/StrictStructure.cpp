@@ -352,6 +352,18 @@ View Fitted(View value, std::size_t max) {
     return kept.empty() ? value.substr(0, cut) : kept;
 }
 
+// What of a name fits: its /surname/ and what follows it stay whole when
+// they fit, and the given names before them are cut.
+std::u16string FittedName(View value, std::size_t max) {
+    const std::size_t first = value.find(u'/'), last = value.rfind(u'/');
+    View given = value.substr(0, first == View::npos ? 0 : first);
+    while (!given.empty() && given.back() == u' ') given.remove_suffix(1);
+    if (first == View::npos || last == first || given.empty() || value.size() - first + 2 > max)
+        return std::u16string(Fitted(value, max));
+    const View surname = value.substr(first);
+    return std::u16string(Fitted(given, max - surname.size() - 1)) + u" " + std::u16string(surname);
+}
+
 std::u16string LevelText(int level) {
     const std::string l = std::to_string(level);
     return std::u16string(l.begin(), l.end());
@@ -852,7 +864,7 @@ void StrictFile::FitLongValues(Rows& rows) {
         const std::size_t limit = LimitAt(rows, i);
         if (limit == 0 || value.size() <= limit) continue;
         const std::u16string before = rows[i], whole(value);
-        rows[i] = MakeRow(p.level, p.tag, Fitted(whole, limit));
+        rows[i] = MakeRow(p.level, p.tag, p.tag == u"NAME"sv ? FittedName(whole, limit) : std::u16string(Fitted(whole, limit)));
         std::u16string where;
         if (!KeepWhole(rows, i, whole, where)) {
             rows[i] = before;  // no place takes the whole text: the row stays as it is
