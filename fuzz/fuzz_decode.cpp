@@ -7,8 +7,9 @@
 //   no break themselves; a moved DecodedText keeps them pointing into its text;
 // - rows that the encoding can hold (CheckEncodable finds nothing) round-trip:
 //   encoding them and decoding the bytes gives the same rows;
-// - LineEncoder taken in pieces (TakeBytes / ClearBytes between rows) writes
-//   the same bytes as EncodeLines in one piece, with the same report;
+// - LineEncoder taken in pieces (Bytes / ClearBytes between rows, TakeBytes
+//   at the end) writes the same bytes as EncodeLines in one piece, with the
+//   same report;
 // - valid UTF-8 decoded as "UTF-8" and even-length, well-paired UTF-16 decoded
 //   as "UNICODE" / "Big-endian" give back exactly their bytes (less the mark);
 // - ANSEL text is composed (NFC), and decoding it in two pieces, cut anywhere
@@ -60,12 +61,17 @@ void CheckRoundTrip(const std::vector<std::u16string_view>& rows, int encoding, 
     const EncodeReport checked = CheckEncodable(rows, encoding);
     FUZZ_CHECK(report.unmappable == checked.unmappable && report.firstRow == checked.firstRow, where);
 
-    // In pieces, as the batch program writes a large file.
+    // In pieces, as the batch program writes a large file: the bytes so far
+    // are written out and cleared, and the encoder keeps its buffer.
     LineEncoder pieces(encoding);
     std::string joined;
+    joined.reserve(encoded.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         pieces.AddLine(rows[i]);
-        if ((cuts >> (i % 32)) & 1) joined += pieces.TakeBytes();
+        if ((cuts >> (i % 32)) & 1) {
+            joined += pieces.Bytes();
+            pieces.ClearBytes();
+        }
     }
     pieces.Finish();
     joined += pieces.TakeBytes();
