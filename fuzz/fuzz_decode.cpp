@@ -28,7 +28,17 @@ namespace {
 
 bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
-void CheckRows(const DecodedText& d, const std::string& where) {
+// The encoding a finding names; its text is made only when a check fails.
+struct Where {
+    int encoding;
+    bool moved = false;
+    operator std::string() const {
+        return "encoding " + ToUtf8(Encoding(encoding).text) + (moved ? " (moved)" : "");
+    }
+};
+std::string operator+(const Where& where, const char* text) { return std::string(where) + text; }
+
+void CheckRows(const DecodedText& d, const Where& where) {
     const char16_t* const begin = d.text.data();
     const char16_t* const end = begin + d.text.size();
     const char16_t* at = begin;
@@ -55,7 +65,7 @@ void CheckRows(const DecodedText& d, const std::string& where) {
 }
 
 void CheckRoundTrip(const std::vector<std::u16string_view>& rows, int encoding, std::uint32_t cuts,
-                    const std::string& where) {
+                    const Where& where) {
     EncodeReport report;
     const std::string encoded = EncodeLines(rows, encoding, &report);
     const EncodeReport checked = CheckEncodable(rows, encoding);
@@ -113,11 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = Bytes(data, size);
     const std::uint32_t cuts = Hash(bytes);
     for (int e = 0; e < kEncodingCount; ++e) {
-        const std::string where = "encoding " + ToUtf8(Encoding(e).text);
+        const Where where{e};
         DecodedText decoded = DecodeBytes(bytes, e);
         CheckRows(decoded, where);
         const DecodedText moved = std::move(decoded);
-        CheckRows(moved, where + " (moved)");
+        CheckRows(moved, Where{e, true});
         CheckRoundTrip(moved.lines, e, cuts, where);
 
         const std::string_view bom = Encoding(e).bom;
