@@ -51,12 +51,22 @@ char16_t Lower(char16_t c) {
     return c;
 }
 
-std::u16string LowerWord(View w) {
-    std::u16string out(w);
-    for (char16_t& c : out) c = Lower(c);
-    while (!out.empty() && out.back() == u'.') out.pop_back();
-    return out;
+// The word, in any letter case, is the beginning of a name in small letters.
+bool BeginsInAnyCase(View name, View word) {
+    if (word.size() > name.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (Lower(word[i]) != name[i]) return false;
+    return true;
 }
+
+// A word without the dots at its end.
+View WithoutDots(View word) {
+    while (!word.empty() && word.back() == u'.') word.remove_suffix(1);
+    return word;
+}
+
+// The word (without its dots) in any letter case is the word in small letters.
+bool IsWord(View word, View lower) { return word.size() == lower.size() && BeginsInAnyCase(lower, word); }
 
 std::vector<View> Words(View s) {
     std::vector<View> words;
@@ -117,10 +127,12 @@ public:
     int Month(View word) const {
         while (!word.empty() && word.back() == u'.') word.remove_suffix(1);
         if (word.size() < 3) return 0;
-        const std::u16string w = LowerWord(word);
-        for (std::size_t m = 0; m < kEnglishMonths.size(); ++m)
-            if (kEnglishMonths[m].substr(0, w.size()) == w) return static_cast<int>(m) + 1;
-        if (w == u"sept"sv) return 9;
+        // The English names begin with a letter of a to z (a year does not).
+        if (const char16_t first = Lower(word[0]); first >= u'a' && first <= u'z') {
+            for (std::size_t m = 0; m < kEnglishMonths.size(); ++m)
+                if (BeginsInAnyCase(kEnglishMonths[m], word)) return static_cast<int>(m) + 1;
+            if (word.size() == 4 && BeginsInAnyCase(u"sept"sv, word)) return 9;
+        }
         return dates_.MonthOf(word);
     }
 
@@ -227,9 +239,9 @@ public:
         if (words.empty()) return {};
         std::u16string date;
         Qualifier q = Qualifier::None;
-        const std::u16string first = LowerWord(words[0]);
+        const View first = WithoutDots(words[0]);
         for (const QualifierWord& w : kQualifiers)
-            if (w.word == first) q = w.q;
+            if (IsWord(first, w.word)) q = w.q;
         if (q == Qualifier::None) return WholeDate(words, 0, words.size(), date) ? date : std::u16string();
 
         static constexpr View kKeyword[] = {u"", u"ABT ", u"BEF ", u"AFT ", u"BET ", u"FROM ", u"TO "};
@@ -238,9 +250,8 @@ public:
             // "mellan X och Y", "från X till Y" (or "från X" alone)
             const auto& joins = q == Qualifier::Between ? kAnd : kTo;
             for (std::size_t k = 2; k + 1 < words.size(); ++k) {
-                const std::u16string join = LowerWord(words[k]);
                 bool isJoin = false;
-                for (View j : joins) isJoin = isJoin || join == j;
+                for (View j : joins) isJoin = isJoin || IsWord(WithoutDots(words[k]), j);
                 std::u16string a, b;
                 if (isJoin && WholeDate(words, 1, k, a) && WholeDate(words, k + 1, words.size(), b))
                     return std::u16string(keyword) + a + (q == Qualifier::Between ? u" AND " : u" TO ") + b;
@@ -339,6 +350,7 @@ StrictDate StrictDateValue(View raw, const DateTest& dates) {
         // A question mark is a doubt that no reading may take away: the text
         // stays a phrase of its own.
         if (value.find(u'?') == View::npos) readOut = Reader(dates).ReadOut(value);
+        r.value.reserve(readOut.size() + value.size() + 7);
         if (!readOut.empty()) r.value.assign(u"INT ").append(readOut).append(u" (");
         else r.value.assign(u"(");
         r.value.append(value).push_back(u')');
@@ -350,7 +362,8 @@ StrictDate StrictDateValue(View raw, const DateTest& dates) {
             const std::size_t open = r.value.find(u" (");
             if (open != std::u16string::npos) readOut = r.value.substr(4, open - 4);
         }
-        r.value = readOut.empty() ? std::u16string(u"(se notering)") : u"INT " + readOut + u" (se notering)";
+        if (readOut.empty()) r.value.assign(u"(se notering)");
+        else r.value.assign(u"INT ").append(readOut).append(u" (se notering)");
         r.note = true;
     }
     return r;

@@ -25,22 +25,32 @@ struct Parsed {
 
 Parsed Parse(View row) {
     Parsed p;
-    std::size_t i = 0;
-    int level = 0;
-    while (i < row.size() && row[i] >= u'0' && row[i] <= u'9' && i < 2) level = level * 10 + (row[i++] - u'0');
-    if (i == 0 || i >= row.size() || row[i] != u' ') return p;
+    const char16_t* const s = row.data();
+    const std::size_t n = row.size();
+    // One or two digits, then a blank.
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    if (n < 2 || !digit(s[0])) return p;
+    int level = s[0] - u'0';
+    std::size_t i = 1;
+    if (digit(s[1])) level = level * 10 + (s[i++] - u'0');
+    if (i >= n || s[i] != u' ') return p;
     ++i;
-    if (i < row.size() && row[i] == u'@') {
-        const std::size_t e = row.find(u' ', i);
-        if (e == View::npos) return p;
-        p.xref = row.substr(i, e - i);
+    // The next blank from i, or the end.
+    const auto blank = [s, n](std::size_t from) {
+        while (from < n && s[from] != u' ') ++from;
+        return from;
+    };
+    if (i < n && s[i] == u'@') {
+        const std::size_t e = blank(i);
+        if (e == n) return p;
+        p.xref = View(s + i, e - i);
         i = e + 1;
     }
-    const std::size_t e = std::min(row.find(u' ', i), row.size());
-    p.tag = row.substr(i, e - i);
-    if (p.tag.empty()) return p;
+    const std::size_t e = blank(i);
+    if (e == i) return p;
+    p.tag = View(s + i, e - i);
     p.level = level;
-    if (e < row.size()) p.value = row.substr(e + 1);
+    if (e < n) p.value = View(s + e + 1, n - e - 1);
     return p;
 }
 
@@ -63,6 +73,13 @@ std::u16string Relevel(View row, int by) {
     std::u16string r(l.begin(), l.end());
     r.append(row.substr(digits));
     return r;
+}
+
+// Copies a text into a string whose room is used again (plainer than assign,
+// which allows for a text inside the string itself).
+void CopyInto(std::u16string& to, View from) {
+    to.clear();
+    to.append(from);
 }
 
 // The end of the subtree of rows[i]: the next row of its level or higher.
@@ -382,7 +399,9 @@ void StrictFile::Change(View a, View b, View c, View d) {
 }
 
 void StrictFile::AppendLine(View line) {
-    const Parsed p = Parse(line);
+    // Once a rule has work in the record, only a row that may begin the next
+    // record (level 0) needs reading.
+    const Parsed p = !needs_ || (!line.empty() && line[0] == u'0') ? Parse(line) : Parsed{};
     if (p.level == 0) {
         if (count_ != 0) EndRecord(line);
         needs_ = p.tag == u"HEAD"sv || p.tag == u"TRLR"sv;
@@ -405,7 +424,7 @@ void StrictFile::AppendLine(View line) {
     if (p.level == dateLevel_ && p.tag == u"NOTE"sv) dateNote_ = true;
     dateLevel_ = p.tag == u"DATE"sv ? p.level : -1;
     // The record's rows reuse the strings of the records before.
-    if (count_ < rows_.size()) rows_[count_].assign(line);
+    if (count_ < rows_.size()) CopyInto(rows_[count_], line);
     else rows_.emplace_back(line);
     ++count_;
 }
@@ -605,7 +624,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
     const bool v551 = Is551(), v55 = Is55();
     const bool individual = recordTag == u"INDI"sv, family = recordTag == u"FAM"sv;
     Rows nicks;
-    std::u16string value;  // a copy of the row's value (the row may change); its room serves every row
+    std::u16string value;  // a copy of the row's value for the rules that change the row; its room serves every row
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const Parsed p = Parse(rows[i]);
         if (p.tag == u"EMAIL"sv && p.level >= 2 && v55) {
@@ -634,13 +653,13 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             continue;
         }
         if (p.level != 1 || !(individual || family)) continue;
-        value.assign(p.value);
         if (p.tag == u"NICK"sv && individual) {
             const std::size_t end = SubtreeEnd(rows, i);
             for (std::size_t k = i; k < end; ++k) nicks.push_back(Relevel(rows[k], 1));
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(end));
             --i;
         } else if (p.tag == u"EMAIL"sv) {
+            CopyInto(value, p.value);
             if (v551) {
                 // An e-mail address belongs to a residence's address structure.
                 const std::size_t end = SubtreeEnd(rows, i);
@@ -655,6 +674,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             }
         } else if (p.tag == u"ADOP"sv && family) {
             // Families have no adoption event: an EVEN of the type Adoption.
+            CopyInto(value, p.value);
             rows[i] = u"1 EVEN";
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, u"2 TYPE Adoption");
             std::u16string text = u" 1 ADOP -> 1 EVEN + 2 TYPE Adoption";
@@ -663,16 +683,18 @@ void StrictFile::Record(Rows& rows, View recordTag) {
                 text += u" + 2 NOTE " + value;
             }
             Change(text, u", "sv);
-        } else if (p.tag == u"EVEN"sv && !value.empty() && (individual || v55)) {
+        } else if (p.tag == u"EVEN"sv && !p.value.empty() && (individual || v55)) {
+            CopyInto(value, p.value);
             // The event's description: its TYPE, or a note beside a TYPE it has.
             const bool typed = Child(rows, i, u"TYPE") != std::u16string::npos;
             const View tag = typed || value.size() > 90 ? u"NOTE"sv : u"TYPE"sv;
             rows[i] = u"1 EVEN";
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(2, tag, value));
             Change(u" 1 EVEN "sv, value, u" -> 1 EVEN + 2 "sv, std::u16string(tag) + u" " + value + u", ");
-        } else if (const Event* e = FindEvent(p.tag, family); e != nullptr && !value.empty()) {
+        } else if (const Event* e = FindEvent(p.tag, family); e != nullptr && !p.value.empty()) {
             const bool yAllowed = v551 ? e->y551 : e->y55;
-            if (yAllowed && value == u"Y"sv) continue;
+            if (yAllowed && p.value == u"Y"sv) continue;
+            CopyInto(value, p.value);
             // The value goes below the event: a date to DATE, a place to PLAC
             // (for the events whose value an exporter uses for the place),
             // anything else to NOTE.
