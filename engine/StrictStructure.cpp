@@ -399,9 +399,7 @@ void StrictFile::Change(View a, View b, View c, View d) {
 }
 
 void StrictFile::AppendLine(View line) {
-    // Once a rule has work in the record, only a row that may begin the next
-    // record (level 0) needs reading.
-    const Parsed p = !needs_ || (!line.empty() && line[0] == u'0') ? Parse(line) : Parsed{};
+    const Parsed p = Parse(line);
     if (p.level == 0) {
         if (count_ != 0) EndRecord(line);
         needs_ = p.tag == u"HEAD"sv || p.tag == u"TRLR"sv;

@@ -302,6 +302,20 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"0 @I1@ INDI", u"1 BIRT Y", u"2 PLAC " + std::u16string(119, u'a'),
                  u"3 NOTE " + std::u16string(119, u'a') + u"\U0001D504bc"},
                 u" + 3 NOTE, "},
+        // The same in a record that another rule has work in already (the
+        // nickname before them moves).
+        RowCase{"LongPlaceAfterANickname551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 NICK Kalle", u"1 BIRT", u"2 PLAC " + kLongPlace},
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle", u"1 BIRT Y",
+                 u"2 PLAC " + kLongPlace.substr(0, 117), u"3 NOTE " + kLongPlace},
+                u" 2 PLAC " + kLongPlace + u" -> 2 PLAC " + kLongPlace.substr(0, 117) + u" + 3 NOTE, "},
+        RowCase{"LongDateOfACitationAfterANickname551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 NICK Kalle", u"1 SOUR @S1@", u"2 DATA",
+                 u"3 DATE troligen född 1711 men osäker uppgift", u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle", u"1 SOUR @S1@", u"2 DATA",
+                 u"3 DATE INT 1711 (se notering)", u"3 TEXT troligen född 1711 men osäker uppgift", u"0 @S1@ SOUR",
+                 u"1 TITL Kyrkbok"},
+                u" \"3 NOTE\" bredvid DATE -> 3 TEXT, "},
         // A long date's NOTE where the DATE's structure takes none.
         RowCase{"LongDateOfACitationToText551", u"5.5.1",
                 {u"0 @I1@ INDI", u"1 SOUR @S1@", u"2 DATA", u"3 DATE troligen född 1711 men osäker uppgift",
