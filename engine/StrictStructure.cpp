@@ -441,15 +441,17 @@ void StrictFile::EndRecord(View next) {
     // The rules work on the record's strings where they are.
     rows_.resize(count);
     Rows& rows = rows_;
-    const Parsed head = Parse(rows[0]);
+    // The record's tag, kept apart: the rules insert rows, and a short row's
+    // text moves with its string.
+    const std::u16string headTag(Parse(rows[0]).tag);
     {
-        if (head.tag == u"TRLR"sv) {
+        if (headTag == u"TRLR"sv) {
             // The trailer is the file's last row: one in the middle moves there.
             trailer_ = true;
             if (next.empty()) return;
             Change(u" \"0 TRLR\" flyttad sist i filen, "sv);
             rows.erase(rows.begin());
-        } else if (head.tag == u"HEAD"sv) {
+        } else if (headTag == u"HEAD"sv) {
             Header(rows);
         } else {
             // The header's link that the submitter rule writes at the end of
@@ -460,13 +462,13 @@ void StrictFile::EndRecord(View next) {
                 Change(u" \"1 SUBM "sv, link_, u"\" borttagen: huvudet har länken, "sv);
                 rows.pop_back();
             }
-            Record(rows, head.tag);
+            Record(rows, headTag);
             if (dateNote) PlaceDateNotes(rows);
             if (longValue) FitLongValues(rows);
             SplitLongRows(rows);
         }
     }
-    if (!headerDone_ && head.tag != u"HEAD"sv) {
+    if (!headerDone_ && headTag != u"HEAD"sv) {
         // A file without a header of its own gets none here; the rows that
         // depend on it follow the version as it stands.
         headerDone_ = true;

@@ -17,7 +17,9 @@
 //   rounded half to even, one step per 100 rows; both panes were hidden;
 // - a second pass whose source hands it every row's parts worked out
 //   beforehand (PartsOfRow, as the batch program's reading thread does)
-//   gives the same rows, error list, media list and count.
+//   gives the same rows, error list, media list and count;
+// - strict mode on the same rows: every corrected row is non-empty and holds
+//   no line break, and the result is the engine's count.
 
 #include <cmath>
 
@@ -148,5 +150,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(SameLines(corrected2.rows, corrected.rows) && SameLines(errors2.rows, errors.rows) &&
                    SameLines(media2, media),
                "another pass with the parts given");
+
+    TGedCom_Converts strict(nullptr, u"kvistra-fuzz", "sv_SE");
+    strict.SetStrict(true);
+    RecordingSink corrected3(strict), errors3(strict);
+    MemoryLineList media3;
+    NullProgress progress3;
+    const int result3 =
+        strict.Convert_Gedcomfile(source, corrected3, errors3, media3, progress3, Encoding(saveEncoding).text);
+    FUZZ_CHECK(result3 == strict.FCorrectCount, std::to_string(result3));
+    for (int i = 0; i < corrected3.Count(); ++i) {
+        const std::u16string_view row = corrected3.Row(i);
+        FUZZ_CHECK(!row.empty(), "an empty row in strict mode");
+        FUZZ_CHECK(row.find_first_of(u"\r\n") == std::u16string_view::npos, Printable(row));
+    }
     return 0;
 }
