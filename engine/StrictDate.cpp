@@ -102,9 +102,15 @@ bool ValidDay(int year, int month, int day) {
     return day <= kDays[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
 }
 
+// A day or a year (1 to 9999, read from at most four digits).
 void AppendInt(std::u16string& out, int v) {
-    const std::string d = std::to_string(v);
-    out.append(d.begin(), d.end());
+    char16_t digits[12];
+    std::size_t n = 0;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do digits[n++] = static_cast<char16_t>(u'0' + u % 10);
+    while ((u /= 10) != 0);
+    if (v < 0) out.push_back(u'-');
+    while (n > 0) out.push_back(digits[--n]);
 }
 
 // "12 JUN 1850", "JUN 1850", "1850".
@@ -302,7 +308,10 @@ std::u16string InCapitals(View value) {
     for (const char16_t c : value) {
         if (c == u'(') ++depth;
         else if (c == u')' && depth > 0) --depth;
-        else if (depth == 0 && c >= u'a' && c <= u'z') small = true;
+        else if (depth == 0 && c >= u'a' && c <= u'z') {
+            small = true;
+            break;
+        }
     }
     if (!small) return {};
     std::u16string out(value);

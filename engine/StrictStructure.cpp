@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "GedcomDate.h"
 #include "Gedcom_Convert.h"
@@ -70,7 +71,9 @@ std::u16string Relevel(View row, int by) {
     if (p.level < 0) return std::u16string(row);
     const std::size_t digits = p.level >= 10 ? 2 : 1;
     const std::string l = std::to_string(p.level + by);
-    std::u16string r(l.begin(), l.end());
+    std::u16string r;
+    r.reserve(l.size() + row.size() - digits);
+    for (const char c : l) r.push_back(static_cast<char16_t>(c));
     r.append(row.substr(digits));
     return r;
 }
@@ -146,14 +149,26 @@ constexpr std::uint64_t TagKey(View tag) {
     return key;
 }
 
+// One of 256 bits for a packed tag (by a multiplier under which the usual
+// tags that are no event, NAME, NOTE, SOUR, FAMS and the rest, fall on no
+// event's bit).
+constexpr unsigned TagBit(std::uint64_t key) { return static_cast<unsigned>((key * 0xC4CEB9FE1A85EC53ULL) >> 56); }
+
 const Event* FindEvent(View tag, bool family) {
     static constexpr auto kKeys = [] {
         std::array<std::uint64_t, std::size(kEvents)> keys{};
         for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = TagKey(kEvents[i].tag);
         return keys;
     }();
+    // The bits of the events' tags: most tags are none of them.
+    static constexpr auto kBits = [] {
+        std::array<std::uint64_t, 4> bits{};
+        for (const std::uint64_t key : kKeys) bits[TagBit(key) / 64] |= std::uint64_t{1} << (TagBit(key) % 64);
+        return bits;
+    }();
     if (tag.size() > 4) return nullptr;
     const std::uint64_t key = TagKey(tag);
+    if ((kBits[TagBit(key) / 64] >> (TagBit(key) % 64) & 1) == 0) return nullptr;
     for (std::size_t i = 0; i < kKeys.size(); ++i)
         if (kKeys[i] == key && kEvents[i].tag.size() == tag.size() && kEvents[i].family == family) return &kEvents[i];
     return nullptr;
@@ -627,14 +642,14 @@ void StrictFile::Record(Rows& rows, View recordTag) {
     std::u16string value;  // a copy of the row's value for the rules that change the row; its room serves every row
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const Parsed p = Parse(rows[i]);
-        if (p.tag == u"EMAIL"sv && p.level >= 2 && v55) {
+        if (v55 && p.level >= 2 && p.tag == u"EMAIL"sv) {
             // GEDCOM 5.5 has no EMAIL: the address becomes a note.
             const std::u16string before = rows[i];
             rows[i] = MakeRow(p.level, u"NOTE", p.value);
             Change(u" "sv, before, u" -> "sv, rows[i] + u", ");
             continue;
         }
-        if (p.level == 1 && p.tag == u"EMAIL"sv && v55 && recordTag == u"SUBM"sv) {
+        if (v55 && p.level == 1 && p.tag == u"EMAIL"sv && recordTag == u"SUBM"sv) {
             // A 5.5 submitter has no EMAIL and no NOTE: the address joins its
             // postal address.
             const std::u16string value(p.value);
@@ -735,13 +750,14 @@ void StrictFile::Record(Rows& rows, View recordTag) {
                 n = Relevel(n, -1);
             }
         }
-        rows.insert(rows.end(), nicks.begin(), nicks.end());
+        rows.insert(rows.end(), std::make_move_iterator(nicks.begin()), std::make_move_iterator(nicks.end()));
         return;
     }
     const std::size_t at = SubtreeEnd(rows, name);
     for (const std::u16string& n : nicks)
         if (Parse(n).level == 2) Change(u" 1 NICK "sv, Parse(n).value, u" -> 2 NICK under NAME, "sv);
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), nicks.begin(), nicks.end());
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(nicks.begin()),
+                std::make_move_iterator(nicks.end()));
 }
 
 // Texts longer than the standard's 248 characters a row go on in CONC rows.
