@@ -133,6 +133,8 @@ std::shared_ptr<const DateTest> DateTest::Shared(const std::string& locale) {
 int DateTest::MonthOf(View word) const {
     char16_t buf[32];
     if (word.size() < 3 || word.size() > std::size(buf)) return 0;
+    // No month begins with the word's first letter: nothing to compare.
+    if (const char16_t c = word[0]; c < 0x80 && monthsByLetter_[c >= u'A' && c <= u'Z' ? c + 32 : c] == 0) return 0;
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char16_t c = word[i];
         buf[i] = c < 0x80 ? static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c + 32 : c)

@@ -1,6 +1,7 @@
 #include "StrictDate.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "DateTest.h"
@@ -133,8 +134,12 @@ public:
     int Month(View word) const {
         while (!word.empty() && word.back() == u'.') word.remove_suffix(1);
         if (word.size() < 3) return 0;
-        // The English names begin with a letter of a to z (a year does not).
-        if (const char16_t first = Lower(word[0]); first >= u'a' && first <= u'z') {
+        // The English names begin with one of the letters a, d, f, j, m, n, o
+        // and s (a year does not).
+        constexpr std::uint32_t kFirstLetters = 1u << ('a' - 'a') | 1u << ('d' - 'a') | 1u << ('f' - 'a') |
+                                                1u << ('j' - 'a') | 1u << ('m' - 'a') | 1u << ('n' - 'a') |
+                                                1u << ('o' - 'a') | 1u << ('s' - 'a');
+        if (const char16_t first = Lower(word[0]); first >= u'a' && first <= u'z' && (kFirstLetters >> (first - u'a') & 1)) {
             for (std::size_t m = 0; m < kEnglishMonths.size(); ++m)
                 if (BeginsInAnyCase(kEnglishMonths[m], word)) return static_cast<int>(m) + 1;
             if (word.size() == 4 && BeginsInAnyCase(u"sept"sv, word)) return 9;
