@@ -245,8 +245,8 @@ public:
     }
 
     // The whole value as a qualified date, a range or a period.
-    std::u16string Convert(View value) const {
-        const std::vector<View> words = Words(value);
+    std::u16string Convert(View value) const { return Convert(Words(value)); }
+    std::u16string Convert(const std::vector<View>& words) const {
         if (words.empty()) return {};
         std::u16string date;
         Qualifier q = Qualifier::None;
@@ -273,8 +273,7 @@ public:
     }
 
     // The first date that can be read out of a text: three, two or one words.
-    std::u16string ReadOut(View value) const {
-        std::vector<View> words = Words(value);
+    std::u16string ReadOut(std::vector<View> words) const {
         for (View& w : words) {
             while (!w.empty() && (w.front() == u'(' || w.front() == u'[')) w.remove_prefix(1);
             while (!w.empty() && (w.back() == u')' || w.back() == u']' || w.back() == u',' || w.back() == u';' ||
@@ -358,16 +357,21 @@ StrictDate StrictDateValue(View raw, const DateTest& dates) {
         r.value.assign(value);
     } else if (std::u16string capitals = InCapitals(value); !capitals.empty()) {
         r.value = std::move(capitals);
-    } else if (std::u16string converted = ConvertedDate(value, dates); !converted.empty()) {
-        r.value = std::move(converted);
     } else {
-        // A question mark is a doubt that no reading may take away: the text
-        // stays a phrase of its own.
-        if (value.find(u'?') == View::npos) readOut = Reader(dates).ReadOut(value);
-        r.value.reserve(readOut.size() + value.size() + 7);
-        if (!readOut.empty()) r.value.assign(u"INT ").append(readOut).append(u" (");
-        else r.value.assign(u"(");
-        r.value.append(value).push_back(u')');
+        // The value's words, read once for both readings.
+        const Reader reader(dates);
+        std::vector<View> words = Words(value);
+        if (std::u16string converted = reader.Convert(words); !converted.empty()) {
+            r.value = std::move(converted);
+        } else {
+            // A question mark is a doubt that no reading may take away: the
+            // text stays a phrase of its own.
+            if (value.find(u'?') == View::npos) readOut = reader.ReadOut(std::move(words));
+            r.value.reserve(readOut.size() + value.size() + 7);
+            if (!readOut.empty()) r.value.assign(u"INT ").append(readOut).append(u" (");
+            else r.value.assign(u"(");
+            r.value.append(value).push_back(u')');
+        }
     }
     r.action = StrictDate::Action::Rewrite;
     if (r.value.size() > kMaxDateValue) {

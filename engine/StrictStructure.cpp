@@ -641,6 +641,8 @@ void StrictFile::Record(Rows& rows, View recordTag) {
     Rows nicks;
     std::u16string value;  // a copy of the row's value for the rules that change the row; its room serves every row
     for (std::size_t i = 1; i < rows.size(); ++i) {
+        // Without 5.5's EMAIL rule only level-1 rows ("1 ", "01 ") have work here.
+        if (!v55 && (rows[i].empty() || (rows[i][0] != u'1' && rows[i][0] != u'0'))) continue;
         const Parsed p = Parse(rows[i]);
         if (v55 && p.level >= 2 && p.tag == u"EMAIL"sv) {
             // GEDCOM 5.5 has no EMAIL: the address becomes a note.
