@@ -1,6 +1,7 @@
-// CorrectaRow on arbitrary rows, under version 5.5.1 and one more version
-// text ("", 1.0, 5.0, 5.5, 7.0, 5.5.2), one fresh engine each, rows in the
-// order the input gives them (the engine carries state from row to row).
+// CorrectaRow on arbitrary rows, under one version text that the input picks
+// (5.5.1, with its media rules, for half of the inputs; "", 1.0, 5.0, 5.5,
+// 7.0 and 5.5.2 share the rest), on a fresh engine, rows in the order the
+// input gives them (the engine carries state from row to row).
 //
 // Properties, for every row:
 // - the result holds no empty row, no lone CR and no lone LF, and each of
@@ -23,7 +24,8 @@ using namespace kvistra::fuzz;
 
 namespace {
 
-constexpr std::array<std::u16string_view, 7> kVersions{u"", u"1.0", u"5.0", u"5.5", u"5.5.1", u"7.0", u"5.5.2"};
+constexpr std::array<std::u16string_view, 12> kVersions{u"5.5.1", u"",    u"5.5.1", u"1.0",   u"5.5.1", u"5.0",
+                                                        u"5.5.1", u"5.5", u"5.5.1", u"7.0", u"5.5.1", u"5.5.2"};
 constexpr std::size_t kMaxRows = 400;
 
 bool HasLoneBreak(std::u16string_view s) {
@@ -82,23 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string safe = MakeSafeRow(bytes.substr(0, 8));
     const std::size_t safeAt = rows.empty() ? 0 : Hash(bytes) % (rows.size() + 1);
 
-    // Every input runs under 5.5.1, with its media rules, and under one more
-    // version, each on a fresh engine.
-    const std::u16string_view other = kVersions[Hash(bytes) % kVersions.size()];
-    const std::array<std::u16string_view, 2> versions{u"5.5.1", other};
-    for (std::size_t v = 0; v < versions.size(); ++v) {
-        const std::u16string_view version = versions[v];
-        if (v > 0 && version == versions[0]) break;
-        TGedCom_Converts engine(nullptr, u"kvistra-fuzz", "sv_SE");
-        engine.SetFileVer(version);
-        MemoryLineList errors, media;
-        for (std::size_t i = 0; i <= rows.size(); ++i) {
-            if (i == safeAt) CheckRow(engine, safe, errors, media, version);
-            if (i < rows.size()) CheckRow(engine, rows[i], errors, media, version);
-        }
-        CheckRow(engine, u"", errors, media, version);
-        for (int i = 0; i < errors.Count(); ++i)
-            FUZZ_CHECK(errors.Line(i).find_first_of(u"\r\n") == std::u16string_view::npos, Printable(errors.Line(i)));
+    // Each input runs under one version, the same one every time it runs;
+    // over a run every version gets its share.
+    const std::u16string_view version = kVersions[(Hash(bytes) >> 16) % kVersions.size()];
+    TGedCom_Converts engine(nullptr, u"kvistra-fuzz", "sv_SE");
+    engine.SetFileVer(version);
+    MemoryLineList errors, media;
+    for (std::size_t i = 0; i <= rows.size(); ++i) {
+        if (i == safeAt) CheckRow(engine, safe, errors, media, version);
+        if (i < rows.size()) CheckRow(engine, rows[i], errors, media, version);
     }
+    CheckRow(engine, u"", errors, media, version);
+    for (int i = 0; i < errors.Count(); ++i)
+        FUZZ_CHECK(errors.Line(i).find_first_of(u"\r\n") == std::u16string_view::npos, Printable(errors.Line(i)));
     return 0;
 }

@@ -1,7 +1,8 @@
-// Decoding arbitrary bytes in each of the eight encodings, and encoding the
-// rows back.
+// Decoding arbitrary bytes in one of the eight encodings, which the input
+// picks (the same one every time it runs; over a run each gets its share),
+// and encoding the rows back.
 //
-// Properties, per encoding:
+// Properties, for the encoding picked:
 // - the rows are views into the decoded text, in order, separated by exactly
 //   one CR LF, CR or LF, with at most one break after the last row, and hold
 //   no break themselves; a moved DecodedText keeps them pointing into its text;
@@ -122,37 +123,36 @@ std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = Bytes(data, size);
     const std::uint32_t cuts = Hash(bytes);
-    for (int e = 0; e < kEncodingCount; ++e) {
-        const Where where{e};
-        DecodedText decoded = DecodeBytes(bytes, e);
-        CheckRows(decoded, where);
-        const DecodedText moved = std::move(decoded);
-        CheckRows(moved, Where{e, true});
-        CheckRoundTrip(moved.lines, e, cuts, where);
+    const int e = static_cast<int>(((cuts >> 16) ^ (cuts >> 5)) % kEncodingCount);
+    const Where where{e};
+    DecodedText decoded = DecodeBytes(bytes, e);
+    CheckRows(decoded, where);
+    const DecodedText moved = std::move(decoded);
+    CheckRows(moved, Where{e, true});
+    CheckRoundTrip(moved.lines, e, cuts, where);
 
-        const std::string_view bom = Encoding(e).bom;
-        const std::string_view body = bytes.substr(0, bom.size()) == bom ? bytes.substr(bom.size()) : bytes;
-        if (e == kEncUtf8 && IsUtf8Bytes(bytes))
-            FUZZ_CHECK(ToUtf8(moved.text) == body, where + ": valid UTF-8 changed");
-        if ((e == kEncUnicode || e == kEncBigEndian) && body.size() % 2 == 0) {
-            const std::u16string units = Utf16Units(body, e == kEncBigEndian);
-            if (WellPaired(units)) FUZZ_CHECK(moved.text == units, where + ": valid UTF-16 changed");
-        }
-        if (e == kEncAnsel) {
-            UErrorCode err = U_ZERO_ERROR;
-            const UNormalizer2* nfc = unorm2_getNFCInstance(&err);
-            FUZZ_CHECK(unorm2_isNormalized(nfc, moved.text.data(), static_cast<int32_t>(moved.text.size()), &err) &&
-                           U_SUCCESS(err),
-                       where + ": not composed");
-            const std::size_t cut = bytes.empty() ? 0 : cuts % (bytes.size() + 1);
-            TextDecoder decoder(e);
-            std::u16string buffer;
-            std::size_t used = 0;
-            decoder.Decode(bytes.substr(0, cut), false, buffer, used);
-            decoder.Decode(bytes.substr(cut), true, buffer, used);
-            FUZZ_CHECK(std::u16string_view(buffer.data(), used) == moved.text,
-                       where + ": in two pieces cut at " + std::to_string(cut));
-        }
+    const std::string_view bom = Encoding(e).bom;
+    const std::string_view body = bytes.substr(0, bom.size()) == bom ? bytes.substr(bom.size()) : bytes;
+    if (e == kEncUtf8 && IsUtf8Bytes(bytes))
+        FUZZ_CHECK(ToUtf8(moved.text) == body, where + ": valid UTF-8 changed");
+    if ((e == kEncUnicode || e == kEncBigEndian) && body.size() % 2 == 0) {
+        const std::u16string units = Utf16Units(body, e == kEncBigEndian);
+        if (WellPaired(units)) FUZZ_CHECK(moved.text == units, where + ": valid UTF-16 changed");
+    }
+    if (e == kEncAnsel) {
+        UErrorCode err = U_ZERO_ERROR;
+        const UNormalizer2* nfc = unorm2_getNFCInstance(&err);
+        FUZZ_CHECK(unorm2_isNormalized(nfc, moved.text.data(), static_cast<int32_t>(moved.text.size()), &err) &&
+                       U_SUCCESS(err),
+                   where + ": not composed");
+        const std::size_t cut = bytes.empty() ? 0 : cuts % (bytes.size() + 1);
+        TextDecoder decoder(e);
+        std::u16string buffer;
+        std::size_t used = 0;
+        decoder.Decode(bytes.substr(0, cut), false, buffer, used);
+        decoder.Decode(bytes.substr(cut), true, buffer, used);
+        FUZZ_CHECK(std::u16string_view(buffer.data(), used) == moved.text,
+                   where + ": in two pieces cut at " + std::to_string(cut));
     }
     return 0;
 }

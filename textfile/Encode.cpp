@@ -128,6 +128,14 @@ char* LineEncoder::Room(std::size_t n) {
     return bytes_.data() + used_;
 }
 
+void LineEncoder::Reserve(std::size_t units) {
+    // A byte a unit in the single-byte encodings, ANSEL and mostly UTF-8
+    // (a character that takes more makes the bytes grow once more).
+    const std::size_t bytes = used_ + units * (encoding_ == kEncUnicode || encoding_ == kEncBigEndian ? 2 : 1);
+    if (bytes > bytes_.size()) bytes_.resize(bytes);
+    if (!direct_) pending_.reserve(std::min(units, kEncodeChunk + 2));
+}
+
 void LineEncoder::AddLine(std::u16string_view line) {
     ++rows_;
     if (direct_) {
@@ -315,6 +323,13 @@ EncodeReport CheckEncodable(const std::vector<std::u16string_view>& lines, int e
 
 std::string EncodeLines(const std::vector<std::u16string_view>& lines, int encoding, EncodeReport* report) {
     LineEncoder encoder(encoding);
+    // The text, and the room that the longest row asks for at the end.
+    std::size_t units = 0, longest = 0;
+    for (auto l : lines) {
+        units += l.size() + 2;
+        longest = std::max(longest, l.size());
+    }
+    encoder.Reserve(units + 4 * longest + 12);
     for (auto l : lines) encoder.AddLine(l);
     encoder.Finish();
     if (report) *report = encoder.Report();

@@ -35,6 +35,10 @@ public:
     LineEncoder& operator=(const LineEncoder&) = delete;
 
     void AddLine(std::u16string_view line);
+    // Makes room for about this many more units of text (breaks included)
+    // at once, when the caller knows them: the bytes then grow by no more
+    // than a step or two instead of doubling from the first row on.
+    void Reserve(std::size_t units);
     // Ends the text (a UTF-7 text may still have bytes to write).
     void Finish();
 
