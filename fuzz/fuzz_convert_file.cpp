@@ -37,7 +37,15 @@ constexpr std::size_t kMaxRows = 5000;
 // Records every appended row with the number of the input row being corrected.
 class RecordingSink final : public LineSink {
 public:
-    explicit RecordingSink(const TGedCom_Converts& engine) : engine_(engine) {}
+    // Room for the rows a pass on a source of this size writes, but for a few
+    // split or added ones, so that the rows are not copied again as they come.
+    RecordingSink(const TGedCom_Converts& engine, const LineSource& source) : engine_(engine) {
+        std::size_t chars = 0;
+        for (int i = 0; i < source.Count(); ++i) chars += source.Line(i).size();
+        const auto lines = static_cast<std::size_t>(source.Count()) + 8;
+        rows.Reserve(lines, chars + 256);
+        at.reserve(lines);
+    }
     void Clear() override {
         rows.Clear();
         at.clear();
@@ -91,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int count = source.Count();
 
     TGedCom_Converts engine(nullptr, u"kvistra-fuzz", "sv_SE");
-    RecordingSink corrected(engine), errors(engine);
+    RecordingSink corrected(engine, source), errors(engine, source);
     MemoryLineList media;
     NullProgress progress;
     const int saveEncoding = static_cast<int>(Hash(bytes.substr(0, 16)) % kEncodingCount);
@@ -141,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(out == corrected.at.size(), "rows written after the last input row");
 
     TGedCom_Converts again(nullptr, u"kvistra-fuzz", "sv_SE");
-    RecordingSink corrected2(again), errors2(again);
+    RecordingSink corrected2(again, source), errors2(again, source);
     MemoryLineList media2;
     NullProgress progress2;
     const int result2 =
