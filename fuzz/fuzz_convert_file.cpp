@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TGedCom_Converts strict(nullptr, u"kvistra-fuzz", "sv_SE");
     strict.SetStrict(true);
-    RecordingSink corrected3(strict), errors3(strict);
+    RecordingSink corrected3(strict, source), errors3(strict, source);
     MemoryLineList media3;
     NullProgress progress3;
     const int result3 =
