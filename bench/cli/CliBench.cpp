@@ -19,8 +19,9 @@
 // --strict compares kvistra-cli --strict with the default correction on the
 // same export, in rows per second. Goal: strict mode costs at most 1.5x.
 //
-// Each figure is the best of the N runs (the slowest is shown beside it);
-// other work on the machine shows in the wall times of both programs.
+// Each figure is the best of the N runs, the median beside it (and for the
+// comparison with iconv the slowest); other work on the machine shows in the
+// wall times of both programs.
 //
 // Goals: kvistra-cli within 3x of iconv's time, peak memory under 4x the
 // file's size.
@@ -185,10 +186,24 @@ Run Measure(const std::vector<std::string>& args, const std::string& stdoutPath)
     return r;
 }
 
-// The best of the runs of each command, the runs taken in turn so that the
-// machine's other work falls on all of them alike.
-std::vector<Run> BestOf(const std::vector<std::vector<std::string>>& commands, const std::string& out, int repeat) {
-    std::vector<Run> best(commands.size());
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The runs of one command: the best and the median of the wall and cpu times.
+struct Runs {
+    std::vector<double> wall, cpu;
+    double BestWall() const { return *std::min_element(wall.begin(), wall.end()); }
+    double BestCpu() const { return *std::min_element(cpu.begin(), cpu.end()); }
+    double MedianWall() const { return Median(wall); }
+    double MedianCpu() const { return Median(cpu); }
+};
+
+// The runs of each command, taken in turn so that the machine's other work
+// falls on all of them alike.
+std::vector<Runs> RunsOf(const std::vector<std::vector<std::string>>& commands, const std::string& out, int repeat) {
+    std::vector<Runs> runs(commands.size());
     for (int i = 0; i < repeat; ++i)
         for (std::size_t k = 0; k < commands.size(); ++k) {
             const Run r = Measure(commands[k], out);
@@ -196,10 +211,10 @@ std::vector<Run> BestOf(const std::vector<std::vector<std::string>>& commands, c
                 std::fprintf(stderr, "failed: %s exit %d\n", commands[k].back().c_str(), r.status);
                 std::exit(1);
             }
-            if (i == 0 || r.seconds < best[k].seconds) best[k].seconds = r.seconds;
-            if (i == 0 || r.cpuSeconds < best[k].cpuSeconds) best[k].cpuSeconds = r.cpuSeconds;
+            runs[k].wall.push_back(r.seconds);
+            runs[k].cpu.push_back(r.cpuSeconds);
         }
-    return best;
+    return runs;
 }
 
 int CompareAnsel(const std::string& dir, std::size_t bytes, int repeat) {
@@ -216,12 +231,12 @@ int CompareAnsel(const std::string& dir, std::size_t bytes, int repeat) {
         {KVISTRA_CLI, "--save-encoding", "ANSI", cp1252},
         {KVISTRA_CLI, "--save-encoding", "ANSEL", cp1252},
     };
-    const std::vector<Run> best = BestOf(commands, dir + "/cli.out", repeat);
+    const std::vector<Runs> runs = RunsOf(commands, dir + "/cli.out", repeat);
     const char* const names[] = {"read windows-1252", "read ANSEL", "save windows-1252", "save ANSEL"};
-    for (std::size_t k = 0; k < best.size(); ++k)
-        std::printf("%-18s %6.2f s wall %6.2f s cpu\n", names[k], best[k].seconds, best[k].cpuSeconds);
-    for (std::size_t k = 0; k < best.size(); k += 2) {
-        const double wall = best[k + 1].seconds / best[k].seconds, cpu = best[k + 1].cpuSeconds / best[k].cpuSeconds;
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        std::printf("%-18s %7.3f s wall %7.3f s cpu\n", names[k], runs[k].BestWall(), runs[k].BestCpu());
+    for (std::size_t k = 0; k < runs.size(); k += 2) {
+        const double wall = runs[k + 1].BestWall() / runs[k].BestWall(), cpu = runs[k + 1].BestCpu() / runs[k].BestCpu();
         std::printf("%s ANSEL/windows-1252 %5.2fx wall %5.2fx cpu  (goal < 1.5x)  %s\n", k == 0 ? "read" : "save",
                     wall, cpu, cpu < 1.5 ? "ok" : "MISSED");
     }
@@ -249,14 +264,17 @@ int CompareStrict(const std::string& dir, std::size_t bytes, bool dense, int rep
         std::ifstream in(source, std::ios::binary);
         rows = std::count(std::istreambuf_iterator<char>(in), {}, '\n');
     }
-    const std::vector<Run> best =
-        BestOf({{KVISTRA_CLI, source}, {KVISTRA_CLI, "--strict", source}}, dir + "/cli.out", repeat);
+    const std::vector<Runs> runs =
+        RunsOf({{KVISTRA_CLI, source}, {KVISTRA_CLI, "--strict", source}}, dir + "/cli.out", repeat);
     const char* const names[] = {"default", "strict"};
-    for (std::size_t k = 0; k < best.size(); ++k)
-        std::printf("%-8s %10ld rows %6.2f s wall %6.2f s cpu  %6.2f M rows/s (cpu)\n", names[k], rows,
-                    best[k].seconds, best[k].cpuSeconds, static_cast<double>(rows) / best[k].cpuSeconds / 1e6);
-    const double wall = best[1].seconds / best[0].seconds, cpu = best[1].cpuSeconds / best[0].cpuSeconds;
-    std::printf("strict/default %5.2fx wall %5.2fx cpu  (goal < 1.5x)  %s\n", wall, cpu, cpu < 1.5 ? "ok" : "MISSED");
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        std::printf("%-8s %10ld rows %7.3f s wall %7.3f s cpu  %6.2f M rows/s (cpu)   median %7.3f s wall %7.3f s cpu\n",
+                    names[k], rows, runs[k].BestWall(), runs[k].BestCpu(),
+                    static_cast<double>(rows) / runs[k].BestCpu() / 1e6, runs[k].MedianWall(), runs[k].MedianCpu());
+    const double wall = runs[1].BestWall() / runs[0].BestWall(), cpu = runs[1].BestCpu() / runs[0].BestCpu();
+    std::printf("strict/default %5.2fx wall %5.2fx cpu  (goal < 1.5x)  %s   median %5.2fx wall %5.2fx cpu\n", wall,
+                cpu, cpu < 1.5 ? "ok" : "MISSED", runs[1].MedianWall() / runs[0].MedianWall(),
+                runs[1].MedianCpu() / runs[0].MedianCpu());
     std::filesystem::remove_all(dir);
     return 0;
 }
@@ -299,6 +317,7 @@ int main(int argc, char** argv) {
 
     Run cli, iconv;
     double cliWorst = 0, iconvWorst = 0;
+    std::vector<double> cliWall, iconvWall;
     for (int i = 0; i < repeat; ++i) {
         const Run c = Measure({KVISTRA_CLI, source}, dir + "/cli.out");
         const Run v = Measure({"iconv", "-f", "CP1252", "-t", "UTF-8", source}, dir + "/iconv.out");
@@ -310,6 +329,8 @@ int main(int argc, char** argv) {
         if (i == 0 || v.seconds < iconv.seconds) iconv = v;
         cliWorst = std::max(cliWorst, c.seconds);
         iconvWorst = std::max(iconvWorst, v.seconds);
+        cliWall.push_back(c.seconds);
+        iconvWall.push_back(v.seconds);
     }
     const double outMb =
         static_cast<double>(std::filesystem::file_size(dir + "/exportCorr_UTF-8.ged")) / (1024 * 1024);
@@ -318,13 +339,14 @@ int main(int argc, char** argv) {
     const double memRatio = peakMb / fileMb;
 
     std::printf("input            %8.1f MB (output %.1f MB UTF-8)\n", fileMb, outMb);
-    // The best of the runs, and the slowest: the machine is shared.
-    std::printf("kvistra-cli      %8.2f s wall %6.2f s cpu   peak memory %7.1f MB   slowest %.2f s\n", cli.seconds,
-                cli.cpuSeconds, peakMb, cliWorst);
-    std::printf("iconv            %8.2f s wall %6.2f s cpu   peak memory %7.1f MB   slowest %.2f s\n", iconv.seconds,
-                iconv.cpuSeconds, static_cast<double>(iconv.maxRssKb) / 1024, iconvWorst);
-    std::printf("time   cli/iconv %8.2fx  (goal < 3x)  %s   cpu %.2fx\n", timeRatio, timeRatio < 3 ? "ok" : "MISSED",
-                cli.cpuSeconds / iconv.cpuSeconds);
+    // The best of the runs, the median and the slowest: the machine is shared.
+    std::printf("kvistra-cli      %8.3f s wall %7.3f s cpu   peak memory %7.1f MB   median %.3f s   slowest %.3f s\n",
+                cli.seconds, cli.cpuSeconds, peakMb, Median(cliWall), cliWorst);
+    std::printf("iconv            %8.3f s wall %7.3f s cpu   peak memory %7.1f MB   median %.3f s   slowest %.3f s\n",
+                iconv.seconds, iconv.cpuSeconds, static_cast<double>(iconv.maxRssKb) / 1024, Median(iconvWall),
+                iconvWorst);
+    std::printf("time   cli/iconv %8.2fx  (goal < 3x)  %s   cpu %.2fx   median %.2fx\n", timeRatio,
+                timeRatio < 3 ? "ok" : "MISSED", cli.cpuSeconds / iconv.cpuSeconds, Median(cliWall) / Median(iconvWall));
     std::printf("memory cli/file  %8.2fx  (goal < 4x)  %s\n", memRatio, memRatio < 4 ? "ok" : "MISSED");
 
     if (!keep) std::filesystem::remove_all(dir);
