@@ -282,6 +282,8 @@ public:
         }
         std::u16string date;
         for (std::size_t i = 0; i < words.size(); ++i) {
+            // A date begins with a digit or a month's name.
+            if (words[i].empty() || (!IsDigit(words[i][0]) && Month(words[i]) == 0)) continue;
             for (std::size_t count = 3; count >= 1; --count) {
                 if (!Date(words, i, count, date)) continue;
                 // A lone number is a year only with three or four digits.
