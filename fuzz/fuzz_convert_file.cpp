@@ -37,15 +37,7 @@ constexpr std::size_t kMaxRows = 5000;
 // Records every appended row with the number of the input row being corrected.
 class RecordingSink final : public LineSink {
 public:
-    // Room for the rows a pass on a source of this size writes, but for a few
-    // split or added ones, so that the rows are not copied again as they come.
-    RecordingSink(const TGedCom_Converts& engine, const LineSource& source) : engine_(engine) {
-        std::size_t chars = 0;
-        for (int i = 0; i < source.Count(); ++i) chars += source.Line(i).size();
-        const auto lines = static_cast<std::size_t>(source.Count()) + 8;
-        rows.Reserve(lines, chars + 256);
-        at.reserve(lines);
-    }
+    explicit RecordingSink(const TGedCom_Converts& engine) : engine_(engine) {}
     void Clear() override {
         rows.Clear();
         at.clear();
@@ -99,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int count = source.Count();
 
     TGedCom_Converts engine(nullptr, u"kvistra-fuzz", "sv_SE");
-    RecordingSink corrected(engine, source), errors(engine, source);
+    RecordingSink corrected(engine), errors(engine);
     MemoryLineList media;
     NullProgress progress;
     const int saveEncoding = static_cast<int>(Hash(bytes.substr(0, 16)) % kEncodingCount);
@@ -149,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(out == corrected.at.size(), "rows written after the last input row");
 
     TGedCom_Converts again(nullptr, u"kvistra-fuzz", "sv_SE");
-    RecordingSink corrected2(again, source), errors2(again, source);
+    RecordingSink corrected2(again), errors2(again);
     MemoryLineList media2;
     NullProgress progress2;
     const int result2 =
@@ -161,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TGedCom_Converts strict(nullptr, u"kvistra-fuzz", "sv_SE");
     strict.SetStrict(true);
-    RecordingSink corrected3(strict, source), errors3(strict, source);
+    RecordingSink corrected3(strict), errors3(strict);
     MemoryLineList media3;
     NullProgress progress3;
     const int result3 =
