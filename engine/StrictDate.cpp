@@ -1,5 +1,6 @@
 #include "StrictDate.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -320,6 +321,12 @@ std::u16string InCapitals(View value) {
         }
     }
     if (!small) return {};
+    // A date that begins with a word begins with a keyword or a month of two
+    // to four letters.
+    if (const char16_t c = value[0]; (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+        const std::size_t word = std::min(value.find(u' '), value.size());
+        if (word < 2 || word > 4) return {};
+    }
     std::u16string out(value);
     depth = 0;
     bool changed = false;
