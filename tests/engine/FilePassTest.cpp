@@ -106,9 +106,11 @@ TEST(FilePass, LinkStructures) {
     }
 }
 
-// A row that the submitter rule makes into two rows, held or moved with a
-// FORM row, moves as two rows: no output line and no error text holds a break.
-TEST(FilePass, TwoRowResultsMoveAsTwoRows) {
+// Only the submitter record's own row becomes two rows, and a level-0 row
+// ends a media link first. A note in a link that names the record, held or
+// moved with a FORM row, moves as the one row it is, its text kept: no output
+// line and no error text holds a break.
+TEST(FilePass, NoteNamingTheSubmitterMovesAsOneRow) {
     const Rows bodies[] = {
         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"3 NOTE @S1@ SUBM", u"2 FILE x.jpg", u"1 NAME B"},
         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FILE x.jpg", u"2 FORM jpg", u"3 NOTE @S1@ SUBM", u"1 NAME B"},
@@ -118,8 +120,8 @@ TEST(FilePass, TwoRowResultsMoveAsTwoRows) {
         for (const auto& l : r.corrected) EXPECT_EQ(l.find_first_of(u"\r\n"), std::u16string::npos) << Utf8(l);
         for (const auto& l : r.errors) EXPECT_EQ(l.find_first_of(u"\r\n"), std::u16string::npos) << Utf8(l);
         const std::vector<std::string> body8 = Body(r);
-        EXPECT_NE(std::find(body8.begin(), body8.end(), "2 SUBM @S0@"), body8.end());
-        EXPECT_NE(std::find(body8.begin(), body8.end(), "4 NOTE @S0@ SUBM"), body8.end());
+        EXPECT_EQ(std::find(body8.begin(), body8.end(), "2 SUBM @S0@"), body8.end());
+        EXPECT_NE(std::find(body8.begin(), body8.end(), "4 NOTE @S1@ SUBM"), body8.end());
     }
 }
 

@@ -108,6 +108,11 @@ TEST(KeptText, SubmitterRuleOnlyWhereTheLinkIsMissing) {
     Check({"link outside the header", {u"0 @I1@ INDI", u"1 SUBM @S1@", u"0 @S1@ SUBM", u"1 NAME Anna"},
            {"0 @I1@ INDI", "1 SUBM @S1@", "1 SUBM @S0@", "0 @S0@ SUBM", "1 NAME Anna"}, "Add missing header, "},
           withoutLink);
+    // the record's name in the user's text is text (the NAME rule still takes its "+")
+    Check({"record named in a value",
+           {u"0 @I1@ INDI", u"1 NAME Anna /0 @S+1@ SUBM", u"1 NOTE se 0 @S1@ SUBM", u"2 CONT 0 @S1@ SUBM"},
+           {"0 @I1@ INDI", "1 NAME Anna /0 @S1@ SUBM", "1 NOTE se 0 @S1@ SUBM", "2 CONT 0 @S1@ SUBM"}, ""},
+          withoutLink);
 }
 
 TEST(KeptText, DropsNeverMoveTheRowsBelow) {
