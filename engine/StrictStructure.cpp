@@ -55,6 +55,27 @@ Parsed Parse(View row) {
     return p;
 }
 
+// A media format by the name the file's version uses: 5.5 names "jpeg" and
+// "tiff", 5.5.1 "jpg" and "tif" (letter case ignored). Empty when the value
+// is no such format or already has the version's name.
+View MediaFormName(View value, bool v55, bool v551) {
+    struct Names {
+        View v55, v551;
+    };
+    static constexpr Names kNames[] = {{u"jpeg", u"jpg"}, {u"tiff", u"tif"}};
+    const auto same = [](View a, View b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if ((a[i] >= u'A' && a[i] <= u'Z' ? a[i] + 32 : a[i]) != b[i]) return false;
+        return true;
+    };
+    for (const Names& n : kNames) {
+        if (v55 && same(value, n.v551)) return n.v55;
+        if (v551 && same(value, n.v55)) return n.v551;
+    }
+    return {};
+}
+
 std::u16string MakeRow(int level, View tag, View value = {}) {
     std::u16string r;
     const std::string l = std::to_string(level);
@@ -439,6 +460,16 @@ void StrictFile::AppendLine(View line) {
     // The record's rows reuse the strings of the records before.
     if (count_ < rows_.size()) CopyInto(rows_[count_], line);
     else rows_.emplace_back(line);
+    // A media link's format by its name in the file's version ("2 FORM jpg"
+    // in a 5.5 file is "2 FORM jpeg").
+    if (p.level >= 2 && p.tag == u"FORM"sv && (p.value.size() == 3 || p.value.size() == 4)) {
+        if (const View name = MediaFormName(p.value, Is55(), Is551()); !name.empty()) {
+            std::u16string& row = rows_[count_];
+            const std::u16string before = row;
+            row.replace(row.size() - p.value.size(), p.value.size(), name);
+            Change(u" "sv, before, u" -> "sv, row + u", ");
+        }
+    }
     ++count_;
 }
 

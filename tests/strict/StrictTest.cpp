@@ -339,7 +339,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"0 @I1@ INDI", u"1 BAPL", u"2 STAT COMPLETED", u"3 DATE troligen född 1711 men osäker uppgift"},
                 {u"0 @I1@ INDI", u"1 BAPL", u"2 STAT COMPLETED", u"3 DATE INT 1711 (se notering)",
                  u"2 NOTE STAT COMPLETED / DATE: troligen född 1711 men osäker uppgift"},
-                u" \"3 NOTE\" bredvid DATE -> 2 NOTE under BAPL, "}),
+                u" \"3 NOTE\" bredvid DATE -> 2 NOTE under BAPL, "},
+        // Media formats by the names of the file's version, in any letter case.
+        RowCase{"MediaFormatNames55", u"5.5",
+                {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpg", u"2 FILE a.jpg", u"1 OBJE", u"2 FORM Tif", u"2 FILE b.tif"},
+                {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 FILE a.jpg", u"1 OBJE", u"2 FORM tiff",
+                 u"2 FILE b.tif"},
+                u" 2 FORM Tif -> 2 FORM tiff, "},
+        RowCase{"MediaFormatNames551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE a.jpg", u"3 FORM JPEG", u"1 OBJE", u"2 FILE b.tif", u"3 FORM TIFF"},
+                {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE a.jpg", u"3 FORM jpg", u"1 OBJE", u"2 FILE b.tif", u"3 FORM TIF"},
+                u" 3 FORM JPEG -> 3 FORM jpg, "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The header's source DATA takes no NOTE: a long date's text goes to the
