@@ -493,13 +493,13 @@ void TGedCom_Converts::RemoveMark(char16_t mark, View piece) {
 
 // --- Header stage ----------------------------------------------------------
 
-void TGedCom_Converts::HeaderStage(bool levelZero) {
+void TGedCom_Converts::HeaderStage(bool submitterRecord) {
     static constexpr Pattern kSubm = u"@S1@ SUBM", kSour = u"SOUR", kHolger = u"HOLGER", kLineage = u"Lineage-Linked";
-    if (levelZero && !headerSubm_ && Has(row_, kSubm)) {
+    if (submitterRecord && !headerSubm_ && Has(row_, kSubm)) {
         // The exporter leaves out the header's link to its submitter record;
         // a header that has a link of its own keeps the record as it is.
-        // Only the record's own row is taken: "@S1@ SUBM" in the text of a
-        // name or a note is the user's text.
+        // Only the record's own row ("0 @S1@ SUBM") is taken: "@S1@ SUBM" in
+        // the text of a name or a note is the user's text.
         FErrorCode.append(u"Add missing header, "sv);
         text::ReplaceIgnoreCase(row_, u"@S1@ SUBM"sv, u"@S0@ SUBM"sv, rep_);
         row_.Rewrite([&](std::u16string& row) { row.assign(u"1 SUBM @S0@\r\n"sv).append(Trim(rep_)); });
@@ -926,7 +926,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
 
     if (p.key == kNameTag) NameStage(errors);
 
-    if (ver_.header) HeaderStage(p.level == u'0');
+    if (ver_.header) HeaderStage(p.level == u'0' && p.key == kSubmTag && p.tag == u"SUBM"sv);
 
     if (ver_.record) {
         FormFixups(p);

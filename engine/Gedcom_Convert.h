@@ -92,7 +92,7 @@ private:
     void WriteEntry(LineSink* errors);
     void NameStage(LineSink* errors);
     void RemoveMark(char16_t mark, std::u16string_view piece);
-    void HeaderStage(bool levelZero);
+    void HeaderStage(bool submitterRecord);
     void FormFixups(const Row& parts);
     bool RuleChain(const Row& parts);
     void FillIns(const Row& parts);

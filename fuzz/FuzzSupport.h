@@ -122,9 +122,10 @@ inline std::u16string MakeSafeRow(std::string_view bytes) {
 // Rows that split a row into two: the submitter record under its old name.
 inline bool MaySplit(std::u16string_view row) {
     constexpr std::u16string_view kSubm = u"@S1@ SUBM";
-    // Only a level-0 row: the submitter record's own.
+    // Only the submitter record's own row: level 0, the tag SUBM.
     const std::size_t first = row.find_first_not_of(u" \t");
     if (first == std::u16string_view::npos || row[first] != u'0') return false;
+    if (row.find(u" SUBM") == std::u16string_view::npos) return false;
     for (std::size_t i = 0; i + kSubm.size() <= row.size(); ++i) {
         bool same = true;
         for (std::size_t k = 0; k < kSubm.size() && same; ++k) {

@@ -47,7 +47,9 @@ struct PassCase {
 void Check(const PassCase& c, const Rows& head = kHead) {
     const Outcome o = RunBody(c.in, head);
     EXPECT_EQ(o.body, c.out) << c.name;
-    if (*c.errors != '\0') EXPECT_NE(o.errors.find(c.errors), std::string::npos) << c.name << "\n" << o.errors;
+    if (*c.errors != '\0') {
+        EXPECT_NE(o.errors.find(c.errors), std::string::npos) << c.name << "\n" << o.errors;
+    }
 }
 
 TEST(KeptText, ConcAndContKeepTheirBlanks) {
@@ -110,8 +112,10 @@ TEST(KeptText, SubmitterRuleOnlyWhereTheLinkIsMissing) {
           withoutLink);
     // the record's name in the user's text is text (the NAME rule still takes its "+")
     Check({"record named in a value",
-           {u"0 @I1@ INDI", u"1 NAME Anna /0 @S+1@ SUBM", u"1 NOTE se 0 @S1@ SUBM", u"2 CONT 0 @S1@ SUBM"},
-           {"0 @I1@ INDI", "1 NAME Anna /0 @S1@ SUBM", "1 NOTE se 0 @S1@ SUBM", "2 CONT 0 @S1@ SUBM"}, ""},
+           {u"0 @I1@ INDI", u"1 NAME Anna /0 @S+1@ SUBM", u"1 NOTE se 0 @S1@ SUBM", u"2 CONT 0 @S1@ SUBM",
+            u"0 NAME Anna /0 @S+1@ SUBM"},
+           {"0 @I1@ INDI", "1 NAME Anna /0 @S1@ SUBM", "1 NOTE se 0 @S1@ SUBM", "2 CONT 0 @S1@ SUBM",
+            "0 NAME Anna /0 @S1@ SUBM"}, ""},
           withoutLink);
 }
 
