@@ -467,7 +467,7 @@ TEST(Utf8Guess, Utf16WithoutMarkByItsNulBytes) {
         for (char c : latin1) out += std::string{'\0', c};
         return out;
     };
-    const std::string text = "0 HEAD\r\n1 NOTE \xC5sa \xD6berg\r\n0 TRLR\r\n";
+    const std::string text = "0 HEAD\r\n1 NOTE \xC5sa \xD6" "berg\r\n0 TRLR\r\n";
     std::string oneNul = "0 HEAD\r\n1 NOTE a";
     oneNul += '\0';
     oneNul += "b\r\n0 TRLR\r\n";
