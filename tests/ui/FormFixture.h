@@ -53,6 +53,16 @@ public:
     }
     void Start() { w = std::make_unique<TGedcom_MainForm>(*dialogs, nullptr, QStringLiteral("kvistra")); }
 
+    // "Öppna" on the file, then "Läs in" and "Rätta fil" one step at a time.
+    void OpenReadAndCorrect(const QString& file)
+    {
+        w->cbManuelStep->setChecked(true);
+        dialogs->QueueFile(file);
+        w->acOpen->trigger();
+        w->acReadGedcomFile->trigger();
+        w->acCorrectFile->trigger();
+    }
+
     QString Path(const QString& name) const { return dir->path() + "/" + name; }
     QString IniPath() const { return Path("appdata/kvistra/kvistra.ini"); }
     TIniFile Ini() const { return TIniFile(IniPath().toStdString()); }

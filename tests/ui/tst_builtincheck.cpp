@@ -117,11 +117,7 @@ void BuiltInCheckTest::readsTheFileAsSaved()
 {
     const QString file = Sample();
     Start();
-    w->cbManuelStep->setChecked(true);
-    dialogs->QueueFile(file);
-    w->acOpen->trigger();
-    w->acReadGedcomFile->trigger();
-    w->acCorrectFile->trigger();
+    OpenReadAndCorrect(file);
     w->rgSaveFileType_2->SetItemIndex(4);  // UNICODE: UTF-16 with its mark
     w->acCorrectFile->trigger();
     w->acCorrectedFileSave->trigger();

@@ -36,11 +36,7 @@ private:
     void ReadAndCorrect(const QString& file)
     {
         Start();
-        w->cbManuelStep->setChecked(true);
-        dialogs->QueueFile(file);
-        w->acOpen->trigger();
-        w->acReadGedcomFile->trigger();
-        w->acCorrectFile->trigger();
+        OpenReadAndCorrect(file);
         QVERIFY(!w->CorrectedFile->IsEmpty());
     }
     // The folder of the source goes away after the read: the corrected file

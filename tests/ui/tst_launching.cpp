@@ -270,11 +270,7 @@ void LaunchingTest::validateWithoutSavedCorrection()
     const QString file = Sample();
     PresetIni("[Settings]\nFileNameValidate=" + validator.toUtf8() + "\n");
     Start();
-    w->cbManuelStep->setChecked(true);
-    dialogs->QueueFile(file);
-    w->acOpen->trigger();
-    w->acReadGedcomFile->trigger();
-    w->acCorrectFile->trigger();
+    OpenReadAndCorrect(file);
     // An older corrected file lies on disk, but this correction is not saved.
     const QString old = Path("Släkt2023Corr_UTF-8.ged");
     WriteFile(old, "0 HEAD\r\n0 TRLR\r\n");

@@ -67,11 +67,7 @@ void StrictGedcomTest::changesTheCorrectionAndEmptiesThePane()
 {
     const QString file = Sample();
     Start();
-    w->cbManuelStep->setChecked(true);
-    dialogs->QueueFile(file);
-    w->acOpen->trigger();
-    w->acReadGedcomFile->trigger();
-    w->acCorrectFile->trigger();
+    OpenReadAndCorrect(file);
     // The default correction cuts "omkring 1900" to its year.
     QVERIFY2(w->CorrectedFile->PaneText().contains("2 DATE 1900"), qPrintable(w->CorrectedFile->PaneText()));
 
@@ -139,11 +135,7 @@ void StrictGedcomTest::aSaveEncodingOfTheUsersOwnStays()
     PresetIni("[Settings]\r\nStrictGedcom=1\r\n");
     const QString file = Sample(QStringLiteral("Tree.ged"), File55("\xc3\x85sa /\xc3\x96" "berg/", true));
     Start();
-    w->cbManuelStep->setChecked(true);
-    dialogs->QueueFile(file);
-    w->acOpen->trigger();
-    w->acReadGedcomFile->trigger();
-    w->acCorrectFile->trigger();
+    OpenReadAndCorrect(file);
     QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAnsel));
     const int withNote = w->CorrectedRows->text().section('/', 0, 0).toInt();
 
