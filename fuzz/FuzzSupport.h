@@ -77,11 +77,14 @@ inline std::u16string_view TagOf(std::u16string_view row) {
     std::size_t i = 0;
     while (i < row.size() && row[i] >= u'0' && row[i] <= u'9') ++i;
     if (i == 0 || i == row.size() || row[i] != u' ') return {};
-    ++i;
+    // The engine reads past a run of blanks after the level and after the
+    // cross-reference ("0  CONC  " is a CONC row to it).
+    while (i < row.size() && row[i] == u' ') ++i;
     if (i < row.size() && row[i] == u'@') {
         const std::size_t end = row.find(u' ', i);
         if (end == std::u16string_view::npos) return {};
         i = end + 1;
+        while (i < row.size() && row[i] == u' ') ++i;
     }
     return row.substr(i, row.find(u' ', i) == std::u16string_view::npos ? std::u16string_view::npos
                                                                          : row.find(u' ', i) - i);
