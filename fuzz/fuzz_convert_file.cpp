@@ -1,7 +1,5 @@
-// Convert_Gedcomfile on arbitrary files: the bytes are read as the batch
-// program reads them (UTF-8 when valid, else the ANSI code page; a UTF-16
-// mark selects UTF-16), split into rows, and one place row with a lower-case
-// name is put in at a place the input chooses.
+// Convert_Gedcomfile on arbitrary files, read as the batch program reads
+// them, with one place row of lower-case letters put in (FileInput.h).
 //
 // Properties:
 // - up to every input row, the corrected file holds no more rows than the
@@ -17,12 +15,12 @@
 //   rounded half to even, one step per 100 rows; both panes were hidden;
 // - a second pass whose source hands it every row's parts worked out
 //   beforehand (PartsOfRow, as the batch program's reading thread does)
-//   gives the same rows, error list, media list and count;
-// - strict mode on the same rows: every corrected row is non-empty and holds
-//   no line break, and the result is the engine's count.
+//   gives the same rows, error list, media list and count.
+// Strict mode has a target of its own (fuzz_strict_file).
 
 #include <cmath>
 
+#include "FileInput.h"
 #include "FuzzSupport.h"
 #include "Gedcom_Convert.h"
 #include "TextFile.h"
@@ -31,8 +29,6 @@ using namespace kvistra;
 using namespace kvistra::fuzz;
 
 namespace {
-
-constexpr std::size_t kMaxRows = 5000;
 
 // Records every appended row with the number of the input row being corrected.
 class RecordingSink final : public LineSink {
@@ -76,27 +72,18 @@ bool SameLines(const LineSource& a, const LineSource& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes = Bytes(data, size);
-    int encoding = IsUtf8Bytes(bytes) ? kEncUtf8 : kEncUnknown;
-    if (bytes.substr(0, 2) == Encoding(kEncUnicode).bom) encoding = kEncUnicode;
-    if (bytes.substr(0, 2) == Encoding(kEncBigEndian).bom) encoding = kEncBigEndian;
-    DecodedText decoded = DecodeBytes(bytes, encoding);
-
-    std::vector<std::u16string_view> lines = std::move(decoded.lines);
-    if (lines.size() > kMaxRows) lines.resize(kMaxRows);
-    const std::u16string safe = MakeSafeRow(bytes.substr(size / 2, 6));
-    const std::size_t safeAt = Hash(bytes) % (lines.size() + 1);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(safeAt), safe);
-    const ViewLineList source(lines);
+    const FileInput input(Bytes(data, size));
+    const std::u16string_view safe = input.safe;
+    const std::size_t safeAt = input.safeAt;
+    const ViewLineList source(input.lines);
     const int count = source.Count();
 
     TGedCom_Converts engine(nullptr, u"kvistra-fuzz", "sv_SE");
     RecordingSink corrected(engine), errors(engine);
     MemoryLineList media;
     NullProgress progress;
-    const int saveEncoding = static_cast<int>(Hash(bytes.substr(0, 16)) % kEncodingCount);
     const int result =
-        engine.Convert_Gedcomfile(source, corrected, errors, media, progress, Encoding(saveEncoding).text);
+        engine.Convert_Gedcomfile(source, corrected, errors, media, progress, input.SaveFileType());
 
     FUZZ_CHECK(result == engine.FCorrectCount, std::to_string(result));
     FUZZ_CHECK(result >= 0, std::to_string(result));
@@ -141,28 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(out == corrected.at.size(), "rows written after the last input row");
 
     TGedCom_Converts again(nullptr, u"kvistra-fuzz", "sv_SE");
-    RecordingSink corrected2(again), errors2(again);
-    MemoryLineList media2;
+    MemoryLineList corrected2, errors2, media2;
     NullProgress progress2;
     const int result2 =
-        again.Convert_Gedcomfile(LinesWithParts(source), corrected2, errors2, media2, progress2, Encoding(saveEncoding).text);
+        again.Convert_Gedcomfile(LinesWithParts(source), corrected2, errors2, media2, progress2, input.SaveFileType());
     FUZZ_CHECK(result2 == result, std::to_string(result2) + " with parts given, " + std::to_string(result));
-    FUZZ_CHECK(SameLines(corrected2.rows, corrected.rows) && SameLines(errors2.rows, errors.rows) &&
+    FUZZ_CHECK(SameLines(corrected2, corrected.rows) && SameLines(errors2, errors.rows) &&
                    SameLines(media2, media),
                "another pass with the parts given");
-
-    TGedCom_Converts strict(nullptr, u"kvistra-fuzz", "sv_SE");
-    strict.SetStrict(true);
-    RecordingSink corrected3(strict), errors3(strict);
-    MemoryLineList media3;
-    NullProgress progress3;
-    const int result3 =
-        strict.Convert_Gedcomfile(source, corrected3, errors3, media3, progress3, Encoding(saveEncoding).text);
-    FUZZ_CHECK(result3 == strict.FCorrectCount, std::to_string(result3));
-    for (int i = 0; i < corrected3.Count(); ++i) {
-        const std::u16string_view row = corrected3.Row(i);
-        FUZZ_CHECK(!row.empty(), "an empty row in strict mode");
-        FUZZ_CHECK(row.find_first_of(u"\r\n") == std::u16string_view::npos, Printable(row));
-    }
     return 0;
 }
