@@ -4,6 +4,7 @@
 #include "TextFileDetail.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,9 +62,25 @@ std::string ReadErrorMessage(const std::string& path, int err) {
     return "Kan inte läsa " + path + ": " + SystemErrorText(err);
 }
 
+namespace {
+
+// How long a named pipe is given for its writer to come.
+constexpr int kPipeWriterWaitMs = 3000;
+
+// A named pipe opened before its writer: a read would see its end at once,
+// so wait a little for the writer's first bytes (or its close).
+void WaitForPipeWriter(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, kPipeWriterWaitMs) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
 int OpenInputFile(const std::string& path) {
     // Non-blocking, so that a named pipe without a writer does not wait for
-    // ever in open(); reads then see its end at once.
+    // ever in open(); it gets a few seconds for its writer, then reads see
+    // its end.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st {};
@@ -72,8 +89,11 @@ int OpenInputFile(const std::string& path) {
     else if (S_ISDIR(st.st_mode)) err = EISDIR;
     // A device (/dev/zero, a terminal) may never end: only files and pipes.
     else if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) err = kNotAFile;
-    else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        err = errno;
+    if (err == 0 && S_ISFIFO(st.st_mode)) WaitForPipeWriter(fd);
+    if (err == 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+    }
     if (err != 0) {
         ::close(fd);
         errno = err;

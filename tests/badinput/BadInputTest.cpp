@@ -208,8 +208,9 @@ TEST(BadInput, PlacesThatAreNoFiles) {
     EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"x.ged", "länk.ged"}));
 }
 
-// A named pipe that no program writes to is read as empty at once, never
-// waited for. The alarm of RunCli would end a wait after two minutes.
+// A named pipe that no program writes to is read as empty after a short
+// wait for its writer, never waited for without end. The alarm of RunCli
+// would end a wait after two minutes.
 TEST(BadInput, NamedPipeWithoutWriter) {
     TempDir dir;
     const std::string pipe = dir.File("rör.ged");

@@ -227,13 +227,17 @@ TEST_F(Cli, StdoutErrorListAndMedia) {
 }
 
 TEST_F(Cli, PipeIsReadOnceAndGuessedFromItsBytes) {
-    // A pipe cannot be read a second time: the guess must not use it up.
+    // A pipe cannot be read a second time: the guess must not use it up. A
+    // writer that comes a little after the program is waited for.
     const std::string fifo = dir_.File("rör.ged");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const bool check : {false, true}) {
         SCOPED_TRACE(check);
         const pid_t writer = ::fork();
         if (writer == 0) {
+            // The second time the writer comes after the program has opened
+            // the pipe (a read then would see its end at once).
+            if (check) ::usleep(700 * 1000);
             const int fd = ::open(fifo.c_str(), O_WRONLY);
             const bool ok = ::write(fd, sample_.data(), sample_.size()) == static_cast<ssize_t>(sample_.size());
             ::close(fd);
