@@ -6,7 +6,8 @@
 //   non-empty input rows so far plus the submitter rows that split in two:
 //   held FORM rows are written once, later, in place of their own row;
 // - every corrected row is non-empty, holds no line break and is trimmed,
-//   but for the blanks a CONC or CONT row, or a row before a CONC row, keeps;
+//   but for the blanks a CONC or CONT row, or a row before a CONC row (in the
+//   corrected file or in the input), keeps;
 // - the place row comes out unchanged, alone, at its own row number (the
 //   last row is followed by the rows still held at the end), unless it lies
 //   below a removed row: it then goes with that row, and the error list
@@ -62,6 +63,15 @@ bool TookRowsAlong(const RecordingSink& errors) {
     return false;
 }
 
+// Whether the next non-empty row after input row `row` (1-based) is a CONC
+// row, as the pass saw it when it wrote the row: a link structure's held
+// FORM row may be written between a row and the CONC row after it.
+bool SourceRowNextIsConc(const LineSource& source, int row) {
+    for (int j = row; j < source.Count(); ++j)
+        if (!source.Line(j).empty()) return TagOf(source.Line(j)) == u"CONC";
+    return false;
+}
+
 bool SameLines(const LineSource& a, const LineSource& b) {
     if (a.Count() != b.Count()) return false;
     for (int i = 0; i < a.Count(); ++i)
@@ -95,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < corrected.Count(); ++i) {
         const std::u16string_view row = corrected.Row(i);
         FUZZ_CHECK(!row.empty(), "an empty corrected row");
-        const bool nextIsConc = i + 1 < corrected.Count() && TagOf(corrected.Row(i + 1)) == u"CONC";
+        const bool nextIsConc = (i + 1 < corrected.Count() && TagOf(corrected.Row(i + 1)) == u"CONC") ||
+                                SourceRowNextIsConc(source, corrected.at[static_cast<std::size_t>(i)]);
         FUZZ_CHECK(IsTrimmedRow(row, nextIsConc), Printable(row));
         FUZZ_CHECK(row.find_first_of(u"\r\n") == std::u16string_view::npos, Printable(row));
     }
