@@ -55,7 +55,9 @@ constexpr std::uint64_t PackTag(View tag) {
 constexpr std::uint64_t kNameTag = PackTag(u"NAME"), kFileTag = PackTag(u"FILE"), kFormTag = PackTag(u"FORM"),
                         kDateTag = PackTag(u"DATE"), kGedcTag = PackTag(u"GEDC"), kCharTag = PackTag(u"CHAR"),
                         kObjeTag = PackTag(u"OBJE"), kHeadTag = PackTag(u"HEAD"), kSubmTag = PackTag(u"SUBM"),
-                        kVersTag = PackTag(u"VERS"), kConcTag = PackTag(u"CONC"), kContTag = PackTag(u"CONT");
+                        kVersTag = PackTag(u"VERS"), kConcTag = PackTag(u"CONC"), kContTag = PackTag(u"CONT"),
+                        kSourTag = PackTag(u"SOUR"), kMediTag = PackTag(u"MEDI"), kTypeTag = PackTag(u"TYPE"),
+                        kChrTag = PackTag(u"CHR"), kBirtTag = PackTag(u"BIRT"), kEvenTag = PackTag(u"EVEN");
 
 // A text such as a context tag is the tag packed in key (four characters).
 inline bool IsTag(const std::u16string& text, std::uint64_t key) { return text.size() == 4 && PackTag(text) == key; }
@@ -220,14 +222,20 @@ inline void SetText(std::u16string& s, View v) {
     for (char16_t c : r.value) *d++ = c;
 }
 
+// The first word of a rule's text from position at: "1 MARR" from 2 is "MARR".
+constexpr View WordAt(View text, std::size_t at) {
+    const std::size_t end = text.find(u' ', at);
+    return text.substr(at, end == View::npos ? View::npos : end - at);
+}
+
 // The rule chain of the record stage, tried in order; the first rule that
-// takes the row ends the chain. Rules about a tag look at the row's own tag
-// (or at its level and tag), never at text in the value.
+// takes the row ends the chain. A rule takes a row by its level, tag and
+// value, never by text in the value.
 enum class Match {
-    Tag,        // the row's tag is the pattern; a replacement renames the tag alone
-    WholeRow,   // the row is the pattern, level and tag with no value ("1 MARR")
-    FormValue,  // a FORM row that contains the pattern
-    Contains,   // the pattern anywhere in the row
+    Tag,       // the row's tag is the pattern; a replacement renames the tag alone
+    WholeRow,  // the row is the pattern, level and tag with no value ("1 MARR")
+    TagValue,  // the row's tag and value are the pattern's ("FORM MA"); a replacement writes both
+    RowStart,  // the row's level and tag are the pattern's, and the row begins with it ("1 NOTE  ")
 };
 enum class Kind { Length, Removal, Replacement };
 
@@ -236,11 +244,10 @@ struct ChainRule {
     Match match;
     View pattern;
     View replacement;
-    // The tag the rule is about, and for LevelTag rules the level.
+    // The tag the rule is about.
     constexpr std::uint64_t Key() const {
-        if (match == Match::WholeRow) return PackTag(pattern.substr(2));
-        if (match == Match::FormValue) return PackTag(u"FORM"sv);
-        return PackTag(pattern);
+        if (match == Match::WholeRow || match == Match::RowStart) return PackTag(WordAt(pattern, 2));
+        return PackTag(WordAt(pattern, 0));
     }
 };
 
@@ -256,15 +263,15 @@ constexpr std::array<ChainRule, 23> kRuleChain = {{
     {Kind::Removal, Match::Tag, u"_HDP", {}},
     {Kind::Removal, Match::Tag, u"_H8V", {}},
     {Kind::Removal, Match::Tag, u"_HDV", {}},
-    {Kind::Replacement, Match::FormValue, u"FORM MA", u"FORM TIFF"},
-    {Kind::Replacement, Match::FormValue, u"FORM  MA", u"FORM TIFF"},
+    {Kind::Replacement, Match::TagValue, u"FORM MA", u"FORM TIFF"},
+    {Kind::Replacement, Match::TagValue, u"FORM  MA", u"FORM TIFF"},
     {Kind::Replacement, Match::Tag, u"REMA", u"NOTE"},
     {Kind::Replacement, Match::Tag, u"FORE", u"NICK"},
     {Kind::Replacement, Match::Tag, u"PARI", u"NOTE"},
     {Kind::Replacement, Match::Tag, u"INFO", u"NOTE"},
     {Kind::Replacement, Match::Tag, u"MISC", u"NOTE"},
     {Kind::Replacement, Match::WholeRow, u"1 MARR", u"1 MARR Y"},
-    {Kind::Replacement, Match::Contains, u"1 NOTE  ", u"1 NOTE "},
+    {Kind::Replacement, Match::RowStart, u"1 NOTE  ", u"1 NOTE "},
     {Kind::Replacement, Match::WholeRow, u"1 ENGA", u"1 ENGA Y"},
     {Kind::Replacement, Match::WholeRow, u"1 ADOP", u"1 ADOP Y"},
     {Kind::Replacement, Match::WholeRow, u"1 BURI", u"1 BURI Y"},
@@ -302,12 +309,13 @@ inline bool Has(const RowText& row, const Pattern& p) {
 }
 
 // Media types that a 5.5 file does not carry, and those 5.5.1 does not.
-constexpr Pattern kMedi55[] = {u"3 MEDI PHOTO", u"3 MEDI VIDEO"};
-constexpr Pattern kType55[] = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT", u"2 TYPE VIDEO"};
-constexpr Pattern kType551[] = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT"};
-constexpr Pattern kMediPhoto = u"3 MEDI PHOTO";
-constexpr Pattern kTypeWord = u"TYPE";
-constexpr Pattern kFormTiff = u"3 FORM TIFF";
+// Media rows that a 5.5 file does not carry, and those 5.5.1 does not: each
+// is a whole row, level, tag and value.
+constexpr View kMediaRows55[] = {u"3 MEDI PHOTO", u"3 MEDI VIDEO", u"2 TYPE PHOTO", u"2 TYPE DOCUMENT",
+                                 u"2 TYPE VIDEO"};
+constexpr View kType551[] = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT"};
+constexpr View kMediPhoto = u"3 MEDI PHOTO";
+constexpr View kFormTiff = u"3 FORM TIFF";
 
 // The row is exactly the pattern, such as the bare event "1 MARR": an event
 // that carries text ("1 BURI Willis Cemetery") is no row for a fill-in.
@@ -442,6 +450,33 @@ bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool wholeRo
     return true;
 }
 
+// A replacement rule on a row's tag and value ("FORM MA" -> "FORM TIFF"):
+// it takes a row whose tag and value are the pattern's, and writes the
+// replacement in their place.
+bool TGedCom_Converts::ApplyValueRule(View pattern, View replacement, View piece) {
+    const Row cur = SplitRow(row_, row_.Mask());
+    const View tag = WordAt(pattern, 0);
+    if (cur.tag != tag || cur.value != Trim(pattern.substr(tag.size()))) return false;
+    rep_.assign(View(row_).substr(0, cur.tagAt)).append(replacement);
+    row_.AssignPlusBlank(rep_);
+    FErrorCode.append(piece);
+    ++FLastNameNumber, ++FCorrectCount;
+    return true;
+}
+
+// A replacement rule on a row's level and tag ("3 CONT" -> "2 NOTE"): the
+// caller has seen that they are the pattern's; only the row's start changes,
+// its value stays. piece: the rule's error text, or empty for the usual one.
+bool TGedCom_Converts::ApplyRowStartRule(View pattern, View replacement, View piece) {
+    if (!StartsWith(row_, pattern)) return false;
+    rep_.assign(replacement).append(View(row_).substr(pattern.size()));
+    row_.AssignPlusBlank(Trim(rep_));
+    if (!piece.empty()) FErrorCode.append(piece);
+    else AddPiece(u" "sv, pattern, u" -> "sv, replacement, u", "sv);
+    ++FLastNameNumber, ++FCorrectCount;
+    return true;
+}
+
 // --- Error list ------------------------------------------------------------
 
 void TGedCom_Converts::WriteEntry(LineSink* errors) {
@@ -493,9 +528,9 @@ void TGedCom_Converts::RemoveMark(char16_t mark, View piece) {
 
 // --- Header stage ----------------------------------------------------------
 
-void TGedCom_Converts::HeaderStage(bool submitterRecord) {
-    static constexpr Pattern kSubm = u"@S1@ SUBM", kSour = u"SOUR", kHolger = u"HOLGER", kLineage = u"Lineage-Linked";
-    if (submitterRecord && !headerSubm_ && Has(row_, kSubm)) {
+void TGedCom_Converts::HeaderStage(const Row& p) {
+    static constexpr Pattern kSubm = u"@S1@ SUBM", kHolger = u"HOLGER", kLineage = u"Lineage-Linked";
+    if (p.level == u'0' && p.key == kSubmTag && p.tag == u"SUBM"sv && !headerSubm_ && Has(row_, kSubm)) {
         // The exporter leaves out the header's link to its submitter record;
         // a header that has a link of its own keeps the record as it is.
         // Only the record's own row ("0 @S1@ SUBM") is taken: "@S1@ SUBM" in
@@ -505,14 +540,15 @@ void TGedCom_Converts::HeaderStage(bool submitterRecord) {
         row_.Rewrite([&](std::u16string& row) { row.assign(u"1 SUBM @S0@\r\n"sv).append(Trim(rep_)); });
         FErrorCode.append(u" 1 SUBM @S1@->@S0@ SUBM, "sv);
         FCorrectCount += 2;
-    } else if (!FSOURdone && Has(row_, kSour)) {
-        if (Has(row_, kHolger)) {
-            row_.Rewrite([&](std::u16string& row) { row.assign(u"1 SOUR HOLGER_8.0_CORRECTION_"sv).append(exeName_); });
-            AddPiece(u" HOLGER 8.0->HOLGER_8.0_CORRECTION_"sv, exeName_, u", "sv);
-            FSOURdone = true;
-            ++FCorrectCount;
-        }
-    } else if (Has(row_, kLineage)) {
+    } else if (!FSOURdone && inHead_ && p.level == u'1' && p.key == kSourTag && Has(row_, kHolger)) {
+        // The header's own source row, "1 SOUR HOLGER": a note that names
+        // Holger as its source is the user's text.
+        row_.Rewrite([&](std::u16string& row) { row.assign(u"1 SOUR HOLGER_8.0_CORRECTION_"sv).append(exeName_); });
+        AddPiece(u" HOLGER 8.0->HOLGER_8.0_CORRECTION_"sv, exeName_, u", "sv);
+        FSOURdone = true;
+        ++FCorrectCount;
+    } else if (underGedc_ && p.level == u'2' && p.key == kFormTag && Has(row_, kLineage)) {
+        // The form row "2 FORM" under the header's "1 GEDC" row, only.
         ApplyRowRule(u"Lineage-Linked"sv, u"LINEAGE-LINKED"sv, false, 0);
     }
 }
@@ -546,15 +582,13 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
         for (std::size_t i = 0; i < kRuleChain.size(); ++i) keys[i] = kRuleChain[i].Key();
         return keys;
     }();
-    // The rules a row's tag can meet, by a six-bit hash of the tag: those
-    // about tags of that hash and those that look anywhere in the row, as
-    // bits in chain order. Most rows have a tag that no rule is about.
+    // The rules a row's tag can meet, by a six-bit hash of the tag, as bits
+    // in chain order. Most rows have a tag that no rule is about.
     static constexpr auto kCandidates = [] {
         std::array<std::uint32_t, 64> candidates{};
         for (std::size_t b = 0; b < candidates.size(); ++b)
             for (std::size_t i = 0; i < kRuleChain.size(); ++i)
-                if (kRuleChain[i].match == Match::Contains || KeyBit(kKeys[i]) == b)
-                    candidates[b] |= std::uint32_t{1} << i;
+                if (KeyBit(kKeys[i]) == b) candidates[b] |= std::uint32_t{1} << i;
         return candidates;
     }();
     static_assert(kRuleChain.size() <= 32);
@@ -574,18 +608,14 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
         }
         return pieces;
     }();
-    static constexpr auto kPatterns = [] {
-        std::array<std::uint64_t, kRuleChain.size()> masks{};
-        for (std::size_t i = 0; i < kRuleChain.size(); ++i) masks[i] = CharMask(kRuleChain[i].pattern);
-        return masks;
-    }();
 
     for (std::uint32_t left = kCandidates[KeyBit(p.key)]; left != 0; left &= left - 1) {
         const auto i = static_cast<std::size_t>(__builtin_ctz(left));
         const ChainRule& rule = kRuleChain[i];
+        if (p.key != kKeys[i]) continue;
         switch (rule.match) {
             case Match::Tag:
-                if (p.key != kKeys[i] || p.tag != rule.pattern) continue;
+                if (p.tag != rule.pattern) continue;
                 if (rule.kind == Kind::Replacement) {
                     if (ApplyTagRule(rule.pattern, rule.replacement, false, kPieces[i], tagAt_)) return true;
                     continue;
@@ -593,17 +623,15 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
                 break;
             case Match::WholeRow:
                 // the bare level and tag: the split tells the tag
-                if (p.key != kKeys[i]) continue;
                 if (ApplyTagRule(rule.pattern, rule.replacement, true, kPieces[i])) return true;
                 continue;
-            case Match::FormValue:
-                if (p.key != kKeys[i]) continue;
-                [[fallthrough]];
-            case Match::Contains:
-                // A replacement that does not take the row leaves it trimmed
-                // plus one blank, which the fill-ins do in any case.
-                if ((row_.Mask() & kPatterns[i]) != kPatterns[i] || !Contains(row_, rule.pattern)) continue;
-                break;
+            case Match::TagValue:
+                if (ApplyValueRule(rule.pattern, rule.replacement, kPieces[i])) return true;
+                continue;
+            case Match::RowStart:
+                if (p.level == rule.pattern[0] && ApplyRowStartRule(rule.pattern, rule.replacement, kPieces[i]))
+                    return true;
+                continue;
         }
         if (ApplyRowRule(rule.pattern, rule.replacement, rule.kind == Kind::Removal, rule.kind == Kind::Length ? 7 : 0,
                          kPieces[i]))
@@ -613,34 +641,34 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
 }
 
 // Events and TYPE rows without a value get one; date rows go to the date rule.
+// Each fill-in takes a row by its level, tag and value.
 void TGedCom_Converts::FillIns(const Row& p) {
-    static constexpr Pattern kChr = u"CHR", kBirt = u"BIRT", kType = u"2 TYPE", kEven = u"1 EVEN";
-    if (Has(row_, kChr)) {
-        if (row_.size() <= 6) {
+    if (p.key == kChrTag) {
+        if (p.level == u'1' && IsWholeRow(row_, u"1 CHR"sv)) {
             row_.Assign(u"1 CHR Y"sv);
             FErrorCode.append(u",1 CHR -> 1 CHR Y ,"sv);
             ++FCorrectCount;
         } else {
             row_.TrimPlusBlank();
         }
-    } else if (Has(row_, kBirt)) {
-        if (row_.size() < 8) {
+    } else if (p.key == kBirtTag) {
+        if (p.level == u'1' && IsWholeRow(row_, u"1 BIRT"sv)) {
             row_.Assign(u"1 BIRT Y"sv);
             ++FCorrectCount;
         } else {
             row_.TrimPlusBlank();
         }
-    } else if (Has(row_, kType)) {
-        if (row_.size() <= 7) {
+    } else if (p.key == kTypeTag && p.level == u'2') {
+        if (IsWholeRow(row_, u"2 TYPE"sv)) {
             row_.Assign(u"2 TYPE Kort text 1"sv);
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , "sv);
             ++FCorrectCount;
-        } else if (p.level == u'2' && FLastPost == u"EVEN"sv && !strict_) {
+        } else if (FLastPost == u"EVEN"sv && !strict_) {
             row_.Assign(u"2 TYPE Kort text 2"sv);
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , "sv);
             ++FCorrectCount;
         }
-    } else if (Has(row_, kEven)) {
+    } else if (p.key == kEvenTag && p.level == u'1') {
         // stays as it is, and is no date row
     } else if (p.key == kDateTag && strict_) {
         StrictDateRow();
@@ -699,15 +727,11 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
 
 // --- Media rules -----------------------------------------------------------
 
-void TGedCom_Converts::MediaRemovals55() {
-    for (const Pattern& medi : kMedi55)
-        if (Has(row_, medi)) return (void)ApplyRowRule(medi.text, {}, true, 0);
-    if (Has(row_, kTypeWord)) {
-        for (const Pattern& type : kType55)
-            if (Has(row_, type)) return (void)ApplyRowRule(type.text, {}, true, 0);
-    } else {
-        row_.Trim();
-    }
+void TGedCom_Converts::MediaRemovals55(const Row& p) {
+    if ((p.level == u'3' && p.key == kMediTag) || (p.level == u'2' && p.key == kTypeTag))
+        for (View media : kMediaRows55)
+            if (IsWholeRow(row_, media)) return (void)ApplyRowRule(media, {}, true, 0);
+    row_.Trim();
 }
 
 // A held row one level deeper, its move written to the error text and counted.
@@ -721,21 +745,19 @@ void TGedCom_Converts::MoveDown(View row, bool formRow, std::u16string& out) {
         out.assign(first).append(u"\r\n"sv).append(rest);
         return;
     }
-    if (formRow) {
-        text::ReplaceIgnoreCase(row, u"2 FORM "sv, u"3 FORM "sv, out);
-    } else {
-        const Row r = SplitRow(row, CharMask(row));
-        out.clear();
-        if (r.shaped) text::AppendInt(out, static_cast<long long>(r.depth) + 1);
-        out.append(row.substr(r.levelText.size()));
-    }
+    // One level deeper, by the row's level: "2 FORM jpg" becomes "3 FORM jpg".
+    const Row r = SplitRow(row, CharMask(row));
+    out.clear();
+    if (r.shaped) text::AppendInt(out, static_cast<long long>(r.depth) + 1);
+    out.append(row.substr(r.levelText.size()));
     if (View(out) != row) {
         AddPiece(u" "sv, row, u"->"sv, out, u" , "sv);
         ++FCorrectCount;
     }
-    if (formRow) {
+    // The held format row is named as 5.5.1 names it, in any letter case.
+    if (formRow && out.size() == kFormTiff.size()) {
         std::u16string before = out;
-        if (text::ReplaceIgnoreCase(before, u"3 FORM TIFF"sv, u"3 FORM TIF"sv, out)) {
+        if (text::ReplaceIgnoreCase(before, kFormTiff, u"3 FORM TIF"sv, out)) {
             AddPiece(u" "sv, before, u"->"sv, out, u" , "sv);
             ++FCorrectCount;
         }
@@ -785,7 +807,8 @@ void TGedCom_Converts::Hold() {
 
 void TGedCom_Converts::MediaStage551(const Row& p) {
     if (inLink_) {
-        if (Has(row_, kFormTiff)) ApplyRowRule(u"3 FORM TIFF"sv, u"3 FORM TIF"sv, false, 0);
+        if (p.level == u'3' && p.key == kFormTag && IsWholeRow(row_, kFormTiff))
+            ApplyRowRule(kFormTiff, u"3 FORM TIF"sv, false, 0);
         const bool deeper = p.depth > 2;
         if (p.level == u'2') relevelling_ = false;
         if (p.level == u'2' && p.key == kFormTag && !linkFileSeen_) {
@@ -809,16 +832,19 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
                 ReleaseHeld();
             } else if (IsTag(FCMD_2, kFileTag) || IsTag(FCMD_2, kFormTag)) {
                 // rows below the FILE row stay as they are
-            } else if (!ApplyRowRule(u"3 CONT"sv, u"2 NOTE"sv, false, 0)) {
+            } else if (p.level == u'3' && p.key == kContTag) {
+                // a continuation of the title becomes a note of the link
+                ApplyRowStartRule(u"3 CONT"sv, u"2 NOTE"sv);
+            } else if (p.level == u'2' && p.key == kTypeTag) {
                 ApplyRowRule(u"2 TYPE"sv, {}, true, 0);
             }
         }
-    } else if (Has(row_, kMediPhoto)) {
-        ApplyRowRule(kMediPhoto.text, {}, true, 0);
+    } else if (p.level == u'3' && p.key == kMediTag && IsWholeRow(row_, kMediPhoto)) {
+        ApplyRowRule(kMediPhoto, {}, true, 0);
     } else {
-        if (Has(row_, kTypeWord)) {
-            for (const Pattern& type : kType551)
-                if (Has(row_, type)) ApplyRowRule(type.text, {}, true, 0);
+        if (p.level == u'2' && p.key == kTypeTag) {
+            for (View type : kType551)
+                if (IsWholeRow(row_, type)) ApplyRowRule(type, {}, true, 0);
         } else {
             bool took = false;
             if (p.level == u'1')
@@ -926,7 +952,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
 
     if (p.key == kNameTag) NameStage(errors);
 
-    if (ver_.header) HeaderStage(p.level == u'0' && p.key == kSubmTag && p.tag == u"SUBM"sv);
+    if (ver_.header) HeaderStage(p);
 
     if (ver_.record) {
         FormFixups(p);
@@ -942,7 +968,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         media->AppendLine(out_);
     }
 
-    if (ver_.is55) MediaRemovals55();
+    if (ver_.is55) MediaRemovals55(p);
     if (ver_.from551) MediaStage551(p);
 
     SetText(FLastPost, p.postTag);

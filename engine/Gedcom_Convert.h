@@ -86,17 +86,20 @@ private:
                       std::u16string_view piece = {});
     bool ApplyTagRule(std::u16string_view pattern, std::u16string_view replacement, bool wholeRow,
                       std::u16string_view piece, std::size_t tagAt = 0);
+    bool ApplyValueRule(std::u16string_view pattern, std::u16string_view replacement, std::u16string_view piece);
+    bool ApplyRowStartRule(std::u16string_view pattern, std::u16string_view replacement,
+                           std::u16string_view piece = {});
     void AddPiece(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
                   std::u16string_view d = {}, std::u16string_view e = {});
     void CloseEntry(LineSink* errors);
     void WriteEntry(LineSink* errors);
     void NameStage(LineSink* errors);
     void RemoveMark(char16_t mark, std::u16string_view piece);
-    void HeaderStage(bool submitterRecord);
+    void HeaderStage(const Row& parts);
     void FormFixups(const Row& parts);
     bool RuleChain(const Row& parts);
     void FillIns(const Row& parts);
-    void MediaRemovals55();
+    void MediaRemovals55(const Row& parts);
     void MediaStage551(const Row& parts);
     void MoveDown(std::u16string_view row, bool formRow, std::u16string& out);
     void ReleaseHeld();

@@ -16,8 +16,9 @@ struct RowCase {
     const char16_t* version;
     const char16_t* in;
     const char16_t* out;
-    const char16_t* errors;
-    int count;
+    const char16_t* errors;  // the error text the row adds
+    int count;               // the corrections it counts
+    std::vector<const char16_t*> before = {};  // rows corrected first, for their context
 };
 
 std::ostream& operator<<(std::ostream& os, const RowCase& c) {
@@ -32,10 +33,13 @@ TEST_P(RowCorrector, GivesResultErrorTextAndCount) {
     engine.SetFileVer(c.version);
     engine.FfileSaveType = u"UTF-8";
     MemoryLineList errors, media;
+    for (const char16_t* row : c.before) engine.CorrectaRow(row, &errors, &media);
+    engine.FErrorCode.clear();
+    const int counted = engine.FCorrectCount;
     const std::u16string out = engine.CorrectaRow(c.in, &errors, &media);
     EXPECT_EQ(Utf8(out), Utf8(c.out));
     EXPECT_EQ(Utf8(engine.FErrorCode), Utf8(c.errors));
-    EXPECT_EQ(engine.FCorrectCount, c.count);
+    EXPECT_EQ(engine.FCorrectCount - counted, c.count);
 }
 
 // clang-format off
@@ -56,9 +60,6 @@ const RowCase kHeaderAndRebuild[] = {
     {u"1.0", u"1 SUBM @S1@", u"1 SUBM @S1@", u"", 0},
     {u"1.0", u"1 SOUR HOLGER", u"1 SOUR HOLGER_8.0_CORRECTION_kvistra", u" HOLGER 8.0->HOLGER_8.0_CORRECTION_kvistra, ", 1},
     {u"1.0", u"1 SOUR @S2@", u"1 SOUR @S2@", u"", 0},
-    {u"1.0", u"2 FORM Lineage-Linked", u"2 FORM LINEAGE-LINKED", u" Lineage-Linked -> LINEAGE-LINKED, ", 1},
-    {u"1.0", u"2 FORM LINEAGE-LINKED", u"2 FORM LINEAGE-LINKED", u"", 0},
-    {u"1.0", u"2 FORM lineage-linked", u"2 FORM lineage-linked", u"", 0},
     // below 1.0 (an engine without a version) not even the header rules run
     {u"", u"1 SOUR HOLGER", u"1 SOUR HOLGER", u"", 0},
     // the date rule waits for the version row
@@ -170,6 +171,59 @@ const RowCase kDatesInAnyCase[] = {
     {u"5.5.1", u"2 DATE 1850?", u"", u"", 1},
 };
 INSTANTIATE_TEST_SUITE_P(DatesInAnyCase, RowCorrector, ::testing::ValuesIn(kDatesInAnyCase));
+
+// A rule whose text is a row takes a row whose level, tag and value are that
+// text; the same words inside a note, a title or an occupation are the
+// user's text. Each case corrects its rows of context first.
+const std::vector<const char16_t*> kHeadGedc = {u"0 HEAD", u"1 GEDC"};
+const std::vector<const char16_t*> kPerson = {u"0 @I1@ INDI", u"1 NAME Anna /Berg/"};
+const std::vector<const char16_t*> kLinkTitle = {u"0 @I1@ INDI", u"1 OBJE", u"2 TITL Karta"};
+const std::vector<const char16_t*> kLink = {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE karta.jpg"};
+
+const RowCase kRowsNotText[] = {
+    // the header's form row, and the same words in a text
+    {u"5.5.1", u"2 FORM Lineage-Linked", u"2 FORM LINEAGE-LINKED", u" Lineage-Linked -> LINEAGE-LINKED, ", 1, kHeadGedc},
+    {u"5.5.1", u"2 FORM LINEAGE-LINKED", u"2 FORM LINEAGE-LINKED", u"", 0, kHeadGedc},
+    {u"5.5.1", u"2 FORM lineage-linked", u"2 FORM lineage-linked", u"", 0, kHeadGedc},
+    {u"5.5.1", u"2 FORM Lineage-Linked", u"2 FORM Lineage-Linked", u"", 0, {u"0 HEAD", u"1 SOUR X"}},
+    {u"5.5.1", u"2 CONT och Lineage-Linked stammar", u"2 CONT och Lineage-Linked stammar", u"", 0,
+     {u"0 @I1@ INDI", u"1 NOTE Se"}},
+    // the header's source row, and Holger named in a note
+    {u"5.5.1", u"1 SOUR HOLGER", u"1 SOUR HOLGER_8.0_CORRECTION_kvistra", u" HOLGER 8.0->HOLGER_8.0_CORRECTION_kvistra, ", 1, {u"0 HEAD"}},
+    {u"5.5.1", u"1 NOTE SOUR: HOLGER-boken", u"1 NOTE SOUR: HOLGER-boken", u"", 0, kPerson},
+    // media types, by the whole row (5.5)
+    {u"5.5", u"3 MEDI PHOTO", u"", u" \"3 MEDI PHOTO\" borttagen, ", 1, kLink},
+    {u"5.5", u"2 TYPE DOCUMENT", u"", u" \"2 TYPE DOCUMENT\" borttagen, ", 1, kLink},
+    {u"5.5", u"1 NOTE Bilderna: se 2 TYPE PHOTO i arkivet", u"1 NOTE Bilderna: se 2 TYPE PHOTO i arkivet", u"", 0, kPerson},
+    {u"5.5", u"1 NOTE Se 3 MEDI VIDEO", u"1 NOTE Se 3 MEDI VIDEO", u"", 0, kPerson},
+    {u"5.5", u"3 MEDI PHOTOS", u"3 MEDI PHOTOS", u"", 0, kLink},
+    // ... and 5.5.1 outside a link
+    {u"5.5.1", u"1 NOTE Se 3 MEDI PHOTO i albumet", u"1 NOTE Se 3 MEDI PHOTO i albumet", u"", 0, kPerson},
+    {u"5.5.1", u"1 OCCU Präst, 2 TYPE PHOTO finns", u"1 OCCU Präst, 2 TYPE PHOTO finns", u"", 0, kPerson},
+    {u"5.5.1", u"2 TYPE PHOTO", u"", u" \"2 TYPE PHOTO\" borttagen, ", 1, kPerson},
+    // inside a 5.5.1 link: the title's continuation and the TYPE row
+    {u"5.5.1", u"3 CONT Hjo", u"2 NOTE Hjo", u" 3 CONT -> 2 NOTE, ", 1, kLinkTitle},
+    {u"5.5.1", u"3 CONT i 3 cont", u"2 NOTE i 3 cont", u" 3 CONT -> 2 NOTE, ", 1, kLinkTitle},
+    {u"5.5.1", u"2 TITL Karta 3 CONT Hjo", u"2 TITL Karta 3 CONT Hjo", u"", 0, {u"0 @I1@ INDI", u"1 OBJE"}},
+    {u"5.5.1", u"2 TYPE Foto", u"", u" \"2 TYPE\" borttagen, ", 1, kLinkTitle},
+    {u"5.5.1", u"2 NOTE Se 2 TYPE Foto", u"2 NOTE Se 2 TYPE Foto", u"", 0, kLinkTitle},
+    {u"7.0", u"3 FORM TIFF", u"3 FORM TIF", u" 3 FORM TIFF -> 3 FORM TIF, ", 1, kLink},
+    {u"7.0", u"3 NOTE 3 FORM TIFF", u"3 NOTE 3 FORM TIFF", u"", 0, kLink},
+    // the format MA, by the FORM row's value
+    {u"5.5.1", u"1 FORM MA", u"1 FORM TIFF", u" FORM MA -> FORM TIFF, ", 1, kPerson},
+    {u"5.5.1", u"1 NOTE FORM MA", u"1 NOTE FORM MA", u"", 0, kPerson},
+    {u"5.5.1", u"1 FORM MAP", u"1 FORM MAP", u"", 0, kPerson},
+    // a note row "1 NOTE  ": rows in shape have one blank after the tag
+    {u"5.5.1", u"2 CONT se 1 NOTE  här", u"2 CONT se 1 NOTE  här", u"", 0, kPerson},
+    // the fill-ins take the bare event and the level-2 TYPE row
+    {u"5.5.1", u"2 NOTE Se 2 TYPE Flyttning", u"2 NOTE Se 2 TYPE Flyttning", u"", 0, {u"0 @I1@ INDI", u"1 EVEN"}},
+    {u"5.5.1", u"2 TYPE Flyttning", u"2 TYPE Kort text 2",
+     u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  Föregående post EVEN , ", 1, {u"0 @I1@ INDI", u"1 EVEN"}},
+    {u"5.5.1", u"2 CHR", u"2 CHR", u"", 0, kPerson},
+    {u"5.5.1", u"2 NOTE 1 CHR", u"2 NOTE 1 CHR", u"", 0, kPerson},
+    {u"5.5.1", u"2 BIRT", u"2 BIRT", u"", 0, kPerson},
+};
+INSTANTIATE_TEST_SUITE_P(RowsNotText, RowCorrector, ::testing::ValuesIn(kRowsNotText));
 // clang-format on
 
 TEST(RowCorrectorState, NameRowRemembersTheNameAsWritten) {
