@@ -289,14 +289,14 @@ constexpr std::array<EventWithoutY, 3> kEventsWithoutY = {{
 }};
 
 
-// Date values that stand for "no date": the row goes.
+// Date values that stand for "no date": a row whose whole value is one goes.
 constexpr std::array<View, 4> kDatePlaceholders = {u"-", u"--", u"?", u"Döpt"};
-constexpr std::size_t kLongestPlaceholder = [] {
-    std::size_t longest = 0;
-    for (View w : kDatePlaceholders) longest = w.size() > longest ? w.size() : longest;
-    return longest;
-}();
 
+bool IsDatePlaceholder(View value) {
+    for (View w : kDatePlaceholders)
+        if (value == w) return true;
+    return false;
+}
 
 struct Pattern {
     View text;
@@ -694,27 +694,27 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
     if (IsGedcomDateValue(value, DateLetters::AnyCase) ||
         ((Contains(value, u"OCT"sv) || Contains(value, u"MAY"sv)) && !Contains(value, u"."sv)) || dates_->IsDate(value)) {
         keep();
+    } else if (IsDatePlaceholder(Trim(Mid(aDate, 7)))) {
+        // A placeholder that is the whole value: the row goes, named.
+        aResult.clear();
+        AddPiece(u" \""sv, Trim(aDate), u"\" borttagen, "sv);
+        dropTextAt_ = FErrorCode.size() - 2;
     } else {
         // Cut characters off the front until what is left reads as a date or
-        // a whole number, or is a placeholder word. A tail that still holds a
-        // character no date or number has ("?") can only be a placeholder.
+        // a whole number. A tail that still holds a character no date or
+        // number has ("?") cannot pass. A cut never falls inside a number:
+        // no candidate starts on a digit that follows a digit.
         std::size_t firstReadable = 0;
         for (std::size_t k = aDate.size(); k > 0; --k)
             if (!dates_->CanAppear(aDate[k - 1])) {
                 firstReadable = k + 1;
                 break;
             }
-        for (std::size_t i = 7; i <= aDate.size(); ++i) {
+        for (std::size_t i = std::max<std::size_t>(7, firstReadable); i <= aDate.size(); ++i) {
+            if (IsDigit(aDate[i - 1]) && IsDigit(aDate[i - 2])) continue;
             const View candidate = Mid(aDate, i);
             const View t = Trim(candidate);
-            bool placeholder = false;
-            if (t.size() <= kLongestPlaceholder)
-                for (View w : kDatePlaceholders) placeholder = placeholder || t == w;
-            if (placeholder) {
-                aResult.clear();
-                break;
-            }
-            if (i >= firstReadable && (dates_->IsDate(candidate) || DateTest::IsWholeNumber(t))) {
+            if (dates_->IsDate(candidate) || DateTest::IsWholeNumber(t)) {
                 aResult.assign(Mid(aDate, 1, 6)).push_back(u' ');
                 aResult.append(t);
                 AddPiece(aDate, u"-> "sv, aResult, u", "sv);

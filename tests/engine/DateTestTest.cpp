@@ -141,21 +141,31 @@ TEST(DateRule, RowsThroughTheCorrector) {
         {"sv_SE", u"2 DATE @#DJULIAN@ 1 MAR 1700", u"2 DATE @#DJULIAN@ 1 MAR 1700", u"", 0},
         // rows of 25 characters or more are left alone
         {"sv_SE", u"2 DATE omkring år 1850 el", u"2 DATE omkring år 1850 el", u"", 0},
-        // placeholders empty the row
-        {"sv_SE", u"2 DATE -", u"", u"", 1},
-        {"sv_SE", u"2 DATE --", u"", u"", 1},
-        {"sv_SE", u"2 DATE ?", u"", u"", 1},
-        {"sv_SE", u"2 DATE Döpt", u"", u"", 1},
-        {"sv_SE", u"2 DATE 1850 Döpt", u"", u"", 1},
-        {"sv_SE", u"2 DATE 1850?", u"", u"", 1},
-        // no suffix passes: the row stays, one correction counted, no text
+        // a placeholder that is the whole value empties the row, which the
+        // error text names
+        {"sv_SE", u"2 DATE -", u"", u" \"2 DATE -\" borttagen, ", 1},
+        {"sv_SE", u"2 DATE --", u"", u" \"2 DATE --\" borttagen, ", 1},
+        {"sv_SE", u"2 DATE ?", u"", u" \"2 DATE ?\" borttagen, ", 1},
+        {"sv_SE", u"2 DATE Döpt", u"", u" \"2 DATE Döpt\" borttagen, ", 1},
+        {"sv_SE", u"2   DATE  -- ", u"", u" \"2 DATE --\" borttagen, ", 1},
+        // at the end of a value with more in it, a placeholder takes no
+        // year along: no suffix passes, the row stays, one correction
+        // counted, no text
+        {"sv_SE", u"2 DATE 1850 Döpt", u"2 DATE 1850 Döpt", u"", 1},
+        {"sv_SE", u"2 DATE 1684 Döpt", u"2 DATE 1684 Döpt", u"", 1},
+        {"sv_SE", u"2 DATE 1850?", u"2 DATE 1850?", u"", 1},
+        {"sv_SE", u"2 DATE 1850 -", u"2 DATE 1850 -", u"", 1},
         {"sv_SE", u"2 DATE döpt", u"2 DATE döpt", u"", 1},
         {"sv_SE", u"2 DATE okänt", u"2 DATE okänt", u"", 1},
         {"sv_SE", u"2 DATE", u"2 DATE", u"", 0},
         // cut to the longest tail that reads as a date or a number
         {"sv_SE", u"2 DATE ca 1850", u"2 DATE 1850", u"2 DATE ca 1850-> 2 DATE 1850, ", 1},
         {"sv_SE", u"2 DATE omkr. 12 JUN 1850", u"2 DATE 12 JUN 1850", u"2 DATE omkr. 12 JUN 1850-> 2 DATE 12 JUN 1850, ", 1},
-        {"sv_SE", u"2 DATE 31 FEB 1850", u"2 DATE 1 FEB 1850", u"2 DATE 31 FEB 1850-> 2 DATE 1 FEB 1850, ", 1},
+        // no cut inside a number: no tail starts on a digit after a digit
+        {"sv_SE", u"2 DATE 31 FEB 1850", u"2 DATE FEB 1850", u"2 DATE 31 FEB 1850-> 2 DATE FEB 1850, ", 1},
+        {"sv_SE", u"2 DATE 31 FEB 1750", u"2 DATE FEB 1750", u"2 DATE 31 FEB 1750-> 2 DATE FEB 1750, ", 1},
+        {"sv_SE", u"2 DATE ca1850", u"2 DATE 1850", u"2 DATE ca1850-> 2 DATE 1850, ", 1},
+        {"sv_SE", u"2 DATE 18500 x", u"2 DATE 18500 x", u"", 1},
         {"sv_SE", u"2 DATE 12.OCT.1850", u"2 DATE 1850", u"2 DATE 12.OCT.1850-> 2 DATE 1850, ", 1},
         {"sv_SE", u"2 DATE 12 OKT 1850", u"2 DATE 12 OKT 1850", u"", 0},
         {"sv_SE", u"2 DATE 12.10.1850", u"2 DATE 12.10.1850", u"", 0},

@@ -143,6 +143,9 @@ TEST(KeptText, DropsNeverMoveTheRowsBelow) {
          {u"0 @I1@ INDI", u"1 NAME A", u"1 BIRT", u"2 DATE ?", u"3 TIME 12:00", u"2 PLAC Hjo", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 BIRT Y", "2 PLAC Hjo", "1 NAME B"},
          " \"2 DATE ?\" borttagen med 1 underrad, "},
+        {"a date placeholder without rows below is named as well",
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 BIRT", u"2 DATE Döpt", u"2 PLAC Hjo", u"1 NAME B"},
+         {"0 @I1@ INDI", "1 NAME A", "1 BIRT Y", "2 PLAC Hjo", "1 NAME B"}, "Felkod:  \"2 DATE Döpt\" borttagen, \n"},
         // as before: rows without rows below them
         {"Holger's nested underscore rows",
          {u"0 @I1@ INDI", u"1 NAME A", u"1 _HDC", u"2 _H8S x", u"2 _H8P y", u"1 SEX M", u"1 NAME B"},

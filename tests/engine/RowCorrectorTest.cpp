@@ -168,7 +168,7 @@ const RowCase kDatesInAnyCase[] = {
     {u"5.5.1", u"2 DATE 44 b.c.", u"2 DATE 44 b.c.", u"", 0},
     {u"5.5.1", u"2 DATE ABT 1850", u"2 DATE ABT 1850", u"", 0},
     {u"5.5.1", u"2 DATE ca 1850", u"2 DATE 1850", u"2 DATE ca 1850-> 2 DATE 1850, ", 1},
-    {u"5.5.1", u"2 DATE 1850?", u"", u"", 1},
+    {u"5.5.1", u"2 DATE 1850?", u"2 DATE 1850?", u"", 1},
 };
 INSTANTIATE_TEST_SUITE_P(DatesInAnyCase, RowCorrector, ::testing::ValuesIn(kDatesInAnyCase));
 

@@ -2,8 +2,9 @@
 // the checker faults come out of the correction pass without an error, in
 // both versions, apart from the header's source mark, which the default
 // correction makes longer than the standard's 20 characters. Dates that a
-// locale reads (12.10.1850) are kept by the corrector on purpose and are not
-// part of this file.
+// locale reads (12.10.1850) and years with a word or mark after them
+// ("1850?") are kept by the corrector on purpose and are not part of this
+// file.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::vector<std::u16string> ExporterRows(std::u16string_view version) {
             u"2 VERS " + std::u16string(version), u"2 FORM Lineage-Linked", u"1 CHAR ANSEL",
             u"0 @S1@ SUBM", u"1 NAME Asa Berg",
             u"0 @I1@ INDI", u"1 NAME Anders? /Akesson/", u"2 FORE Anders", u"1 SEX M", u"1 BIRT",
-            u"2 DATE ca 1850", u"1 CHR", u"2 DATE 1850?", u"1 BURI", u"1 _HDC 1", u"1 TITL",
+            u"2 DATE ca 1850", u"1 CHR", u"2 DATE ?", u"1 BURI", u"1 _HDC 1", u"1 TITL",
             u"1 REMA Bonde", u"1 NOTE Bonde i Ljungby.", u"2 CONT", u"2 CONT Flyttade 1880.",
             u"1 EVEN", u"2 TYPE Flyttning", u"1 OBJE", u"2 FORM jpg", u"2 FILE C:\\Bilder\\a.jpg", u"2 TITL",
             u"1 FAMS @F1@",
