@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <unicode/uchar.h>
+
 #include "GedcomDate.h"
 #include "StrictStructure.h"
 #include "Text.h"
@@ -346,6 +348,39 @@ Peek PeekRow(View in) {
     return peek;
 }
 
+// A letter of a name, for the "+" between two names.
+bool IsNameLetter(char16_t c) { return u_isalpha(c) || (c >= 0xD800 && c <= 0xDFFF); }
+
+// Removes every mark from a name row, in place (see RemoveMark).
+void WithoutMark(std::u16string& row, char16_t mark) {
+    const std::size_t n = row.size();
+    std::size_t w = 0;
+    bool inSurname = false;   // an odd number of slashes so far
+    bool skipBlank = false;   // a blank next to a removed mark is one too many
+    for (std::size_t r = 0; r < n; ++r) {
+        const char16_t c = row[r];
+        if (c == mark) {
+            const char16_t next = r + 1 < n ? row[r + 1] : u'\0';
+            const char16_t prev = w > 0 ? row[w - 1] : u'\0';
+            if (mark == u'+' && IsNameLetter(prev) && IsNameLetter(next)) {
+                row[w++] = u' ';
+            } else if (prev == u' ' && inSurname && next == u'/') {
+                --w;  // "/Berg ?/"
+            } else if (next == u' ' && (prev == u' ' || (inSurname && prev == u'/'))) {
+                skipBlank = true;  // "Anna ? /Berg/", "/? Berg/"
+            }
+            continue;
+        }
+        if (skipBlank) {
+            skipBlank = false;
+            if (c == u' ') continue;
+        }
+        if (c == u'/') inSurname = !inSurname;
+        row[w++] = c;
+    }
+    row.resize(w);
+}
+
 // Progress maximum: lines / 100, halves to the even neighbour.
 int ProgressMax(int lines) {
     int q = lines / 100;
@@ -514,13 +549,16 @@ void TGedCom_Converts::NameStage(LineSink* errors) {
 }
 
 // A mark such as "?" goes from the whole row, which is left trimmed plus one
-// blank (the replacement rule with an empty replacement, for one character).
+// blank. A "+" between two letters joins two names and becomes one blank
+// ("Löfgren+Dahlgren" is "Löfgren Dahlgren"). Where a mark goes, no two
+// blanks are left side by side and no blank just inside the slashes of the
+// surname ("? /Berg/" is "/Berg/", "/Berg ?/" is "/Berg/").
 void TGedCom_Converts::RemoveMark(char16_t mark, View piece) {
     if ((row_.Mask() >> (mark & 63) & 1) == 0 || View(row_).find(mark) == View::npos) {
         row_.TrimPlusBlank();
         return;
     }
-    row_.Erase(mark);
+    row_.RewriteWithin(row_.Mask() | kBlankBit, [&](std::u16string& row) { WithoutMark(row, mark); });
     row_.TrimPlusBlank();
     FErrorCode.append(piece);
     ++FLastNameNumber, ++FCorrectCount;

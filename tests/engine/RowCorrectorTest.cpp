@@ -112,6 +112,30 @@ const RowCase kRuleChain[] = {
     {u"5.5.1", u"1 NAME Anna? /Berg/", u"1 NAME Anna /Berg/", u" ? -> , ", 1},
     {u"5.5.1", u"1 NAME +Per+ /Ek/", u"1 NAME Per /Ek/", u" + -> , ", 1},
 };
+
+// Marks go from names without joining two names into one word and without
+// leaving two blanks or a blank just inside the slashes; what the user wrote
+// apart from the marks stays as written.
+const RowCase kNameMarks[] = {
+    {u"5.5.1", u"1 NAME Anna /Löfgren+Dahlgren/", u"1 NAME Anna /Löfgren Dahlgren/", u" + -> , ", 1},
+    {u"5.5.1", u"1 NAME Per+Ola /Ek/", u"1 NAME Per Ola /Ek/", u" + -> , ", 1},
+    {u"5.5.1", u"1 NAME Per++Ola /Ek/", u"1 NAME Per Ola /Ek/", u" + -> , ", 1},
+    {u"5.5.1", u"1 NAME Per+ /Ek/", u"1 NAME Per /Ek/", u" + -> , ", 1},
+    {u"5.5.1", u"1 NAME Per +Ola /Ek/", u"1 NAME Per Ola /Ek/", u" + -> , ", 1},
+    {u"5.5.1", u"1 NAME Per /Ek/ + /Al/", u"1 NAME Per /Ek/ /Al/", u" + -> , ", 1},
+    {u"5.5.1", u"1 NAME ? /Hägglund/", u"1 NAME /Hägglund/", u" ? -> , ", 1},
+    {u"5.5.1", u"1 NAME Anna ? /Berg/", u"1 NAME Anna /Berg/", u" ? -> , ", 1},
+    {u"5.5.1", u"1 NAME Anna ?? /Berg/", u"1 NAME Anna /Berg/", u" ? -> , ", 1},
+    {u"5.5.1", u"1 NAME Anna /? Berg/", u"1 NAME Anna /Berg/", u" ? -> , ", 1},
+    {u"5.5.1", u"1 NAME Anna /Berg ?/", u"1 NAME Anna /Berg/", u" ? -> , ", 1},
+    {u"5.5.1", u"1 NAME Anna /Berg/ ?", u"1 NAME Anna /Berg/", u" ? -> , ", 1},
+    {u"5.5.1", u"1 NAME Åsa?+Britt /Öberg/", u"1 NAME Åsa Britt /Öberg/", u" ? -> ,  + -> , ", 2},
+    {u"5.5.1", u"1 NAME Anna ?+ Britt /Berg/", u"1 NAME Anna Britt /Berg/", u" ? -> ,  + -> , ", 2},
+    // blanks the user wrote, without a mark beside them, stay
+    {u"5.5.1", u"1 NAME Anna  /Berg/", u"1 NAME Anna  /Berg/", u"", 0},
+    {u"5.5.1", u"1 NAME Anna? / Berg/", u"1 NAME Anna / Berg/", u" ? -> , ", 1},
+};
+INSTANTIATE_TEST_SUITE_P(NameMarks, RowCorrector, ::testing::ValuesIn(kNameMarks));
 INSTANTIATE_TEST_SUITE_P(RuleChain, RowCorrector, ::testing::ValuesIn(kRuleChain));
 
 const RowCase kMediaAndVersions[] = {
