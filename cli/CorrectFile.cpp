@@ -51,12 +51,14 @@ bool CheckKind(const Streams& s, const std::string& path, const LineSource& rows
     return false;
 }
 
-// Rows with NUL characters: the file was read in the wrong encoding. Only a
-// warning when the encoding was given; else nothing is written (false).
-bool CheckNul(const Streams& s, const std::string& path, int nulRows, const Options& options) {
-    if (nulRows == 0) return true;
-    Message(s, path + ": " + NulRowsMessage(nulRows));
-    return options.readEncoding >= 0;
+// Rows with NUL characters, or with bytes that are not valid in the read
+// encoding: the file was read in the wrong encoding. Only a warning when the
+// encoding was given; else nothing is written (false).
+bool CheckReadRows(const Streams& s, const std::string& path, int nulRows, int badRows, int encoding,
+                   const Options& options) {
+    if (nulRows > 0) Message(s, path + ": " + NulRowsMessage(nulRows));
+    if (badRows > 0) Message(s, path + ": " + UndecodableRowsMessage(badRows, encoding));
+    return (nulRows == 0 && badRows == 0) || options.readEncoding >= 0;
 }
 
 // The save encoding: the one asked for, else the one the version selects.
@@ -236,8 +238,9 @@ bool CorrectWhole(const std::string& path, const Options& options, const std::u1
         if (options.check) mark = StartsWithMark(path, readEncoding);
     }
     const int nulRows = RowsWithNul(source.text, source.lines);
+    const int badRows = UndecodableRows(source.replaced, source.lines);
     ViewLineList rows(std::move(source.lines));
-    if (!CheckKind(s, path, rows) || !CheckNul(s, path, nulRows, options)) return false;
+    if (!CheckKind(s, path, rows) || !CheckReadRows(s, path, nulRows, badRows, readEncoding, options)) return false;
 
     // The source as it was read, before the version steps may rewrite a row.
     // Its problems wait in a spool until the summary line is out.
@@ -331,8 +334,9 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
                                                : "Kan inte läsa " + path + ": filen ändrades medan den lästes");
             return std::nullopt;
         }
-        // Nothing is saved when the rows hold NUL characters (unless the encoding was given).
-        if (!CheckNul(s, path, reader.NulRows(), options)) return std::nullopt;
+        // Nothing is saved when the rows were read in the wrong encoding (unless it was given).
+        if (!CheckReadRows(s, path, reader.NulRows(), reader.UndecodableRows(), survey.encoding, options))
+            return std::nullopt;
         return out->WrittenAscii();
     };
     const std::optional<bool> ascii = attempt(-1);

@@ -64,6 +64,7 @@ bool BlockReader::Next(RowBlock& block, std::string& error) {
             block.parts.resize(block.rows.size());
             for (std::size_t k = 0; k < block.rows.size(); ++k) block.parts[k] = PartsOfRow(block.rows[k]);
             if (lookForNul_) nulRows_ += RowsWithNul(block.rows);
+            if (decoder_.Replaced() > 0) badRows_ += RowsWithReplacement(block.rows);
             rest_.assign(block.text.data() + taken, used - taken);
             nextRow_ += static_cast<int>(block.rows.size());
             return !block.rows.empty();

@@ -3,6 +3,7 @@
 // into rows one after the other, so that a large file never exists whole,
 // neither as bytes nor as text, and every byte is touched once.
 
+#include <algorithm>
 #include <cstddef>
 #include <condition_variable>
 #include <cstdint>
@@ -53,6 +54,8 @@ public:
     std::uint64_t BytesRead() const { return bytes_; }
     // Rows read so far that hold a NUL character.
     int NulRows() const { return nulRows_; }
+    // Rows read so far with bytes that are not valid in the encoding.
+    int UndecodableRows() const { return decoder_.Replaced() == 0 ? 0 : std::max(badRows_, 1); }
 
 private:
     std::string path_;
@@ -68,6 +71,8 @@ private:
     // UTF-7 a NUL is written without one).
     bool lookForNul_ = false;
     int nulRows_ = 0;
+    // Rows are looked at for U+FFFD from the first byte the decoder could not read on.
+    int badRows_ = 0;
 };
 
 // Where the rows get their blocks from (the reader, or a test's source).

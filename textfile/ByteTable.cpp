@@ -22,6 +22,7 @@ ByteTable::ByteTable(int encoding) {
         const int32_t n = ucnv_toUChars(cnv.get(), out, 4, &byte, 1, &err);
         whole_ = whole_ && U_SUCCESS(err) && n == 1;
         units_[static_cast<std::size_t>(b)] = n >= 1 ? out[0] : kReplacement;
+        replaces_ = replaces_ || units_[static_cast<std::size_t>(b)] == kReplacement;
     }
 }
 

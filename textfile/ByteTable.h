@@ -18,6 +18,8 @@ public:
     bool Whole() const { return whole_; }
     // The character of one byte; U+FFFD when the converter cannot decode it.
     char16_t Unit(int byte) const { return units_[static_cast<std::size_t>(byte)]; }
+    // Some byte cannot be decoded (its unit is U+FFFD).
+    bool Replaces() const { return replaces_; }
 
     // One character per byte into out.
     void Decode(std::string_view bytes, char16_t* out) const;
@@ -25,6 +27,7 @@ public:
 private:
     std::array<char16_t, 256> units_{};
     bool whole_ = true;
+    bool replaces_ = false;
 };
 
 // The table of a single-byte entry, or null for the others.

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kvistra {
@@ -43,8 +44,10 @@ DecodedText& DecodedText::operator=(DecodedText&& other) noexcept {
     const char16_t* oldEnd = oldBegin + other.text.size();
     text = std::move(other.text);
     lines = std::move(other.lines);
+    replaced = other.replaced;
     other.text.clear();
     other.lines.clear();
+    other.replaced = 0;
     // A short text moves by copy: point the views at the new buffer.
     if (text.data() != oldBegin) {
         for (auto& l : lines)
@@ -106,16 +109,27 @@ struct TextDecoder::Impl {
         if (table || ansel) return;  // a code page whose bytes our table decodes needs no converter
         cnv = OpenConverter(encoding);
         UErrorCode status = U_ZERO_ERROR;
-        if (cnv) ucnv_setToUCallBack(cnv.get(), ToUnicodeReplace, nullptr, nullptr, nullptr, &status);
+        if (cnv) ucnv_setToUCallBack(cnv.get(), ToUnicodeReplace, &replaced, nullptr, nullptr, &status);
+    }
+
+    // A table or ANSEL writes U+FFFD only for a byte it cannot decode.
+    void CountReplacements(const std::u16string& buffer, std::size_t from, std::size_t to) {
+        if (table && !table->Replaces()) return;
+        replaced += static_cast<std::size_t>(std::count(buffer.begin() + static_cast<std::ptrdiff_t>(from),
+                                                        buffer.begin() + static_cast<std::ptrdiff_t>(to), kReplacement));
     }
 
     void Convert(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used) {
-        if (ansel) return ansel->Decode(bytes, last, buffer, used);
+        const std::size_t from = used;
+        if (ansel) {
+            ansel->Decode(bytes, last, buffer, used);
+            return CountReplacements(buffer, from, used);
+        }
         if (table) {
             if (buffer.size() - used < bytes.size()) buffer.resize(used + bytes.size() + 64);
             table->Decode(bytes, buffer.data() + used);
             used += bytes.size();
-            return;
+            return CountReplacements(buffer, from, used);
         }
         const char* src = bytes.data();
         const char* const srcEnd = src + bytes.size();
@@ -135,10 +149,13 @@ struct TextDecoder::Impl {
     const ByteTable* table;
     std::unique_ptr<AnselDecoder> ansel;
     std::string head;
+    std::size_t replaced = 0;
 };
 
 TextDecoder::TextDecoder(int encoding) : impl_(std::make_unique<Impl>(encoding)) {}
 TextDecoder::~TextDecoder() = default;
+
+std::size_t TextDecoder::Replaced() const { return impl_->replaced; }
 
 void TextDecoder::Decode(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used) {
     Impl& d = *impl_;
@@ -152,7 +169,9 @@ DecodedText DecodeBytes(std::string_view bytes, int encoding) {
     DecodedText result;
     PrepareBuffer(result.text, ExpectedUnits(bytes.size(), encoding) + 16);
     std::size_t used = 0;
-    TextDecoder(encoding).Decode(bytes, true, result.text, used);
+    TextDecoder decoder(encoding);
+    decoder.Decode(bytes, true, result.text, used);
+    result.replaced = decoder.Replaced();
     result.text.resize(used);
     SplitLines(result.text, result.lines);
     return result;
@@ -183,6 +202,7 @@ bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::
         decoder.Decode(std::string_view(buf.get(), static_cast<std::size_t>(got)), last, result.text, used);
         if (last) break;
     }
+    result.replaced = decoder.Replaced();
     result.text.resize(used);
     SplitLines(result.text, result.lines);
     out = std::move(result);

@@ -21,6 +21,9 @@ namespace kvistra {
 struct DecodedText {
     std::u16string text;
     std::vector<std::u16string_view> lines;
+    // Characters that were not valid in the encoding, each read as U+FFFD
+    // (a U+FFFD that the file itself holds does not count).
+    std::size_t replaced = 0;
 
     DecodedText() = default;
     DecodedText(DecodedText&& other) noexcept { *this = std::move(other); }
@@ -59,6 +62,10 @@ public:
     // only when the room is short, so a buffer used again is not refilled.
     // last: no bytes follow (a character cut off at the end becomes U+FFFD).
     void Decode(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used);
+
+    // Characters so far that were not valid in the encoding (each one became
+    // U+FFFD); a U+FFFD written in the file is not counted.
+    std::size_t Replaced() const;
 
     // Units of text that a piece of this many bytes can give at most.
     static std::size_t MaxUnits(std::size_t bytes) { return bytes + 64; }

@@ -47,9 +47,10 @@ namespace detail {
 
 // Every byte sequence that the converter cannot decode becomes one U+FFFD; a
 // single-byte code page would otherwise give U+001A.
-void U_CALLCONV ToUnicodeReplace(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+void U_CALLCONV ToUnicodeReplace(const void* counter, UConverterToUnicodeArgs* args, const char*, int32_t,
                                  UConverterCallbackReason reason, UErrorCode* err) {
     if (reason > UCNV_IRREGULAR) return;  // reset, close, clone
+    if (counter) ++*static_cast<std::size_t*>(const_cast<void*>(counter));
     *err = U_ZERO_ERROR;
     ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, err);
 }

@@ -40,8 +40,9 @@ inline bool IsUnicodeEncoding(int e) {
 inline int Normalized(int index) { return index >= 0 && index < kEncodingCount ? index : kEncUnknown; }
 
 // Every byte sequence that the converter cannot decode becomes one U+FFFD; a
-// single-byte code page would otherwise give U+001A.
-void U_CALLCONV ToUnicodeReplace(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+// single-byte code page would otherwise give U+001A. The context, when not
+// null, is a std::size_t that counts them.
+void U_CALLCONV ToUnicodeReplace(const void* counter, UConverterToUnicodeArgs* args, const char*, int32_t,
                                  UConverterCallbackReason reason, UErrorCode* err);
 
 struct ConverterCloser {

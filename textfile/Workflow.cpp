@@ -1,5 +1,7 @@
 #include "Workflow.h"
 
+#include <algorithm>
+
 #include "TextFile.h"
 
 namespace kvistra {
@@ -107,6 +109,23 @@ int RowsWithNul(std::u16string_view text, const std::vector<std::u16string_view>
 std::string NulRowsMessage(int rows) {
     return std::to_string(rows) + (rows == 1 ? " rad innehåller" : " rader innehåller") +
            " NUL-tecken: fel läskodning?";
+}
+
+int RowsWithReplacement(const std::vector<std::u16string_view>& rows) {
+    int n = 0;
+    for (const std::u16string_view row : rows) n += row.find(u'\uFFFD') != std::u16string_view::npos;
+    return n;
+}
+
+int UndecodableRows(std::size_t replaced, const std::vector<std::u16string_view>& rows) {
+    // A U+FFFD that the file holds itself shares a row with a replaced
+    // character or is not counted at all; at least one row is reported.
+    return replaced == 0 ? 0 : std::max(RowsWithReplacement(rows), 1);
+}
+
+std::string UndecodableRowsMessage(int rows, int encoding) {
+    return std::to_string(rows) + (rows == 1 ? " rad" : " rader") + " kunde inte läsas som " +
+           ToUtf8(Encoding(encoding).text) + ": fel läskodning?";
 }
 
 std::vector<int> CharRowsNaming(const LineSource& rows, int encoding) {

@@ -51,6 +51,17 @@ int RowsWithNul(const std::vector<std::u16string_view>& rows);
 // The report of such rows: "N rader innehåller NUL-tecken: fel läskodning?".
 std::string NulRowsMessage(int rows);
 
+// The number of rows that hold U+FFFD, the character a byte that is not
+// valid in the read encoding becomes.
+int RowsWithReplacement(const std::vector<std::u16string_view>& rows);
+// The rows of a decoded text that could not be read in its encoding: 0 when
+// every byte was valid in it.
+int UndecodableRows(std::size_t replaced, const std::vector<std::u16string_view>& rows);
+
+// The report of such rows: "N rader kunde inte läsas som UTF-8: fel
+// läskodning?" (with the entry text of the read encoding).
+std::string UndecodableRowsMessage(int rows, int encoding);
+
 // The rows in which the correction named the save encoding: a CHAR row
 // (the tag at the 3rd character, a level other than 0) whose text from the
 // 8th character on is the entry text of encoding.

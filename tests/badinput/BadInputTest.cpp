@@ -153,12 +153,23 @@ TEST(BadInput, TableOfFiles) {
         {"invalid UTF-8 (read as windows-1252)", "bad8.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", {}, 0, "",
          "bad8Corr_UTF-8.ged",
          [](const std::string& b) { EXPECT_NE(b.find("1 NOTE \xC3\x83( \xC3\xA2\xE2\x80\x9A\r\n"), std::string::npos); }},
+        // Bytes that are not valid in the read encoding: a warning when the
+        // encoding was given, else nothing is written.
         {"invalid UTF-8 read as UTF-8", "bad8u.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n",
-         {"--read-encoding", "utf8"}, 0, "", "bad8uCorr_UTF-8.ged",
+         {"--read-encoding", "utf8"}, 0, "@: 1 rad kunde inte läsas som UTF-8: fel läskodning?\n", "bad8uCorr_UTF-8.ged",
          [](const std::string& b) { EXPECT_NE(b.find("1 NOTE \xEF\xBF\xBD( \xEF\xBF\xBD\r\n"), std::string::npos); }},
-        {"UTF-16 with an odd number of bytes", "udda.ged", "\xFF\xFE" + Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A", {}, 0, "",
-         "uddaCorr_UTF-8.ged",
-         [](const std::string& b) { EXPECT_EQ(b, kBom + "0 HEAD\r\n0 TRLR\r\n\xEF\xBF\xBD\r\n"); }},
+        {"invalid UTF-8 read as UTF-8, read whole", "bad8u.ged", "0 HEAD\n1 NOTE \xC3\x28\n2 CONT \xE2\x82\n0 TRLR\n",
+         {"--read-encoding", "utf8", "--check"}, 0, "@: 2 rader kunde inte läsas som UTF-8: fel läskodning?\n",
+         "bad8uCorr_UTF-8.ged", {}},
+        {"windows-1252 read as UTF-7", "sju.ged", "0 HEAD\n1 NOTE Sl\xE4kten\n2 CONT \xC5sa\n0 TRLR\n",
+         {"--read-encoding", "utf7"}, 0, "@: 2 rader kunde inte läsas som UTF-7: fel läskodning?\n", "sjuCorr_UTF-8.ged",
+         [](const std::string& b) { EXPECT_NE(b.find("1 NOTE Sl\xEF\xBF\xBDkten\r\n"), std::string::npos); }},
+        {"UTF-7 read as UTF-7", "utf7.ged", "0 HEAD\n1 NOTE Sl+AOQ-kten\n0 TRLR\n", {"--read-encoding", "utf7"}, 0, "",
+         "utf7Corr_UTF-8.ged", [](const std::string& b) { EXPECT_NE(b.find("1 NOTE Sl\xC3\xA4kten\r\n"), std::string::npos); }},
+        {"UTF-16 with an odd number of bytes", "udda.ged", "\xFF\xFE" + Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A", {}, 1,
+         "@: 1 rad kunde inte läsas som UNICODE: fel läskodning?\n", "", {}},
+        {"UTF-16 with an odd number of bytes, read whole", "udda.ged", "\xFF\xFE" + Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A",
+         {"--check"}, 1, "@: 1 rad kunde inte läsas som UNICODE: fel läskodning?\n", "", {}},
         {"CR-only line ends", "cr.ged", "0 HEAD\r1 GEDC\r2 VERS 5.5.1\r1 CHAR ANSEL\r0 TRLR\r", {}, 0, "", "crCorr_UTF-8.ged",
          [](const std::string& b) {
              EXPECT_EQ(b, kBom + "0 HEAD\r\n1 GEDC\r\n2 VERS 5.5.1\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");

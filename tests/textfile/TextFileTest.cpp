@@ -237,6 +237,49 @@ TEST(Decoding, InvalidBytesBecomeReplacementCharacters) {
     }
 }
 
+// Only bytes that are not valid in the encoding count as replaced: a U+FFFD
+// that the file holds itself does not, in any way the text is read.
+TEST(Decoding, CountsTheCharactersThatCouldNotBeRead) {
+    const std::tuple<const char*, std::string, int, std::size_t> cases[] = {
+        {"valid UTF-8", "\xC3\xA5sa\n", kEncUtf8, 0},
+        {"U+FFFD written in UTF-8", "a\xEF\xBF\xBD" "b", kEncUtf8, 0},
+        {"windows-1252 read as UTF-8", "S\xE4tra \xC5sa\n\xD6", kEncUtf8, 3},
+        {"cut off at the end", "a\xC3", kEncUtf8, 1},
+        {"windows-1252 read as ASCII", "\xC5sa", kEncAscii, 1},
+        {"windows-1252 read as UTF-7", "Sl\xE4kten \xC5sa", kEncUtf7, 2},
+        {"UTF-7 read as UTF-7", "Sl+AOQ-kten", kEncUtf7, 0},
+        {"U+FFFD written in UTF-7", "a+//0-b", kEncUtf7, 0},
+        {"odd trailing byte in UTF-16", "a\0b"s, kEncUnicode, 1},
+        {"U+FFFD written in UTF-16", "\xFD\xFF" "a\0"s, kEncUnicode, 0},
+        {"windows-1252 read as windows-1252", "\xC5sa \x80", kEncAnsi, 0},
+        {"a byte ANSEL does not define", "a\xAF" "b", kEncAnsel, 1},
+    };
+    for (const auto& [what, bytes, e, replaced] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(DecodeBytes(bytes, e).replaced, replaced);
+        // Piece by piece, a byte at a time: the same count.
+        TextDecoder decoder(e);
+        std::u16string buffer;
+        std::size_t used = 0;
+        for (std::size_t i = 0; i <= bytes.size(); ++i) {
+            const bool last = i == bytes.size();
+            const std::string_view piece = last ? std::string_view{} : std::string_view(bytes).substr(i, 1);
+            buffer.resize(used + TextDecoder::MaxUnits(piece.size()));
+            decoder.Decode(piece, last, buffer, used);
+        }
+        EXPECT_EQ(decoder.Replaced(), replaced);
+    }
+    // The count reaches the file's reader, and a moved text keeps it.
+    TempDir dir;
+    const std::string path = dir.Write("s.ged", "0 HEAD\n1 NOTE \xE5\xE4\n0 TRLR\n");
+    DecodedText read;
+    std::string error;
+    ASSERT_TRUE(ReadTextFile(path, kEncUtf8, read, error));
+    const DecodedText moved = std::move(read);
+    EXPECT_EQ(moved.replaced, 2u);
+    EXPECT_EQ(UndecodableRows(moved.replaced, moved.lines), 1);
+}
+
 TEST(Decoding, SingleBytePagesDecodeEveryByteAsTheConverterDoes) {
     // Every byte value, in runs of ASCII long enough for the quick path and
     // alone: the converter's character, or U+FFFD where it has none.
