@@ -69,6 +69,25 @@ void TGedcom_MainForm::acAboutExecute()
     TAboutBoxDlg::Execute(this, QString());
 }
 
+const QString TGedcom_MainForm::kHelpText = QStringLiteral(
+    "Kvistra rättar GEDCOM-filer som Holger 8 har exporterat.\r\r"
+    "Stegen, som körs efter varandra av sig själva:\r"
+    "1. Öppna (Ctrl+O) väljer en .ged-fil, och Läs in läser den i vald kodning till vänstra rutan. "
+    "Blir rader oläsliga i kodningen lyser lampan rött och filen rättas inte: välj en annan kodning vid \"Läs fil som\".\r"
+    "2. Rätta fil rättar varje rad. Ändrade rader markeras i båda rutorna, och fellistan visar vad som ändrades per person.\r"
+    "3. Spara rättad fil (Ctrl+S) sparar i samma mapp som källfilen, med kodningen i namnet, "
+    "till exempel \"SläktCorr_UTF-8.ged\". Källfilen ändras aldrig.\r"
+    "4. Validera rättad fil kontrollerar den sparade filen, med den inbyggda kontrollen eller ditt valideringsprogram.\r"
+    "Kryssa i \"Kör stegen manuellt\" för att köra ett steg i taget.\r\r"
+    "Källfilen visas skrivskyddad: ändra den med \"Visa gedcom fil\" i textredigeraren och läs in den igen.\r\r"
+    "Strikt GEDCOM (förlustfri rättning) rättar också det som standarden inte tillåter, utan att något du "
+    "skrivit går förlorat: \"ca 1850\" blir \"ABT 1850\" i stället för \"1850\".");
+
+void TGedcom_MainForm::acHelpExecute()
+{
+    dialogs_.Message(this, kHelpText, QStringLiteral("Hjälp"), MsgButtons::Ok);
+}
+
 TIniFile TGedcom_MainForm::Ini() const
 {
     return TIniFile(FPathToInifile.toStdString());

@@ -55,6 +55,10 @@ QString FindMediaFile(const QString& folder, const QString& name);
 // or slash.
 QString MediaFileName(const QString& name);
 
+// The lamp of a step that found something wrong (the read of a file in the
+// wrong encoding).
+constexpr Color kColorRed = RgbColor(200, 0, 0);
+
 class TGedcom_MainForm : public QMainWindow, public LedSink {
     Q_OBJECT
 public:
@@ -104,6 +108,7 @@ public Q_SLOTS:
     virtual void acTestfunctionExecute();
     virtual void acConvertRowExecute();
     virtual void acAboutExecute();
+    void acHelpExecute();
     virtual void cbMediaPathsEnter();
     virtual void cbMediaPathsExit();
 
@@ -149,6 +154,7 @@ public:
     QAction* acShowErrorList = nullptr;
     QAction* acGetValidationfile = nullptr;
     QAction* acAbout = nullptr;
+    QAction* acHelp = nullptr;
 
     // Controls, named as on the form.
     QGroupBox* gbFileManeager = nullptr;
@@ -208,6 +214,7 @@ public:
     // Texts the window shows.
     static const QString kCaption;
     static const QString kSupportMail;
+    static const QString kHelpText;  // what F1 shows
     // The GEDCOM file dialogs' filter.
     static const QString kGedcomFilter;
 
@@ -241,9 +248,13 @@ private:
     // Everything shown of an earlier correction goes: panes, counters,
     // captions, the saved name, the check result and the change marks.
     void ResetResults();
-    // A correction made for another encoding or version is gone: the lamps
-    // after the read turn black and the saved name is cleared.
+    // A correction made for another encoding, version or mode is out of
+    // date: the lamps after the read turn black, and the corrected pane, the
+    // error and media lists, the counters, the marks, the saved name and the
+    // check result go together; with a file read, "Rätta igen" is shown.
     void ResetAfterRead();
+    // The shown correction is the current one again (the "Rätta igen" goes).
+    void ShowCorrectionCurrent();
     void rgReadFileTypeSave();
     void LoadRadioGroupIndex(TChoiceGroup* group);
     bool AskForGedcomFile(const QString& folder, const QString& fileName, QString& chosen);
@@ -266,9 +277,14 @@ private:
     // The answer "Spara som ANSEL": the save choice becomes ANSEL, the CHAR
     // rows say so, and the corrected pane is saved again.
     void SaveAsAnsel();
-    // After a failed write next to the source: the error, with the offer to
-    // save elsewhere. True with the path written when the user saved there.
-    bool SaveElsewhere(const std::string& bytes, const std::string& target, std::string error, std::string& written);
+    // What the save dialog of "Spara som…" is set up with.
+    struct SaveAsRequest {
+        QString title, filter, suffix;
+    };
+    // Writes bytes to target, never over a read-only file. A write that
+    // fails gives one message with the reason and the offer to save
+    // elsewhere ("Spara som…"). True with target set to the path written.
+    bool SaveOrSaveElsewhere(const std::string& bytes, const SaveAsRequest& what, std::string& target);
 
     // Launching: starts aProgram with aFileName as its one argument, or opens
     // the document or address aProgram when aFileName is empty; an empty
@@ -285,6 +301,7 @@ private:
     // See what changed: marks after a correction, and a row chosen in one
     // pane shows its counterpart in the other.
     void MarkChanges(const LineSource& source, const LineSource& corrected);
+    void PaneScrolled(TPane* pane, int firstRow);
     void SourceRowChosen(int row);
     void CorrectedRowChosen(int row);
     void ErrorRowChosen(int row);

@@ -6,6 +6,7 @@
 #include "Gedcom_Main.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -22,6 +23,9 @@ namespace {
 constexpr int kCounterpartLine = 3;  // a person's rows are shown from this screen line
 
 const QString kRadPrefix = QStringLiteral("Rad: ");
+const QString kCorrectedCaption = QStringLiteral("Rättad fil.");
+const QString kCorrectAgainCaption = QStringLiteral("Rättad fil. Rätta igen.");
+const QString kCorrectAgain = QStringLiteral("Rätta igen: ett val har ändrats sedan rättningen.");
 
 // The source row of an error-list entry's "Rad: N" line (N counts from 1).
 int EntryRow(const QString& line)
@@ -46,6 +50,7 @@ void TGedcom_MainForm::ResetResults()
     Gedcomfile->ClearMarks();
     CorrectedFile->ClearPane();
     CorrectedFile->ClearMarks();
+    gbCorrectedfile->setTitle(kCorrectedCaption);
     CorrectedLines->SetPaneText(QStringLiteral("Rättade rader"));
     CorrectedLines->ClearMarks();
     gbErrorlist->setTitle(QStringLiteral("Fellista"));
@@ -67,21 +72,65 @@ void TGedcom_MainForm::ResetAfterRead()
     // The validate lamp is lit only by the chain; a lamp that is off stays off.
     if (ledValidateCorrectedfile->IsOn())
         SetLed(ledValidateCorrectedfile, true, kColorBlack);
+    // Everything the correction showed goes together: nothing of it is true
+    // for the new choice.
     FCorrectedFileSaved = false;
     edCorrectFileName->clear();
     FRowMap.Clear();
     Gedcomfile->ClearMarks();
+    CorrectedFile->ClearPane();
     CorrectedFile->ClearMarks();
+    CorrectedLines->SetPaneText(QStringLiteral("Rättade rader"));
+    CorrectedLines->ClearMarks();
+    Mediafiler->ClearPane();
+    gbMediaFiles->setTitle(QStringLiteral("Mediafiler. Dubbelklicka för att visa filen."));
+    CorrectRows->clear();
+    CorrectedRows->clear();
+    ProgressBar1->setValue(0);
     FCheckPanel->ClearResult();
     tabResults->setTabText(tabResults->indexOf(FCheckPanel), FCheckPanel->Caption());
+    // With a file read, the user is told what to do next.
+    if (!Gedcomfile->IsEmpty()) {
+        gbCorrectedfile->setTitle(kCorrectAgainCaption);
+        StatusPanel->setText(kCorrectAgain);
+    }
+}
+
+void TGedcom_MainForm::ShowCorrectionCurrent()
+{
+    gbCorrectedfile->setTitle(kCorrectedCaption);
+    if (StatusPanel->text() == kCorrectAgain)
+        StatusPanel->clear();
 }
 
 void TGedcom_MainForm::MarkChanges(const LineSource& source, const LineSource& corrected)
 {
+    const std::vector<int> changed =
+        FRowMap.ChangedRows([&](int i) { return source.Line(i); }, [&](int j) { return corrected.Line(j); });
+    // A source row is changed when the first row it became is: the rows the
+    // pass added behind it are marked in the corrected pane only.
+    std::vector<int> changedSource;
+    for (const int j : changed) {
+        const int i = FRowMap.SourceOf(j);
+        if (i >= 0 && !FRowMap.Removed(i) && FRowMap.CorrectedOf(i) == j)
+            changedSource.push_back(i);
+    }
+    Gedcomfile->MarkRows(changedSource, TPane::kChanged);
     Gedcomfile->MarkRows(FRowMap.RemovedRows(), TPane::kRemoved);
-    CorrectedFile->MarkRows(FRowMap.ChangedRows([&](int i) { return source.Line(i); },
-                                                [&](int j) { return corrected.Line(j); }),
-                            TPane::kChanged);
+    CorrectedFile->MarkRows(changed, TPane::kChanged);
+}
+
+void TGedcom_MainForm::PaneScrolled(TPane* pane, int firstRow)
+{
+    // A pane scrolled by the user takes the other one along, so that the
+    // counterpart of its first row is the other's first row (the other
+    // pane's scroll is the program's and goes no further).
+    if (FRowMap.IsEmpty())
+        return;
+    TPane* other = pane == Gedcomfile ? CorrectedFile : Gedcomfile;
+    const int row = pane == Gedcomfile ? FRowMap.CorrectedOf(firstRow) : FRowMap.SourceOf(firstRow);
+    if (row >= 0)
+        other->ScrollToRow(row);
 }
 
 void TGedcom_MainForm::SourceRowChosen(int row)

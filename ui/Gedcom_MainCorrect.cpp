@@ -69,11 +69,12 @@ void TGedcom_MainForm::acCorrectFileExecute()
         return;
     }
     TWaitCursor hourglass;
-    CorrectRows->setText(QString::number(Gedcomfile->RowCount()));
-    CorrectRows->repaint();
-
+    // The version step may find the shown result out of date and clear it
+    // first; the counters follow it.
     ReadVersionFromHeader(Gedcomfile);
     rgVersion->repaint();
+    CorrectRows->setText(QString::number(Gedcomfile->RowCount()));
+    CorrectRows->repaint();
     QThread::msleep(2);
 
     // The source pane's text, read once; the rows are views into it.
@@ -119,6 +120,7 @@ void TGedcom_MainForm::acCorrectFileExecute()
     CorrectedRows->repaint();
 
     UpdateMediaPanel();
+    ShowCorrectionCurrent();
     SetLed(ledCorrectFile, true, kColorGreen);
     if (!Manual())
         acCorrectedFileSaveExecute();
@@ -140,7 +142,6 @@ void TGedcom_MainForm::rgVersionClick()
     if (version < 0)
         return;
     ReplaceHeaderRow(QStringLiteral("2 VERS"), ToQString(VersionRow(version)));
-    CorrectedFile->ClearPane();
     ResetAfterRead();
     rgSaveFileType_2->SetItemIndex(SaveEncodingForVersion(version));
     FSaveEncodingByVersion = true;
@@ -169,10 +170,7 @@ void TGedcom_MainForm::ShowChosenSaveEncoding(int encoding)
 void TGedcom_MainForm::cbStrictGedcomClick()
 {
     Ini().WriteInteger(kSettings, "StrictGedcom", cbStrictGedcom->isChecked() ? 1 : 0);
-    SetLed(ledCorrectFile, true, kColorBlack);
-    FCorrectedFileSaved = false;
-    CorrectedFile->ClearPane();
-    SetLed(ledCorrectedFileSave, true, kColorBlack);
+    ResetAfterRead();
 }
 
 void TGedcom_MainForm::ReplaceHeaderRow(const QString& find, const QString& replacement)

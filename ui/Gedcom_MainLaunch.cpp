@@ -118,7 +118,13 @@ void TGedcom_MainForm::acValidateCorrectedfileExecute()
         return;
     }
     if (!QFileInfo(validator).isFile()) {  // follows a link to its target
-        acGetValidationfileExecute();
+        // Said once; the chooser opens only when the user asks for it, and
+        // the setting stays until another program is chosen.
+        dialogs_.Message(this,
+                         QStringLiteral("Valideringsprogrammet finns inte:\r\"") + validator +
+                             QStringLiteral("\"\rVälj ett annat med knappen \"...\", eller töm rutan för att "
+                                            "använda den inbyggda kontrollen."),
+                         QStringLiteral("Valideringsprogram saknas"), MsgButtons::Ok);
         return;
     }
     const QString corrected = edCorrectFileName->text();
@@ -148,9 +154,10 @@ void TGedcom_MainForm::acGetValidationfileExecute()
     r.fileName = edValidationProgram->text();
     r.folder = FolderPart(r.fileName);
     QString chosen;
-    if (dialogs_.OpenFile(this, r, chosen))
-        edValidationProgram->setText(chosen);
-    Ini().WriteString(kSettings, "FileNameValidate", edValidationProgram->text().toStdString());
+    if (!dialogs_.OpenFile(this, r, chosen))
+        return;  // the setting stays as it was
+    edValidationProgram->setText(chosen);
+    Ini().WriteString(kSettings, "FileNameValidate", chosen.toStdString());
     // The built-in check makes the validate command useful without a program.
     btValidateFile->setEnabled(true);
 }

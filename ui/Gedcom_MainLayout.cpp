@@ -74,7 +74,9 @@ const ActionSpec kActions[] = {
      &TGedcom_MainForm::acShowErrorListExecute},
     {&TGedcom_MainForm::acGetValidationfile, "acGetValidationfile", u"...", u"Väljer valideringsprogram.",
      &TGedcom_MainForm::acGetValidationfileExecute},
-    {&TGedcom_MainForm::acAbout, "acAbout", u"&Om", u"Om programmet Kvistra_test", &TGedcom_MainForm::acAboutExecute, QKeyCombination(Qt::Key_F1)},
+    {&TGedcom_MainForm::acHelp, "acHelp", u"&Hjälp", u"Kort hjälp om stegen, filerna och strikt läge",
+     &TGedcom_MainForm::acHelpExecute, QKeyCombination(Qt::Key_F1)},
+    {&TGedcom_MainForm::acAbout, "acAbout", u"&Om", u"Om programmet Kvistra_test", &TGedcom_MainForm::acAboutExecute},
 };
 
 QLineEdit* LabelledEdit(QWidget* parent, const char* name, const char16_t* label, const char16_t* hint,
@@ -158,7 +160,11 @@ void TGedcom_MainForm::BuildMenus()
     Visafil->addAction(acShowErrorList);
 
     Om = Named(bar->addMenu(QStringLiteral("&Om")), "Om");
+    Om->addAction(acHelp);
     Om->addAction(acAbout);
+    // Commands that only buttons offer keep their keys (Ctrl+S) wherever the
+    // focus is in the window.
+    addAction(acCorrectedFileSave);
 }
 
 QWidget* TGedcom_MainForm::BuildFileArea()
@@ -360,7 +366,11 @@ QWidget* TGedcom_MainForm::BuildPanes()
     };
 
     gbRawFile = paneGroup("gbRawFile", u"Gedcom fil.");
-    Gedcomfile = pane(gbRawFile, "Gedcomfile", u"Data i inläst gedcomfil.");
+    Gedcomfile = pane(gbRawFile, "Gedcomfile",
+                      u"Data i inläst gedcomfil. Skrivskyddad: ändra filen med \"Visa gedcom fil\" och läs in den igen.");
+    // The source pane shows the file as it is; edits belong in the text
+    // editor, so that what is corrected is always what the file holds.
+    Gedcomfile->setReadOnly(true);
 
     gbCorrectedfile = paneGroup("gbCorrectedfile", u"Rättad fil.");
     CorrectedFile = pane(gbCorrectedfile, "CorrectedFile", u"Rättade data baserat på gedcomfil.");
@@ -445,6 +455,8 @@ void TGedcom_MainForm::Connect()
     connect(Gedcomfile, &TPane::RowChosen, this, [this](int r) { RunGuarded([this, r] { SourceRowChosen(r); }); });
     connect(CorrectedFile, &TPane::RowChosen, this, [this](int r) { RunGuarded([this, r] { CorrectedRowChosen(r); }); });
     connect(CorrectedLines, &TPane::RowChosen, this, [this](int r) { RunGuarded([this, r] { ErrorRowChosen(r); }); });
+    for (TPane* p : {Gedcomfile, CorrectedFile})
+        connect(p, &TPane::Scrolled, this, [this, p](int first) { PaneScrolled(p, first); });
     for (TPane* p : {Gedcomfile, CorrectedFile, Mediafiler, CorrectedLines})
         connect(p, &TPane::FilesDropped, this, &TGedcom_MainForm::OpenDroppedFiles);
     // The check result's list selects the row of the corrected pane.

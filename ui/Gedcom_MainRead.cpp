@@ -96,6 +96,7 @@ void TGedcom_MainForm::LoadGedcomFile()
     const int encoding = rgReadFileType_2->ItemIndex();
     SourceKind kind = SourceKind::Gedcom;
     int nulRows = 0;
+    int badRows = 0;
     if (encoding >= 0 && encoding < kEncodingCount) {
         DecodedText decoded;
         std::string error;
@@ -104,6 +105,7 @@ void TGedcom_MainForm::LoadGedcomFile()
         Gedcomfile->SetRows(decoded.lines);
         kind = KindOfSource(ViewLineList(decoded.lines));
         nulRows = RowsWithNul(decoded.text, decoded.lines);
+        badRows = UndecodableRows(decoded.replaced, decoded.lines);
     }
     RowToCorrect_2->setText(QString::number(Gedcomfile->RowCount()));
     RowToCorrect_2->repaint();
@@ -123,10 +125,13 @@ void TGedcom_MainForm::LoadGedcomFile()
                          QStringLiteral("Läs in Gedcomfil."), MsgButtons::Ok);
         return;
     }
-    if (nulRows > 0) {
-        // Read in the wrong encoding, most likely: the chain stops here.
-        dialogs_.Message(this, QString::fromStdString(NulRowsMessage(nulRows)), QStringLiteral("Läs in Gedcomfil."),
-                         MsgButtons::Ok);
+    if (nulRows > 0 || badRows > 0) {
+        // Read in the wrong encoding, most likely: the read lamp says so and
+        // the chain stops before anything is corrected. The rows stay in the
+        // pane, so that the damage shows.
+        SetLed(ledReadRawFile, true, kColorRed);
+        const std::string text = nulRows > 0 ? NulRowsMessage(nulRows) : UndecodableRowsMessage(badRows, encoding);
+        dialogs_.Message(this, QString::fromStdString(text), QStringLiteral("Läs in Gedcomfil."), MsgButtons::Ok);
         return;
     }
     if (!Manual())
@@ -140,13 +145,15 @@ void TGedcom_MainForm::rgReadFileTypeSave()
         return;
     dialogs_.Message(this, QStringLiteral("Filkodningen ändrad.\rLäs in filen på nytt"), QStringLiteral("Ny filkodning"),
                      MsgButtons::Ok);
+    // Nothing shown is true any more: the file is read again first.
+    ResetResults();
     Gedcomfile->ClearPane();
-    CorrectedFile->ClearPane();
 }
 
 void TGedcom_MainForm::LoadRadioGroupIndex(TChoiceGroup* group)
 {
-    group->SetItemIndex(Ini().ReadInteger("Settings", group->objectName().toStdString(), 2));
+    // A first start chooses UTF-8, what GEDCOM 5.5.1 files are written in.
+    group->SetItemIndex(Ini().ReadInteger("Settings", group->objectName().toStdString(), kEncUtf8));
 }
 
 }  // namespace kvistra

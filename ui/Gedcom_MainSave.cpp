@@ -34,15 +34,20 @@ std::vector<std::u16string_view> RowsOf(const QString& text)
     return rows;
 }
 
-// A target that exists but may not be replaced: not a plain file, or marked
-// read-only (no write permission for its owner), which is how a file that
-// must not be overwritten shows on this platform.
-bool HeldTarget(const std::string& path)
+// Why a target that exists may not be replaced, in the words of a failed
+// write; empty when it may. A file marked read-only (no write permission for
+// its owner) is how a file that must not be overwritten shows on this
+// platform, although its folder would let a new file take its place.
+std::string HeldTargetReason(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return false;
-    return !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0;
+        return {};
+    if (!S_ISREG(st.st_mode))
+        return "Kan inte skriva " + path + ": det är ingen vanlig fil";
+    if ((st.st_mode & S_IWUSR) == 0)
+        return "Kan inte skriva " + path + ": filen är skrivskyddad";
+    return {};
 }
 
 }  // namespace
@@ -73,52 +78,43 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
     }
     const int encoding = SaveEncoding();
     std::string target = OutputFor(edGedcomRawFile->text(), Encoding(encoding).ending);
+    if (encoding == kEncUtf7 &&
+        dialogs_.Message(this, QStringLiteral("UTF-7 läses inte av GEDCOM-program. Spara ändå?"),
+                         QStringLiteral("Spara rättad fil"), MsgButtons::OkCancel) != MsgAnswer::Ok)
+        return;  // nothing written, nothing chained
 
-    bool replaced = false;
-    if (!HeldTarget(target)) {
-        TWaitCursor hourglass;
-        const QString text = CorrectedFile->PaneText();
-        EncodeReport report;
-        const std::string bytes = EncodeLines(RowsOf(text), encoding, &report);
-        if (report.unmappable > 0) {
-            const QString ask = QStringLiteral("%1 tecken kan inte sparas som %2, första på rad %3.\r"
-                                               "De skrivs som \"?\". Vill du spara ändå?")
-                                    .arg(report.unmappable)
-                                    .arg(QStringView(Encoding(encoding).text.data(), static_cast<qsizetype>(Encoding(encoding).text.size())).toString())
-                                    .arg(report.firstRow);
-            const QString title = QStringLiteral("Spara rättad fil");
-            // ANSEL, GEDCOM's own character set, holds the letters ASCII cannot.
-            const MsgAnswer answer =
-                encoding == kEncAscii ? dialogs_.MessageWithOther(this, ask, title, QStringLiteral("Spara som ANSEL"))
-                                      : dialogs_.Message(this, ask, title, MsgButtons::OkCancel);
-            if (answer == MsgAnswer::Other) {
-                SaveAsAnsel();
-                return;
-            }
-            if (answer != MsgAnswer::Ok)
-                return;  // nothing written, nothing chained
+    TWaitCursor hourglass;
+    const QString text = CorrectedFile->PaneText();
+    EncodeReport report;
+    const std::string bytes = EncodeLines(RowsOf(text), encoding, &report);
+    if (report.unmappable > 0) {
+        const QString ask = QStringLiteral("%1 tecken kan inte sparas som %2, första på rad %3.\r"
+                                           "De skrivs som \"?\". Vill du spara ändå?")
+                                .arg(report.unmappable)
+                                .arg(QStringView(Encoding(encoding).text.data(), static_cast<qsizetype>(Encoding(encoding).text.size())).toString())
+                                .arg(report.firstRow);
+        const QString title = QStringLiteral("Spara rättad fil");
+        // ANSEL, GEDCOM's own character set, holds the letters ASCII cannot.
+        const MsgAnswer answer =
+            encoding == kEncAscii ? dialogs_.MessageWithOther(this, ask, title, QStringLiteral("Spara som ANSEL"))
+                                  : dialogs_.Message(this, ask, title, MsgButtons::OkCancel);
+        if (answer == MsgAnswer::Other) {
+            SaveAsAnsel();
+            return;
         }
-        // The new file takes the old one's place only when it is whole; a
-        // write that fails (no folder, no access, disk full) leaves the old
-        // one as it was, says why and chains on to nothing.
-        std::string error;
-        if (!WriteFileReplacing(target, bytes, error)) {
-            // No dead end: the file may be saved elsewhere, and the chain goes
-            // on from there; otherwise nothing chains on.
-            if (!SaveElsewhere(bytes, target, error, target))
-                return;
-        }
-        replaced = true;
+        if (answer != MsgAnswer::Ok)
+            return;  // nothing written, nothing chained
     }
-    if (replaced) {
-        edCorrectFileName->setText(QString::fromStdString(target));
-        FCorrectedFileSaved = true;
-        FSavedEncoding = encoding;
-        SetLed(ledCorrectedFileSave, true, kColorGreen);
-    } else {
-        dialogs_.Message(this, QStringLiteral("Filen kan inte sparas.\rFilen öppen i ett annat program"),
-                         QStringLiteral("Skrivfel"), MsgButtons::Ok);
-    }
+    // The new file takes the old one's place only when it is whole; a write
+    // that fails (a read-only target, no folder, no access, disk full) leaves
+    // the old one as it was and says why in one message, which offers to
+    // save elsewhere; the chain goes on from there, or nothing chains on.
+    if (!SaveOrSaveElsewhere(bytes, {QStringLiteral("Spara rättad fil som"), kGedcomFilter, QStringLiteral("ged")}, target))
+        return;
+    edCorrectFileName->setText(QString::fromStdString(target));
+    FCorrectedFileSaved = true;
+    FSavedEncoding = encoding;
+    SetLed(ledCorrectedFileSave, true, kColorGreen);
     if (!Manual())
         RunStep(3);
 }
@@ -137,9 +133,11 @@ void TGedcom_MainForm::SaveAsAnsel()
     acCorrectedFileSaveExecute();
 }
 
-bool TGedcom_MainForm::SaveElsewhere(const std::string& bytes, const std::string& target, std::string error,
-                                     std::string& written)
+bool TGedcom_MainForm::SaveOrSaveElsewhere(const std::string& bytes, const SaveAsRequest& what, std::string& target)
 {
+    std::string error = HeldTargetReason(target);
+    if (error.empty() && WriteFileReplacing(target, bytes, error))
+        return true;
     const QString name = QFileInfo(QString::fromStdString(target)).fileName();
     for (;;) {
         const MsgAnswer a = dialogs_.Message(
@@ -148,16 +146,17 @@ bool TGedcom_MainForm::SaveElsewhere(const std::string& bytes, const std::string
         if (a != MsgAnswer::SaveAs)
             return false;
         OpenFileRequest r;
-        r.title = QStringLiteral("Spara rättad fil som");
-        r.filter = kGedcomFilter;
-        r.defaultSuffix = QStringLiteral("ged");
+        r.title = what.title;
+        r.filter = what.filter;
+        r.defaultSuffix = what.suffix;
         r.folder = QDir::homePath();
         r.fileName = QDir(r.folder).filePath(name);
         QString chosen;
         if (!dialogs_.SaveFile(this, r, chosen))
             return false;
-        if (WriteFileReplacing(chosen.toStdString(), bytes, error)) {
-            written = chosen.toStdString();
+        error = HeldTargetReason(chosen.toStdString());
+        if (error.empty() && WriteFileReplacing(chosen.toStdString(), bytes, error)) {
+            target = chosen.toStdString();
             return true;
         }
     }
@@ -165,12 +164,13 @@ bool TGedcom_MainForm::SaveElsewhere(const std::string& bytes, const std::string
 
 void TGedcom_MainForm::acSaveErrorlistExecute()
 {
-    const std::string target = OutputFor(edGedcomRawFile->text(), kErrorlistEnding);
+    std::string target = OutputFor(edGedcomRawFile->text(), kErrorlistEnding);
     const QString text = CorrectedLines->PaneText();
-    std::string error;
-    if (!WriteFileReplacing(target, EncodeAnsi(RowsOf(text)), error))
-        throw std::runtime_error(error);
-    gbErrorlist->setTitle(QString::fromStdString(target));
+    if (SaveOrSaveElsewhere(EncodeAnsi(RowsOf(text)),
+                            {QStringLiteral("Spara fellista som"), QStringLiteral("Textfiler (*.txt);;Alla filer (*)"),
+                             QStringLiteral("txt")},
+                            target))
+        gbErrorlist->setTitle(QString::fromStdString(target));
 }
 
 void TGedcom_MainForm::rgSaveFileType_2Click()
@@ -178,7 +178,6 @@ void TGedcom_MainForm::rgSaveFileType_2Click()
     // A choice of the user's own (the version step marks its own afterwards).
     FSaveEncodingByVersion = false;
     Ini().WriteInteger("Settings", rgSaveFileType_2->objectName().toStdString(), rgSaveFileType_2->ItemIndex());
-    CorrectedFile->ClearPane();
     ResetAfterRead();
 }
 

@@ -5,9 +5,34 @@
 #include <QFontDatabase>
 #include <algorithm>
 #include <QMimeData>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QUrl>
 
 namespace kvistra {
+
+namespace {
+// The program fills and changes a pane that the user may only read.
+class Writable {
+public:
+    explicit Writable(TPane& pane) : pane_(pane), readOnly_(pane.SendScintilla(QsciScintilla::SCI_GETREADONLY) != 0)
+    {
+        if (readOnly_)
+            pane_.SendScintilla(QsciScintilla::SCI_SETREADONLY, 0UL);
+    }
+    ~Writable()
+    {
+        if (readOnly_)
+            pane_.SendScintilla(QsciScintilla::SCI_SETREADONLY, 1UL);
+    }
+    Writable(const Writable&) = delete;
+    Writable& operator=(const Writable&) = delete;
+
+private:
+    TPane& pane_;
+    bool readOnly_;
+};
+}  // namespace
 
 TPane::TPane(QWidget* parent) : QsciScintilla(parent)
 {
@@ -49,6 +74,12 @@ TPane::TPane(QWidget* parent) : QsciScintilla(parent)
     setCaretLineVisible(false);
     setFrameShape(QFrame::StyledPanel);
     FitNumberMargin();
+    // The scroll bar follows every scroll at once (the editor sets it as it
+    // scrolls), so a pane that follows another one does so in the same call.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!programScroll_)
+            emit Scrolled(FirstVisibleRow());
+    });
 }
 
 void TPane::SetPaneText(const QString& text)
@@ -56,6 +87,8 @@ void TPane::SetPaneText(const QString& text)
     // One fill without undo history: a million rows would otherwise be kept twice.
     // The text goes in with its length: a NUL character is text like any
     // other and must not end the pane there.
+    const Writable writable(*this);
+    const QScopedValueRollback quiet(programScroll_, true);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     const QByteArray bytes = text.toUtf8();
     SendScintilla(SCI_CLEARALL);
@@ -125,6 +158,7 @@ QString TPane::Row(int i) const
 
 void TPane::ReplaceRow(int i, const QString& text)
 {
+    const Writable writable(*this);
     const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(i));
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(i));
     SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(start));
@@ -144,6 +178,7 @@ bool TPane::GoToRow(int i)
 {
     if (i < 0 || i >= RowCount())
         return false;
+    const QScopedValueRollback quiet(programScroll_, true);
     const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(i));
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(i));
     ensureLineVisible(i);
@@ -175,8 +210,15 @@ int TPane::FirstVisibleRow() const
     return static_cast<int>(SendScintilla(SCI_GETFIRSTVISIBLELINE));
 }
 
+void TPane::ScrollToRow(int i)
+{
+    const QScopedValueRollback quiet(programScroll_, true);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(i, 0)));
+}
+
 void TPane::ShowCounterpart(int i, int screenLine)
 {
+    const QScopedValueRollback quiet(programScroll_, true);
     markerDeleteAll(kCounterpart);
     if (i < 0 || i >= std::max(RowCount(), 1))
         return;

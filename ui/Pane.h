@@ -1,5 +1,6 @@
 #pragma once
-// TPane: one of the window's four text panes. An editable QScintilla editor
+// TPane: one of the window's four text panes. A QScintilla editor (editable
+// unless set read-only; the program fills a read-only pane all the same)
 // in UTF-8 mode that never wraps, scrolls both ways and numbers its rows in
 // a margin; one pane line is one file row. A pane is always filled in one go
 // (SetRows / SetPaneText), never line by line. Rows can be marked (changed,
@@ -53,12 +54,17 @@ public:
     // the counterpart arrow on it; the caret stays where it is.
     void ShowCounterpart(int i, int screenLine);
     int FirstVisibleRow() const;
+    // Scrolls so that row i is the first one shown; the caret stays.
+    void ScrollToRow(int i);
 
 Q_SIGNALS:
     // The user put the caret on another row (a click or a key).
     void RowChosen(int row);
     // Local files were dropped on the pane.
     void FilesDropped(const QStringList& paths);
+    // The user scrolled the pane (by the wheel, the scroll bar or the keys;
+    // not the program's own scrolls); firstRow is the first row shown.
+    void Scrolled(int firstRow);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -68,6 +74,7 @@ protected:
 private:
     void FitNumberMargin();
     int lastRow_ = -1;
+    bool programScroll_ = false;  // the program scrolls: no Scrolled signal
 };
 
 // The local files a drag carries; empty when it carries none.

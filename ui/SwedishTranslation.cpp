@@ -16,9 +16,10 @@ struct Text {
     const char16_t* swedish;
 };
 
-// The standard button texts of message boxes and dialog button rows. Qt
-// asks for them under the context "QPlatformTheme", which Debian's Swedish
-// catalogue (made for the older "QDialogButtonBox" context) does not hold.
+// Texts that Debian's Swedish catalogue does not hold. The standard button
+// texts of message boxes and dialog button rows: Qt asks for them under the
+// context "QPlatformTheme", and the catalogue is made for the older
+// "QDialogButtonBox" context.
 const Text kStandardTexts[] = {
     {"QPlatformTheme", "OK", u"OK"},
     {"QPlatformTheme", "Save", u"Spara"},
@@ -40,6 +41,40 @@ const Text kStandardTexts[] = {
     {"QPlatformTheme", "Restore Defaults", u"Återställ standardvärden"},
     {"QPlatformTheme", "Don't Save", u"Spara inte"},
     {"QPlatformTheme", "Close without Saving", u"Stäng utan att spara"},
+    // The text panes' context menu: QScintilla has no Swedish catalogue.
+    {"QsciScintilla", "&Undo", u"&Ångra"},
+    {"QsciScintilla", "&Redo", u"&Gör om"},
+    {"QsciScintilla", "Cu&t", u"Klipp &ut"},
+    {"QsciScintilla", "&Copy", u"&Kopiera"},
+    {"QsciScintilla", "&Paste", u"Klistra &in"},
+    {"QsciScintilla", "Delete", u"Ta bort"},
+    {"QsciScintilla", "Select All", u"Markera alla"},
+    // The file dialog's texts that Qt 6 asks for and the catalogue (made
+    // for an older Qt) lacks.
+    {"QFileDialog", "Look in:", u"Leta i:"},
+    {"QFileDialog", "Show ", u"Visa "},
+    {"QFileDialog", "&New Folder", u"&Ny mapp"},
+    {"QFileDialog", "&Choose", u"&Välj"},
+    {"QFileDialog", "Are you sure you want to delete '%1'?", u"Vill du verkligen ta bort \"%1\"?"},
+    {"QFileDialog", "Recent Places", u"Senaste platser"},
+    {"QFileDialog", "Go back", u"Gå tillbaka"},
+    {"QFileDialog", "Go forward", u"Gå framåt"},
+    {"QFileDialog", "Go to the parent directory", u"Gå till överordnad mapp"},
+    {"QFileDialog", "Create a New Folder", u"Skapa en ny mapp"},
+    {"QFileDialog", "Change to list view mode", u"Visa som lista"},
+    {"QFileDialog", "Change to detail view mode", u"Visa med detaljer"},
+    {"QFileDialog", "Sidebar", u"Sidopanel"},
+    {"QFileDialog", "List of places and bookmarks", u"Platser och bokmärken"},
+    {"QFileDialog", "Files", u"Filer"},
+    {"QFileSystemModel", "Computer", u"Dator"},
+    {"QFileSystemModel", "Invalid filename", u"Ogiltigt filnamn"},
+    {"QAbstractFileIconProvider", "Drive", u"Enhet"},
+    {"QAbstractFileIconProvider", "Folder", u"Mapp"},
+    {"QAbstractFileIconProvider", "File Folder", u"Mapp"},
+    {"QAbstractFileIconProvider", "Shortcut", u"Genväg"},
+    {"QAbstractFileIconProvider", "Alias", u"Alias"},
+    {"QAbstractFileIconProvider", "Unknown", u"Okänd"},
+    {"QSidebar", "Remove", u"Ta bort"},
 };
 
 class TStandardTexts final : public QTranslator {

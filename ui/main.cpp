@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "AppIcon.h"
 #include "Gedcom_Main.h"
@@ -15,6 +16,10 @@
 #include "SwedishTranslation.h"
 
 namespace {
+
+const char kNoDisplay[] =
+    "Kvistra behöver en grafisk skärm och når ingen (DISPLAY eller WAYLAND_DISPLAY saknas eller svarar inte); "
+    "rätta filer utan fönster med kvistra-cli FIL.ged\n";
 
 // Without a display (and without a platform asked for by name) Qt can only
 // fail with its plugin message; say in Swedish what is wrong instead.
@@ -24,17 +29,38 @@ bool NoDisplay()
            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// While the application connects to the display, Qt's messages wait: a
+// display that does not answer (or a platform that cannot start) ends the
+// program with the one Swedish line and status 1, instead of Qt's English
+// lines and an abort; a start that succeeds lets them out as they were.
+QStringList* startMessages = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(kNoDisplay, stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    startMessages->append(qFormatLogMessage(type, context, message));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     if (NoDisplay()) {
-        std::fprintf(stderr,
-                     "Kvistra behöver en grafisk skärm (DISPLAY eller WAYLAND_DISPLAY saknas); "
-                     "rätta filer utan fönster med kvistra-cli FIL.ged\n");
+        std::fputs(kNoDisplay, stderr);
         return 1;
     }
+    QStringList held;
+    startMessages = &held;
+    const QtMessageHandler before = qInstallMessageHandler(HoldStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(before);
+    startMessages = nullptr;
+    for (const QString& m : held)
+        std::fprintf(stderr, "%s\n", qPrintable(m));
     QApplication::setDesktopFileName(QStringLiteral("se.kvistra.Kvistra"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kvistra"), kvistra::KvistraIcon()));
     kvistra::InstallSwedishTranslation(app);

@@ -129,10 +129,16 @@ const std::vector<Case>& Table()
          QStringLiteral("2 rader innehåller NUL-tecken: fel läskodning?")},
         {"UTF-16 without a mark", "le.ged", Utf16Le("0 HEAD\r\n1 NOTE a\r\n0 TRLR\r\n"), Kind::File, -1, 3, {}},
         {"invalid UTF-8", "bad8.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", Kind::File, -1, 3, {}},
-        {"invalid UTF-8 read as UTF-8", "bad8u.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", Kind::File, kEncUtf8, 3,
-         {}},
-        {"UTF-16 with an odd number of bytes", "udda.ged", Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A", Kind::File, kEncUnicode, 3,
-         {}},
+        // Bytes that are not valid in the chosen encoding stop the chain before the correction.
+        {"invalid UTF-8 read as UTF-8", "bad8u.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", Kind::File, kEncUtf8, -1,
+         QStringLiteral("1 rad kunde inte läsas som UTF-8: fel läskodning?")},
+        {"UTF-16 with an odd number of bytes", "udda.ged", Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A", Kind::File, kEncUnicode, -1,
+         QStringLiteral("1 rad kunde inte läsas som UNICODE: fel läskodning?")},
+        {"windows-1252 read as UTF-7", "sju.ged", "0 HEAD\n1 NOTE Sl\xE4kten\n2 CONT \xC5sa\n0 TRLR\n", Kind::File, kEncUtf7,
+         -1, QStringLiteral("2 rader kunde inte läsas som UTF-7: fel läskodning?")},
+        {"windows-1252 read as ASCII", "ascii.ged", "0 HEAD\n1 NOTE \xD6rebro\n0 TRLR\n", Kind::File, kEncAscii, -1,
+         QStringLiteral("1 rad kunde inte läsas som ASCII: fel läskodning?")},
+        {"UTF-7 read as UTF-7", "utf7.ged", "0 HEAD\n1 NOTE Sl+AOQ-kten\n0 TRLR\n", Kind::File, kEncUtf7, 3, {}},
         {"CR-only line ends", "cr.ged", "0 HEAD\r1 GEDC\r2 VERS 5.5.1\r1 CHAR ANSEL\r0 TRLR\r", Kind::File, -1, 5, {}},
         {"a row of 1,000,000 characters", "lang.ged", "0 HEAD\n1 NOTE " + QByteArray(1000000, 'x') + "\n0 TRLR\n",
          Kind::File, -1, 3, {}},
@@ -339,6 +345,12 @@ void BadInputTest::badFiles()
         if (c.kind != Kind::Vanishing)
             expected << c.name;
         QCOMPARE(Entries(folder), expected);  // nothing written beside it
+        if (c.message.endsWith(QStringLiteral("fel läskodning?"))) {
+            // The read lamp says where the chain stopped; the rows stay on show.
+            QVERIFY(f.w->ledReadRawFile->IsOn() && f.w->ledReadRawFile->Color() == QColor(200, 0, 0));
+            QVERIFY(!f.w->ledCorrectFile->IsOn() || f.w->ledCorrectFile->Color() != QColor(0, 128, 0));
+            QCOMPARE(PaneRows(f.w->Gedcomfile), DecodedRows(c.bytes, c.readEncoding >= 0 ? c.readEncoding : kEncUnknown));
+        }
     } else {
         // A sound result: every row in the source pane, a corrected pane, and
         // the corrected file beside the source.
@@ -448,7 +460,7 @@ void BadInputTest::failedSettingsWriteKeepsOldSettings()
     Start();
     QCOMPARE(f.MessageTexts(), QStringList());
     const QByteArray old = f.ReadFile(f.IniPath());
-    QVERIFY(old.contains("rgSaveFileType_2=2"));
+    QVERIFY(old.contains("rgSaveFileType_2=3"));
     const QString unable = "Unable to write to " + f.IniPath();
 
     auto failing = [&] {
@@ -466,7 +478,7 @@ void BadInputTest::failedSettingsWriteKeepsOldSettings()
         QCOMPARE(f.MessageTexts().last(), unable);
         QCOMPARE(f.dialogs->messages().last().title, QStringLiteral("Kvistra"));
         QCOMPARE(f.ReadFile(f.IniPath()), old);
-        QCOMPARE(f.Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), 2);
+        QCOMPARE(f.Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), 3);
         QCOMPARE(Entries(f.Path("appdata/kvistra")),
                  diskFull ? QStringList{"kvistra.ini"} : (QStringList{"kvistra.ini", "kvistra.ini.tmp"}));
     };

@@ -2,8 +2,13 @@
 // and "Spara som…" after a failed save, no stale results after a new file,
 // change marks and counterpart rows, and files opened by drop and from the
 // command line.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QDir>
 #include <QDropEvent>
@@ -15,6 +20,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QUrl>
@@ -25,6 +31,7 @@
 #include "FormFixture.h"
 #include "Led.h"
 #include "SwedishTranslation.h"
+#include "TextFile.h"
 
 using namespace kvistra;
 using namespace kvistra::test;
@@ -38,6 +45,17 @@ private:
         Start();
         OpenReadAndCorrect(file);
         QVERIFY(!w->CorrectedFile->IsEmpty());
+    }
+    // A long file, so that the panes scroll: 200 persons, each with a title
+    // row that the correction removes.
+    static QByteArray LongGedcom()
+    {
+        QByteArray bytes = SampleGedcom();
+        bytes.chop(QByteArray("0 TRLR\r\n").size());
+        for (int i = 2; i < 200; ++i)
+            bytes += "0 @I" + QByteArray::number(i) + "@ INDI\r\n1 NAME Per /Nr" + QByteArray::number(i) +
+                     "/\r\n1 TITL\r\n";
+        return bytes + "0 TRLR\r\n";
     }
     // The folder of the source goes away after the read: the corrected file
     // cannot be written next to it (as with a folder the user may not write).
@@ -67,6 +85,15 @@ private Q_SLOTS:
     void changesAreMarked();
     void sourceClickShowsCorrectedRow();
     void errorEntryShowsItsPerson();
+    void keysSaveAndHelp();
+    void paneContextMenuIsSwedish();
+    void fileDialogIsSwedish();
+    void noDisplayGivesOneSwedishLine_data();
+    void noDisplayGivesOneSwedishLine();
+    void sourcePaneIsReadOnly();
+    void changedChoiceClearsTheResult_data();
+    void changedChoiceClearsTheResult();
+    void scrollingKeepsTheCounterpartInView();
     void droppedFileOpens();
     void commandLineFileIsCorrected();
 };
@@ -92,7 +119,10 @@ void DesktopTest::menusAndCommandsHaveKeys()
     QCOMPARE(w->acOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(w->acCorrectedFileSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(w->acClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QCOMPARE(w->acAbout->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(w->acHelp->shortcut(), QKeySequence(Qt::Key_F1));
+    QVERIFY(w->acAbout->shortcut().isEmpty());
+    // "Om" keeps its place in its menu, after the help.
+    QCOMPARE(w->Om->actions(), (QList<QAction*>{w->acHelp, w->acAbout}));
     // Every command has an Alt key, and the buttons show the same one; no
     // two buttons share one.
     QSet<QChar> keys;
@@ -231,6 +261,12 @@ void DesktopTest::changesAreMarked()
     QVERIFY(link > 0);
     QVERIFY(w->CorrectedFile->HasMark(link, TPane::kChanged));
 
+    // The source pane marks the changed row too, and not the unchanged one after it.
+    QVERIFY(w->Gedcomfile->HasMark(date, TPane::kChanged));
+    QVERIFY(!w->Gedcomfile->HasMark(date + 1, TPane::kChanged));
+    QVERIFY(!w->Gedcomfile->HasMark(title, TPane::kChanged));  // removed, not changed
+    QVERIFY(!w->Gedcomfile->HasMark(0, TPane::kChanged));
+
     // A new correction starts from clean marks.
     w->acCorrectFile->trigger();
     QVERIFY(w->Gedcomfile->HasMark(title, TPane::kRemoved));
@@ -239,14 +275,7 @@ void DesktopTest::changesAreMarked()
 
 void DesktopTest::sourceClickShowsCorrectedRow()
 {
-    // A long file, so that the panes scroll.
-    QByteArray bytes = SampleGedcom();
-    bytes.chop(QByteArray("0 TRLR\r\n").size());
-    for (int i = 2; i < 200; ++i)
-        bytes += "0 @I" + QByteArray::number(i) + "@ INDI\r\n1 NAME Per /Nr" + QByteArray::number(i) +
-                 "/\r\n1 TITL\r\n";
-    bytes += "0 TRLR\r\n";
-    ReadAndCorrect(Sample("lång.ged", bytes));
+    ReadAndCorrect(Sample("lång.ged", LongGedcom()));
     w->resize(1060, 702);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -289,6 +318,236 @@ void DesktopTest::errorEntryShowsItsPerson()
     QCOMPARE(w->Gedcomfile->Row(name), QStringLiteral("1 NAME Åsa /Öberg/"));
     QTRY_VERIFY(w->Gedcomfile->HasMark(name, TPane::kCounterpart));
     QVERIFY(w->CorrectedFile->HasMark(w->RowMap().CorrectedOf(name), TPane::kCounterpart));
+}
+
+// Ctrl+S saves wherever the focus is in the window; F1 shows the help.
+void DesktopTest::keysSaveAndHelp()
+{
+    ReadAndCorrect(Sample());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    dialogs->clear();
+    for (QWidget* focus : {static_cast<QWidget*>(w->CorrectedFile), static_cast<QWidget*>(w->edGedcomRawFile)}) {
+        QFile::remove(Path("Släkt2023Corr_UTF-8.ged"));
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(QFile::exists(Path("Släkt2023Corr_UTF-8.ged")), qPrintable(focus->objectName()));
+        QCOMPARE(w->edCorrectFileName->text(), Path("Släkt2023Corr_UTF-8.ged"));
+    }
+    QVERIFY(dialogs->asked().isEmpty());
+    // The help names the steps, where files go and what strict mode is.
+    QTest::keyClick(w->CorrectedFile, Qt::Key_F1);
+    QCOMPARE(dialogs->messages().size(), 1);
+    QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Hjälp"));
+    const QString help = dialogs->messages()[0].text;
+    for (const char* part : {"Öppna", "Rätta fil", "Spara rättad fil (Ctrl+S)", "samma mapp som källfilen", "Strikt GEDCOM"})
+        QVERIFY2(help.contains(QString::fromUtf8(part)), part);
+}
+
+// The texts of the panes' context menu, in the editable corrected pane and
+// in the read-only source pane.
+void DesktopTest::paneContextMenuIsSwedish()
+{
+    Start();
+    const auto texts = [](TPane* pane) {
+        QStringList out;
+        std::unique_ptr<QMenu> menu(pane->createStandardContextMenu());
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                out << a->text();
+        return out;
+    };
+    QCOMPARE(texts(w->CorrectedFile), (QStringList{"&Ångra", "&Gör om", "Klipp &ut", "&Kopiera", "Klistra &in",
+                                                   "Ta bort", "Markera alla"}));
+    QCOMPARE(texts(w->Gedcomfile), (QStringList{"&Kopiera", "Markera alla"}));
+    // The one-line boxes' menu comes from Qt's catalogue.
+    std::unique_ptr<QMenu> edit(w->edGedcomRawFile->createStandardContextMenu());
+    QVERIFY(edit->actions().constFirst()->text().startsWith(QStringLiteral("&Ångra")));
+}
+
+// Qt's own file dialog, as the program shows it: no English word left in
+// what it shows of a folder with a subfolder and a GEDCOM file.
+void DesktopTest::fileDialogIsSwedish()
+{
+    WriteFile(Path("mapp/Släkt.ged"), "0 HEAD\r\n0 TRLR\r\n");
+    QDir().mkpath(Path("mapp/Bilder"));
+    QFileDialog dialog(nullptr, QStringLiteral("Öppna gedcomfil"), Path("mapp"), TGedcom_MainForm::kGedcomFilter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto shown = [&dialog] {
+        QStringList out;
+        for (QWidget* child : dialog.findChildren<QWidget*>()) {
+            if (auto* l = qobject_cast<QLabel*>(child))
+                out << l->text();
+            if (auto* b = qobject_cast<QAbstractButton*>(child))
+                out << b->text() << b->toolTip();
+            if (auto* v = qobject_cast<QAbstractItemView*>(child); v && v->model()) {
+                QAbstractItemModel* m = v->model();
+                for (int c = 0; c < m->columnCount(v->rootIndex()); ++c)
+                    out << m->headerData(c, Qt::Horizontal).toString();
+                for (int r = 0; r < m->rowCount(v->rootIndex()); ++r)
+                    for (int c = 0; c < m->columnCount(v->rootIndex()); ++c)
+                        out << m->index(r, c, v->rootIndex()).data().toString();
+            }
+            for (QAction* a : child->actions())
+                out << a->text();
+        }
+        return out;
+    };
+    // The folder's rows come in the background; the subfolder's kind is Swedish.
+    QTRY_VERIFY(shown().contains(QStringLiteral("Mapp")));
+    const QStringList texts = shown();
+    for (const char* english : {"Look in:", "Computer", "New Folder", "&New Folder", "Folder", "Drive", "Cancel", "Open",
+                                "Name", "Size", "Type", "Date Modified", "Back", "Forward", "Detail View", "List View",
+                                "File &name:", "Files of type:"})
+        QVERIFY2(!texts.contains(QString::fromUtf8(english)), english);
+    for (const QString& t : texts)
+        QVERIFY2(!t.startsWith(QStringLiteral("Show ")), qPrintable(t));
+    QVERIFY(texts.contains(QStringLiteral("Leta i:")));
+    QVERIFY(texts.contains(QStringLiteral("Dator")));
+}
+
+// No display reached: one Swedish line and status 1, never Qt's abort.
+void DesktopTest::noDisplayGivesOneSwedishLine_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("no DISPLAY") << "" << "";
+    QTest::newRow("a DISPLAY that does not answer") << ":87" << "";
+    QTest::newRow("a platform that cannot start") << "" << "nonesuch";
+}
+
+void DesktopTest::noDisplayGivesOneSwedishLine()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, platform);
+    QProcess kvistra;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("APPDATA", Path("appdata"));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    if (!platform.isEmpty())
+        env.insert("QT_QPA_PLATFORM", platform);
+    kvistra.setProcessEnvironment(env);
+    kvistra.start(QStringLiteral(KVISTRA_BIN), {});
+    QVERIFY(kvistra.waitForFinished(30000));
+    QCOMPARE(kvistra.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(kvistra.exitCode(), 1);
+    const QString err = QString::fromUtf8(kvistra.readAllStandardError());
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(err.startsWith(QStringLiteral("Kvistra behöver en grafisk skärm")), qPrintable(err));
+}
+
+// The source pane shows the file as it is: typing and pasting change
+// nothing; the program's own header rewrite (a version click) still works.
+void DesktopTest::sourcePaneIsReadOnly()
+{
+    ReadAndCorrect(Sample());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QString before = w->Gedcomfile->PaneText();
+    w->Gedcomfile->setFocus();
+    QTest::keyClicks(w->Gedcomfile, QStringLiteral("xyz"));
+    QTest::keyClick(w->Gedcomfile, Qt::Key_Delete);
+    QApplication::clipboard()->setText(QStringLiteral("inklistrat"));
+    w->Gedcomfile->paste();
+    QCOMPARE(w->Gedcomfile->PaneText(), before);
+    QTest::mouseClick(w->rgVersion->Button(0), Qt::LeftButton);
+    QCOMPARE(w->Gedcomfile->Row(4), QStringLiteral("2 VERS 5.5"));
+    // The corrected pane stays editable: its text is what is saved.
+    QVERIFY(!w->CorrectedFile->isReadOnly());
+}
+
+// Any change that makes the shown correction out of date clears all of it
+// together and says "Rätta igen"; correcting again shows the new result.
+void DesktopTest::changedChoiceClearsTheResult_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("strict mode") << "strict";
+    QTest::newRow("version") << "version";
+    QTest::newRow("save encoding") << "save";
+}
+
+void DesktopTest::changedChoiceClearsTheResult()
+{
+    QFETCH(QString, change);
+    QByteArray bytes = SampleGedcom();
+    bytes.replace("1 SEX F\r\n", "1 SEX F\r\n1 TITL\r\n");
+    Start();
+    dialogs->QueueFile(Sample("inaktuell.ged", bytes));
+    w->acOpen->trigger();  // the whole chain: saved and checked
+    QVERIFY(w->CorrectedFileSaved());
+    QVERIFY(w->tabResults->tabText(1).startsWith(QStringLiteral("Kontroll: ")));
+    QVERIFY(!w->RowMap().IsEmpty());
+    QVERIFY(w->Gedcomfile->HasMark(12, TPane::kRemoved));
+
+    if (change == "strict")
+        w->cbStrictGedcom->click();
+    else if (change == "version")
+        w->rgVersion->Button(0)->click();
+    else
+        w->rgSaveFileType_2->Button(kEncAnsi)->click();
+
+    QVERIFY(w->CorrectedFile->IsEmpty());
+    QCOMPARE(w->CorrectedLines->PaneText(), QStringLiteral("Rättade rader"));
+    QVERIFY(w->Mediafiler->IsEmpty());
+    QCOMPARE(w->tabResults->tabText(1), QStringLiteral("Kontroll"));
+    QVERIFY(w->edCorrectFileName->text().isEmpty());
+    QVERIFY(!w->CorrectedFileSaved());
+    QVERIFY(w->CorrectRows->text().isEmpty());
+    QVERIFY(w->CorrectedRows->text().isEmpty());
+    QCOMPARE(w->ProgressBar1->value(), 0);
+    QVERIFY(w->RowMap().IsEmpty());
+    QVERIFY(!w->Gedcomfile->HasMark(12, TPane::kRemoved));
+    QVERIFY(w->ledCorrectFile->IsOn() && w->ledCorrectFile->Color() == QColor(0, 0, 0));
+    QVERIFY(w->gbCorrectedfile->title().contains(QStringLiteral("Rätta igen")));
+    QVERIFY(w->StatusPanel->text().contains(QStringLiteral("Rätta igen")));
+    QVERIFY(!w->Gedcomfile->IsEmpty());  // the file read stays
+
+    // "Rätta fil" again: a result for the new choice, and the notice goes.
+    w->acCorrectFile->trigger();
+    QVERIFY(!w->CorrectedFile->IsEmpty());
+    QCOMPARE(w->gbCorrectedfile->title(), QStringLiteral("Rättad fil."));
+    QVERIFY(!w->StatusPanel->text().contains(QStringLiteral("Rätta igen")));
+    QVERIFY(w->Gedcomfile->HasMark(12, TPane::kRemoved));
+}
+
+// Scrolling one pane by the wheel or the scroll bar keeps the counterpart
+// of its first row at the top of the other pane.
+void DesktopTest::scrollingKeepsTheCounterpartInView()
+{
+    ReadAndCorrect(Sample("lång.ged", LongGedcom()));
+    w->resize(1060, 702);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    const auto wheel = [](TPane* pane, int notches) {
+        const QPointF at(pane->viewport()->width() / 2.0, pane->viewport()->height() / 2.0);
+        QWheelEvent e(at, pane->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane->viewport(), &e);
+    };
+    for (int i = 0; i < 5; ++i)
+        wheel(w->Gedcomfile, 3);
+    const int first = w->Gedcomfile->FirstVisibleRow();
+    QVERIFY2(first >= 40, qPrintable(QString::number(first)));
+    QCOMPARE(w->CorrectedFile->FirstVisibleRow(), w->RowMap().CorrectedOf(first));
+    QVERIFY(w->CorrectedFile->FirstVisibleRow() < first);  // the removed title rows
+    // The wheel in the corrected pane takes the source pane back.
+    wheel(w->CorrectedFile, -2);
+    const int corrected = w->CorrectedFile->FirstVisibleRow();
+    QCOMPARE(w->Gedcomfile->FirstVisibleRow(), w->RowMap().SourceOf(corrected));
+    // The scroll bar of either pane.
+    w->Gedcomfile->verticalScrollBar()->setValue(301);
+    QCOMPARE(w->CorrectedFile->FirstVisibleRow(), w->RowMap().CorrectedOf(301));
+    w->CorrectedFile->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(w->Gedcomfile->FirstVisibleRow(), w->RowMap().SourceOf(w->CorrectedFile->FirstVisibleRow()));
 }
 
 void DesktopTest::droppedFileOpens()

@@ -81,7 +81,7 @@ private Q_SLOTS:
     void failedStartIsReported();
     void downloadQuestion_data();
     void downloadQuestion();
-    void validatorPathGoneAsksForAnother();
+    void validatorPathGoneIsReported();
     void validateWithoutSavedCorrection();
     void realValidatorReceivesSavedFile();
     void mediaPanelAfterCorrection();
@@ -238,25 +238,54 @@ void LaunchingTest::downloadQuestion()
         QCOMPARE(launcher->Requests().size(), 0);
     }
     QCOMPARE(w->edValidationProgram->text(), chosen);
-    // Written also after Cancel; the built-in check keeps the button usable.
-    QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileNameValidate", "<none>")), chosen);
+    // Written only when a program is chosen; the built-in check keeps the button usable.
+    QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileNameValidate", "<none>")),
+             chosen.isEmpty() ? QStringLiteral("<none>") : chosen);
     QVERIFY(w->btValidateFile->isEnabled());
 }
 
-void LaunchingTest::validatorPathGoneAsksForAnother()
+void LaunchingTest::validatorPathGoneIsReported()
 {
-    PresetIni("[Settings]\nFileNameValidate=/finns/inte/gedval\nValidatorDownloadPage=https://example.org/val\n");
+    const QByteArray settings = "[Settings]\nFileNameValidate=/finns/inte/gedval\nValidatorDownloadPage=https://example.org/val\n";
+    PresetIni(settings);
     Start();
-    dialogs->QueueFile(QString());
+    // The chain's validate step, and the command by hand: each says once
+    // that the program is missing, with its path, and opens no chooser.
+    dialogs->QueueFile(Sample());
+    w->acOpen->trigger();
     w->acValidateCorrectedfile->trigger();
     QCOMPARE(dialogs->unexpectedCount(), 0);
-    QCOMPARE(dialogs->asked().size(), 1);  // a path is set: no download question
+    const auto asked = dialogs->asked();
+    QCOMPARE(asked.size(), 3);  // the open dialog, then one message per validation
+    for (int i : {1, 2}) {
+        QCOMPARE(asked[i].title, QStringLiteral("Valideringsprogram saknas"));
+        QVERIFY2(asked[i].text.startsWith(QStringLiteral("Valideringsprogrammet finns inte:\r\"/finns/inte/gedval\"")),
+                 qPrintable(asked[i].text));
+        QCOMPARE(asked[i].buttons, MsgButtons::Ok);
+    }
+    QVERIFY(w->CorrectedFileSaved());  // the file was saved all the same
+    QCOMPARE(launcher->Requests().size(), 0);
+    QCOMPARE(w->edValidationProgram->text(), QStringLiteral("/finns/inte/gedval"));
+
+    // The chooser when the user asks ("..."): a path is set, so no download
+    // question; cancelled, the setting stays as it was.
+    dialogs->clear();
+    dialogs->QueueFile(QString());
+    w->acGetValidationfile->trigger();
+    QCOMPARE(dialogs->unexpectedCount(), 0);
+    QCOMPARE(dialogs->asked().size(), 1);
     QCOMPARE(dialogs->asked()[0].request.fileName, QStringLiteral("/finns/inte/gedval"));
     QCOMPARE(dialogs->asked()[0].request.folder, QStringLiteral("/finns/inte/"));
-    QCOMPARE(launcher->Requests().size(), 0);
+    QCOMPARE(ReadFile(IniPath()).contains("FileNameValidate=/finns/inte/gedval\n"), true);
+    // A program chosen becomes the setting.
+    const QString validator = FakeValidator();
+    dialogs->QueueFile(validator);
+    w->acGetValidationfile->trigger();
+    QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileNameValidate")), validator);
 
     // With the path emptied the question names the page from the settings.
     w->edValidationProgram->clear();
+    dialogs->clear();
     dialogs->QueueAnswer(MsgAnswer::Yes);
     dialogs->QueueFile(QString());
     w->acGetValidationfile->trigger();

@@ -134,6 +134,9 @@ private Q_SLOTS:
     }
 
     void firstStartWritesDefaults();
+    void firstStartRefusesWrongReadEncoding();
+    void utf7SaveAsksFirst_data();
+    void utf7SaveAsksFirst();
     void storedWindowStateAndValidator_data();
     void storedWindowStateAndValidator();
     void unwritableSettingsFileIsReported();
@@ -148,6 +151,7 @@ private Q_SLOTS:
     void settingsValueMinusFive();
     void saveBeforeAnyCorrection_data();
     void saveBeforeAnyCorrection();
+    void heldTargetKeepsOldFile_data();
     void heldTargetKeepsOldFile();
     void unmappableCharactersAskFirst_data();
     void unmappableCharactersAskFirst();
@@ -170,9 +174,10 @@ void MainFormTest::firstStartWritesDefaults()
     QCOMPARE(w->edGedcomRawFile->text(), QCoreApplication::applicationDirPath() + "/");
     QVERIFY(w->edValidationProgram->text().isEmpty());
     QVERIFY(w->btValidateFile->isEnabled());  // the built-in check needs no program
-    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 2);
-    QCOMPARE(w->rgReadFileType_2->ItemText(2), QStringLiteral("UTF-7"));
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 2);
+    // UTF-8 in both groups: what GEDCOM 5.5.1 files are written in (UTF-7 is no GEDCOM character set).
+    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 3);
+    QCOMPARE(w->rgReadFileType_2->ItemText(3), QStringLiteral("UTF-8"));
+    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 3);
     QCOMPARE(w->rgVersion->ItemIndex(), -1);
     QVERIFY(!w->cbManuelStep->isChecked());
     QVERIFY(w->gbTestfunction->isHidden());
@@ -183,7 +188,69 @@ void MainFormTest::firstStartWritesDefaults()
     QVERIFY(w->laInfo->text().startsWith(QStringLiteral("Välj en Gedcomfil med knappen \"Öppna\".\nStarta kontrollen")));
     // The group restores wrote their keys back; the program path is recorded.
     QCOMPARE(ReadFile(IniPath()), "[ProgramPath]\nFileName=" + QCoreApplication::applicationFilePath().toUtf8() +
-                                      "\n\n[Settings]\nrgReadFileType_2=2\nrgSaveFileType_2=2\n");
+                                      "\n\n[Settings]\nrgReadFileType_2=3\nrgSaveFileType_2=3\n");
+}
+
+// A new user types a path and presses "Läs in": a windows-1252 export read
+// as the first start's UTF-8 is not corrected and saved with its letters
+// lost; the window says why, the read lamp is red and nothing is written.
+void MainFormTest::firstStartRefusesWrongReadEncoding()
+{
+    const QString file = Sample("Släkt.ged", "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xC5sa /S\xF6\x64\x65rberg/\r\n"
+                                             "1 BIRT\r\n2 PLAC \xC4ngelholm\r\n0 TRLR\r\n");
+    Start();
+    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 3);
+    w->edGedcomRawFile->setText(file);
+    w->acReadGedcomFile->trigger();
+    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("2 rader kunde inte läsas som UTF-8: fel läskodning?")});
+    QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Läs in Gedcomfil."));
+    QVERIFY(w->ledReadRawFile->IsOn() && w->ledReadRawFile->Color() == QColor(200, 0, 0));
+    QVERIFY(!Green(w->ledCorrectFile));
+    QVERIFY(w->CorrectedFile->IsEmpty());
+    QVERIFY(w->edCorrectFileName->text().isEmpty());
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"Släkt.ged"});
+    // Read as "ANSI", the same file goes through the whole chain.
+    dialogs->clear();
+    QTest::mouseClick(w->rgReadFileType_2->Button(kEncAnsi), Qt::LeftButton);
+    w->acReadGedcomFile->trigger();
+    QCOMPARE(dialogs->unexpectedCount(), 0);
+    QVERIFY(Green(w->ledReadRawFile));
+    QVERIFY(w->CorrectedFileSaved());
+    QCOMPARE(w->Gedcomfile->Row(3), QStringLiteral("1 NAME Åsa /Söderberg/"));
+}
+
+// UTF-7 is no GEDCOM character set: a save in it asks first.
+void MainFormTest::utf7SaveAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Cancel: nothing written") << int(MsgAnswer::Cancel);
+    QTest::newRow("OK: saved as UTF-7") << int(MsgAnswer::Ok);
+}
+
+void MainFormTest::utf7SaveAsksFirst()
+{
+    QFETCH(int, answer);
+    const QString file = Sample();
+    Start();
+    ReadManually(file);
+    w->acCorrectFile->trigger();
+    QTest::mouseClick(w->rgSaveFileType_2->Button(kEncUtf7), Qt::LeftButton);
+    w->acCorrectFile->trigger();
+    dialogs->clear();
+    dialogs->QueueAnswer(MsgAnswer(answer));
+    w->acCorrectedFileSave->trigger();
+    QCOMPARE(dialogs->unexpectedCount(), 0);
+    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("UTF-7 läses inte av GEDCOM-program. Spara ändå?")});
+    QCOMPARE(dialogs->messages()[0].buttons, MsgButtons::OkCancel);
+    const QString target = dir->path() + "/Släkt2023Corr_UTF-7.ged";
+    if (MsgAnswer(answer) == MsgAnswer::Ok) {
+        QVERIFY(ReadFile(target).contains("1 NAME +AMU-sa /+ANY-berg/\r\n"));
+        QCOMPARE(w->edCorrectFileName->text(), target);
+    } else {
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(w->edCorrectFileName->text().isEmpty());
+        QVERIFY(!w->CorrectedFileSaved());
+    }
 }
 
 void MainFormTest::storedWindowStateAndValidator_data()
@@ -424,7 +491,7 @@ void MainFormTest::correctSetsVersionFromHeader_data()
     for (int i = 0; i < 10; ++i)
         late += "1 NOTE x\r\n";
     late += "1 GEDC\r\n2 VERS 5.5.1\r\n0 TRLR\r\n";  // the VERS row is the twelfth
-    QTest::newRow("twelfth row") << late << -1 << 2 << "";
+    QTest::newRow("twelfth row") << late << -1 << 3 << "";  // the first start's UTF-8 stays
 }
 
 void MainFormTest::correctSetsVersionFromHeader()
@@ -496,31 +563,53 @@ void MainFormTest::saveBeforeAnyCorrection()
     QVERIFY(Black(w->ledValidateCorrectedfile));
 }
 
+void MainFormTest::heldTargetKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("OK: nothing saved") << false;
+    QTest::newRow("Spara som: saved elsewhere") << true;
+}
+
 void MainFormTest::heldTargetKeepsOldFile()
 {
+    QFETCH(bool, saveAs);
     const QString file = Sample();
     const QString target = dir->path() + "/Släkt2023Corr_UTF-8.ged";
     WriteFile(target, "gammal fil\r\n");
     QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString elsewhere = dir->path() + "/annan/Släkt.ged";
+    QDir().mkpath(dir->path() + "/annan");
     Start();
     dialogs->QueueFile(file);
+    if (saveAs)
+        dialogs->QueueSaveFile(elsewhere);
     w->acOpen->trigger();  // automatic: read, correct, save
 
-    // The chain goes on to the check, which finds no saved file.
-    QCOMPARE(MessageTexts(), (QStringList{QStringLiteral("Filen kan inte sparas.\rFilen öppen i ett annat program"),
-                                          QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen")}));
+    // One message with the reason and the offer to save elsewhere.
+    QCOMPARE(MessageTexts(), QStringList{"Kan inte skriva " + target +
+                                         ": filen är skrivskyddad\rVälj \"Spara som…\" för att spara filen i en annan mapp."});
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Skrivfel"));
+    QCOMPARE(dialogs->messages()[0].buttons, MsgButtons::OkSaveAs);
+    QCOMPARE(dialogs->unexpectedCount(), 0);
     QCOMPARE(ReadFile(target), QByteArray("gammal fil\r\n"));
-    QVERIFY(w->edCorrectFileName->text().isEmpty());
-    QVERIFY(!w->CorrectedFileSaved());
-    QVERIFY(!Green(w->ledCorrectedFileSave));
-    QVERIFY(Green(w->ledValidateCorrectedfile));  // the chain still goes on to step 3
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);  // no temporary file left
-
-    // Closing now asks about the unsaved correction.
-    dialogs->QueueAnswer(MsgAnswer::Ok);
-    QVERIFY(w->close());
-    QCOMPARE(MessageTexts().last(), QStringLiteral("Rättningen är inte sparad.\rVill du avsluta "));
+    if (saveAs) {
+        // The chain goes on from the file saved elsewhere.
+        QVERIFY(ReadFile(elsewhere).startsWith("\xEF\xBB\xBF" "0 HEAD\r\n"));
+        QCOMPARE(w->edCorrectFileName->text(), elsewhere);
+        QVERIFY(Green(w->ledCorrectedFileSave));
+        QVERIFY(Green(w->ledValidateCorrectedfile));
+    } else {
+        // Nothing chains on: no second box about a missing saved file.
+        QVERIFY(w->edCorrectFileName->text().isEmpty());
+        QVERIFY(!w->CorrectedFileSaved());
+        QVERIFY(!Green(w->ledCorrectedFileSave));
+        QVERIFY(!Green(w->ledValidateCorrectedfile));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);  // no temporary file left
+        // Closing now asks about the unsaved correction.
+        dialogs->QueueAnswer(MsgAnswer::Ok);
+        QVERIFY(w->close());
+        QCOMPARE(MessageTexts().last(), QStringLiteral("Rättningen är inte sparad.\rVill du avsluta "));
+    }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 

@@ -3,15 +3,18 @@
 // size asked for, runs "Öppna" on the given file through the normal chain
 // (read, correct, save, check) and writes the window as PNG pictures:
 //
-//   kvistra-screenshot --size 1060x702|max --open FILE --out PNG [--check-out PNG]
+//   kvistra-screenshot --size 1060x702|max --open FILE --out PNG [--check-out PNG] [--menu-out PNG]
 //
 // WIDTHxHEIGHT is the size of the picture, so of the window without the
 // window manager's frame; "max" is the window maximised on its screen.
-// --check-out also writes the window with the check result's page in front.
+// --check-out also writes the window with the check result's page in front,
+// --menu-out the window with the corrected pane's context menu open (taken
+// from the screen, as the menu is a window of its own).
 // Message boxes are answered without being shown and printed on standard
 // error; the open dialog is answered with FILE.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QTabWidget>
@@ -22,6 +25,7 @@
 #include "CheckResultPanel.h"
 #include "Dialogs.h"
 #include "Gedcom_Main.h"
+#include "Pane.h"
 #include "SwedishTranslation.h"
 
 using namespace kvistra;
@@ -70,6 +74,23 @@ bool Write(QWidget& window, const QString& png)
     return ok;
 }
 
+// The window with the corrected pane's context menu open, as the screen shows it.
+bool WriteWithMenu(TGedcom_MainForm& window, const QString& png)
+{
+    TPane* pane = window.CorrectedFile;
+    QMenu* menu = pane->createStandardContextMenu();
+    menu->popup(pane->mapToGlobal(QPoint(pane->width() / 3, pane->height() / 4)));
+    Settle(300, [&] { return menu->isVisible(); });
+    const QRect area = window.frameGeometry().united(menu->frameGeometry());
+    const QPixmap picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    menu->close();
+    delete menu;
+    const bool ok = !png.isEmpty() && picture.save(png, "PNG");
+    std::fprintf(stderr, "%s %s (%dx%d)\n", ok ? "wrote" : "could not write", qPrintable(png), picture.width(),
+                 picture.height());
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -78,7 +99,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(KvistraIcon());
     InstallSwedishTranslation(app);
 
-    QString size = QStringLiteral("1060x702"), open, out, checkOut;
+    QString size = QStringLiteral("1060x702"), open, out, checkOut, menuOut;
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         const QString& key = args[i];
@@ -91,9 +112,12 @@ int main(int argc, char* argv[])
             out = value;
         else if (key == QLatin1String("--check-out"))
             checkOut = value;
+        else if (key == QLatin1String("--menu-out"))
+            menuOut = value;
     }
     if (out.isEmpty() || open.isEmpty()) {
-        std::fprintf(stderr, "kvistra-screenshot --size 1060x702|max --open FIL --out PNG [--check-out PNG]\n");
+        std::fprintf(stderr,
+                     "kvistra-screenshot --size 1060x702|max --open FIL --out PNG [--check-out PNG] [--menu-out PNG]\n");
         return 2;
     }
 
@@ -119,5 +143,7 @@ int main(int argc, char* argv[])
         Settle(200, [] { return true; });
         ok = Write(window, checkOut) && ok;
     }
+    if (!menuOut.isEmpty())
+        ok = WriteWithMenu(window, menuOut) && ok;
     return ok ? 0 : 1;
 }
