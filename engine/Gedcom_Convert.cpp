@@ -952,6 +952,11 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         underGedc_ = inHead_ && p.key == kGedcTag && p.tag == u"GEDC"sv;
         if (inHead_ && p.key == kSubmTag && p.tag == u"SUBM"sv) headerSubm_ = true;
     }
+    // A media link or record ("1 OBJE", "0 @M1@ OBJE") and its rows.
+    if (p.shaped) {
+        if (objeDepth_ >= 0 && p.depth <= objeDepth_) objeDepth_ = -1;
+        if (p.key == kObjeTag && p.tag == u"OBJE"sv) objeDepth_ = p.depth;
+    }
 
     // Context of the enclosing rows. A level-0 or level-1 row ends a link
     // structure; rows still held then are written before it.
@@ -997,7 +1002,10 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         if (!RuleChain(p)) FillIns(p);
     }
 
-    if (media != nullptr && p.key == kFileTag && Contains(row_, u"FILE"sv)) {
+    // The media list: the FILE rows of media links and records, never the
+    // header's "1 FILE" row, which names the exported file.
+    if (media != nullptr && p.key == kFileTag && objeDepth_ >= 0 && p.depth == objeDepth_ + 1 &&
+        Contains(row_, u"FILE"sv)) {
         out_.assign(FLastName);
         if (!out_.empty()) out_.push_back(u';');
         View file = Mid(row_, 8, 255);
@@ -1098,6 +1106,7 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
 
     inHead_ = true;
     underGedc_ = headerSubm_ = false;
+    objeDepth_ = -1;
     dropDepth_ = -1;
     if (!fileNote_.empty()) {
         AddPiece(fileNote_, u", "sv);

@@ -137,6 +137,7 @@ private:
     bool hasChildren_ = false;   // the current row has rows below it
     // The header record, its "1 GEDC" row, and its own submitter link.
     bool inHead_ = true, underGedc_ = false, headerSubm_ = false;
+    int objeDepth_ = -1;         // level of the media link or record whose rows come; -1: none
     // A dropped row takes the rows below it along.
     bool held_ = false;          // the current row is held for a FILE row, not dropped
     bool rowDropped_ = false;    // the current row's own result is empty

@@ -171,6 +171,21 @@ TEST(FilePass, MediaListNamesTheOwner) {
     EXPECT_EQ(U8(r.media), expected);
 }
 
+// The media list takes the FILE rows of media links and records, at any
+// level; the header's own "1 FILE" row names the exported file, and FILE
+// rows elsewhere are no media file.
+TEST(FilePass, MediaListTakesFileRowsOfMediaOnly) {
+    const PassResult r = RunPass(
+        {u"0 HEAD", u"1 SOUR HOLGER", u"1 FILE Släkten Åkesson.ged", u"1 GEDC", u"2 VERS 5.5.1", u"1 CHAR UTF-8",
+         u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 OBJE", u"2 FILE karl.jpg", u"3 FORM jpg", u"1 FILE inte.jpg",
+         u"1 SOUR @S1@", u"2 OBJE", u"3 FILE källa.jpg", u"4 FILE inte2.jpg", u"0 @M1@ OBJE", u"1 FILE bild.jpg",
+         u"1 NOTE x", u"2 FILE inte3.jpg", u"0 TRLR"});
+    const std::vector<std::string> expected = {"Karl /Berg/;karl.jpg", "Karl /Berg/;källa.jpg", "Karl /Berg/;bild.jpg"};
+    EXPECT_EQ(U8(r.media), expected);
+    // the rows themselves stay
+    EXPECT_NE(std::find(r.corrected.begin(), r.corrected.end(), u"1 FILE Släkten Åkesson.ged"), r.corrected.end());
+}
+
 TEST(FilePass, ProgressOncePerHundredRows) {
     struct {
         int rows, max, steps;
