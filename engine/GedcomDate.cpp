@@ -1,5 +1,6 @@
 #include "GedcomDate.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -117,7 +118,7 @@ int DaysIn(int month, int year, Calendar cal, bool bc) {
 
 class DateParser {
 public:
-    DateParser(const Tokens& t, bool anyCase) : t_(t), anyCase_(anyCase) {}
+    DateParser(const Tokens& t, bool anyCase, DateEra era) : t_(t), anyCase_(anyCase), era_(era) {}
 
     bool Value() {
         if (!t_.ok() || t_.size() == 0) return false;
@@ -178,6 +179,7 @@ private:
         int year = 0;
         bool bc = false;
         std::size_t q = Year(p, cal, year, bc);
+        if (bc && (era_ == DateEra::Never || (era_ == DateEra::AfterYear && month != 0))) return 0;
         if (q == 0) return 0;
         if (hasDay) {
             if (day < 1) return 0;
@@ -219,11 +221,12 @@ private:
 
     const Tokens& t_;
     const bool anyCase_;
+    const DateEra era_;
 };
 
 }  // namespace
 
-bool IsGedcomDateValue(std::u16string_view value, DateLetters letters) {
+bool IsGedcomDateValue(std::u16string_view value, DateLetters letters, DateEra era) {
     const bool anyCase = letters == DateLetters::AnyCase;
     std::size_t b = 0, e = value.size();
     while (b < e && value[b] <= 32) ++b;
@@ -261,7 +264,24 @@ bool IsGedcomDateValue(std::u16string_view value, DateLetters letters) {
         if (word - b < 2 || word - b > 4) return false;
     }
     Tokens tokens(value.substr(b, e - b));
-    return DateParser(tokens, anyCase).Value();
+    return DateParser(tokens, anyCase, era).Value();
+}
+
+DateEra EraOf(bool v551) { return v551 ? DateEra::AfterYear : DateEra::Never; }
+
+std::u16string OneBlankBetweenWords(std::u16string_view value) {
+    std::size_t b = 0, e = value.size();
+    while (b < e && value[b] <= 32) ++b;
+    while (e > b && value[e - 1] <= 32) --e;
+    std::size_t phrase = b;
+    bool run = false;
+    for (; phrase < e && value[phrase] != u'('; ++phrase) run = run || (value[phrase] == u' ' && value[phrase - 1] == u' ');
+    if (!run) return {};
+    std::u16string out;
+    out.reserve(e - b);
+    for (std::size_t i = b; i < e; ++i)
+        if (i >= phrase || value[i] != u' ' || value[i - 1] != u' ') out.push_back(value[i]);
+    return out;
 }
 
 }  // namespace kvistra

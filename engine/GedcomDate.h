@@ -4,6 +4,7 @@
 // interpreted dates "INT <date> (<phrase>)", phrases "(<phrase>)", calendar
 // escapes ("@#DJULIAN@"), dual years ("1699/00") and "B.C.".
 
+#include <string>
 #include <string_view>
 
 namespace kvistra {
@@ -12,8 +13,22 @@ namespace kvistra {
 // are compared: as the grammar writes them (capitals), or in any letter case.
 enum class DateLetters { Capitals, AnyCase };
 
+// Where "B.C." may stand: after any date (as files are read), after a year
+// alone (the 5.5.1 grammar: "560 B.C.", never "15 MAR 44 B.C."), or nowhere
+// (the 5.5 grammar has no B.C.).
+enum class DateEra { AfterAnyDate, AfterYear, Never };
+
 // True when the whole value (trimmed) follows the grammar: days that exist in
 // their month; months and keywords in capitals, or in any case with AnyCase.
-bool IsGedcomDateValue(std::u16string_view value, DateLetters letters = DateLetters::Capitals);
+bool IsGedcomDateValue(std::u16string_view value, DateLetters letters = DateLetters::Capitals,
+                       DateEra era = DateEra::AfterAnyDate);
+
+// The era rule of a GEDCOM version ("5.5" or "5.5.1").
+DateEra EraOf(bool v551);
+
+// The grammar puts one blank between a date's words. The value (trimmed) with
+// each run of blanks before its phrase made one blank; empty when it has no
+// such run (the text of a phrase in parentheses is the user's own).
+std::u16string OneBlankBetweenWords(std::u16string_view value);
 
 }  // namespace kvistra

@@ -470,6 +470,16 @@ void StrictFile::AppendLine(View line) {
             Change(u" "sv, before, u" -> "sv, row + u", ");
         }
     }
+    // A text that begins with one "@" and is no pointer has each "@" written
+    // "@@" (GEDCOM's "@" of a text), so that no reader takes it for a pointer.
+    // A DATE's "@#D" is its calendar escape.
+    if (!p.value.empty() && p.value[0] == u'@' && p.level > 0 && p.tag != u"DATE"sv && text::BeginsWithLoneAt(p.value)) {
+        std::u16string& row = rows_[count_];
+        const std::u16string before = row;
+        row.resize(row.size() - p.value.size());
+        text::AppendAtsDoubled(row, View(before).substr(before.size() - p.value.size()));
+        Change(u" "sv, before, u" -> "sv, row + u", ");
+    }
     ++count_;
 }
 
@@ -542,7 +552,7 @@ void StrictFile::Header(Rows& rows) {
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const Parsed p = Parse(rows[i]);
         if (p.level <= 0 || p.tag != u"DATE"sv) continue;
-        const StrictDate d = StrictDateValue(p.value, engine_.Dates());
+        const StrictDate d = StrictDateValue(p.value, engine_.Dates(), Is551());
         if (d.action == StrictDate::Action::Keep) continue;
         const std::u16string before = rows[i], value(p.value);
         if (d.action == StrictDate::Action::Drop) {
@@ -554,7 +564,7 @@ void StrictFile::Header(Rows& rows) {
         rows[i] = MakeRow(p.level, u"DATE", d.value);
         std::u16string text = before + u"-> " + rows[i];
         if (d.note) {
-            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(p.level, u"NOTE", value));
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(p.level, u"NOTE", DateNoteText(value)));
             text += u" + " + LevelText(p.level) + u" NOTE";
         }
         Change(text, u", "sv);
@@ -748,8 +758,12 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             // anything else to NOTE.
             std::u16string date;
             if (Child(rows, i, u"DATE") == std::u16string::npos) {
-                if (IsGedcomDateValue(value) && value.size() <= kMaxDateValue) date = value;
-                else date = ConvertedDate(value, engine_.Dates());
+                if (IsGedcomDateValue(value, DateLetters::Capitals, EraOf(v551)) && value.size() <= kMaxDateValue) {
+                    date = OneBlankBetweenWords(value);
+                    if (date.empty()) date = value;
+                } else {
+                    date = ConvertedDate(value, engine_.Dates(), v551);
+                }
             }
             View tag = u"NOTE";
             std::u16string moved = value;
@@ -953,7 +967,7 @@ void TGedCom_Converts::StrictDateRow() {
     tmp_.assign(text::Trim(row_));  // the row before the rule (its room serves every row)
     const View before = tmp_;
     const Parsed p = Parse(before);
-    const StrictDate d = StrictDateValue(p.value, *dates_);
+    const StrictDate d = StrictDateValue(p.value, *dates_, ver_.from551);
     switch (d.action) {
         case StrictDate::Action::Keep:
             row_.Trim();
@@ -971,7 +985,7 @@ void TGedCom_Converts::StrictDateRow() {
                 FErrorCode.append(before).append(u"-> ").append(row);
                 if (d.note) {
                     FErrorCode.append(u" + ").append(level.begin(), level.end()).append(u" NOTE");
-                    row.append(u"\r\n").append(level.begin(), level.end()).append(u" NOTE ").append(p.value);
+                    row.append(u"\r\n").append(level.begin(), level.end()).append(u" NOTE ").append(DateNoteText(p.value));
                 }
             });
             FErrorCode.append(u", ");

@@ -9,6 +9,7 @@
 #include "GedcomDate.h"
 #include "GedcomLine.h"
 #include "GedcomSchema.h"
+#include "Text.h"
 
 namespace kvistra {
 
@@ -52,12 +53,7 @@ View TrimRightBlanks(View s) {
     return s.substr(0, e);
 }
 
-// "@I1@": an @, at least one character that is not "#" (an escape such as
-// "@#DJULIAN@" is no pointer), no further @, and a closing @.
-bool IsPointer(View v) {
-    if (v.size() < 3 || v.front() != u'@' || v.back() != u'@' || v[1] == u'#') return false;
-    return v.substr(1, v.size() - 2).find(u'@') == View::npos;
-}
+using text::IsPointer;
 
 bool EqualsIgnoreCase(View a, View b) {
     if (a.size() != b.size()) return false;
@@ -331,6 +327,12 @@ void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
     const View value = TrimRightBlanks(line.value);
     const bool empty = TrimBlanks(value).empty();
     const View target = rule.target == gedcom::kNoTag ? View(u"?") : schema_.TagText(rule.target);
+    // A text that begins with one "@" and no escape ("@#...@") reads as a
+    // pointer; GEDCOM writes the "@" of a text "@@".
+    if (rule.value != Value::Date && rule.value != Value::Ptr && rule.value != Value::NullOrPtr &&
+        text::BeginsWithLoneAt(value) && !(value.size() > 1 && value[1] == u'#'))
+        Error(row, ProblemKind::BadValue,
+              {tag, u" börjar med \"@\" men är ingen pekare (\"", value, u"\"); en text skriver \"@\" som \"@@\""});
     switch (rule.value) {
         case Value::Any:
             break;
@@ -348,8 +350,10 @@ void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
             break;
         case Value::Date:
             if (empty) Error(row, ProblemKind::ValueMissing, {tag, u" saknar värde"});
-            else if (!IsGedcomDateValue(value))
+            else if (!IsGedcomDateValue(value, DateLetters::Capitals, EraOf(version_ == Version::V551)))
                 Error(row, ProblemKind::BadDate, {u"ogiltigt datum \"", value, u"\"; det följer inte GEDCOM:s datumformat"});
+            else if (!OneBlankBetweenWords(value).empty())
+                Error(row, ProblemKind::BadDate, {u"datumet \"", value, u"\" har flera blanksteg i rad; GEDCOM skiljer datumets ord med ett blanksteg"});
             break;
         case Value::Ptr:
             if (IsPointer(value)) Refer(row, value, rule.target);

@@ -19,6 +19,7 @@
 
 #include "DateTest.h"
 #include "ExporterFile.h"
+#include "GedcomDate.h"
 #include "GedcomCheck.h"
 #include "Gedcom_Convert.h"
 #include "StrictDate.h"
@@ -83,21 +84,37 @@ struct DateCase {
     StrictDate::Action action;
     std::u16string_view expected;  // the new value
     bool note = false;
+    // In a 5.5 file, where it differs (the 5.5 grammar has no B.C.).
+    std::u16string_view expected55 = {};
 };
 
 class StrictDates : public ::testing::TestWithParam<DateCase> {};
 
+// Each value in both versions: the new value is a date of the version's
+// grammar with one blank between its words, and strict mode keeps it.
 TEST_P(StrictDates, Swedish) {
     static const DateTest dates("sv_SE");
     const DateCase& c = GetParam();
-    const StrictDate d = StrictDateValue(c.value, dates);
-    EXPECT_EQ(static_cast<int>(d.action), static_cast<int>(c.action)) << Utf8(c.value);
-    if (c.action == StrictDate::Action::Rewrite) EXPECT_EQ(Utf8(d.value), Utf8(c.expected)) << Utf8(c.value);
-    EXPECT_EQ(d.note, c.note) << Utf8(c.value);
-    if (c.action == StrictDate::Action::Rewrite) {
-        EXPECT_LE(d.value.size(), kMaxDateValue);
+    for (const bool v551 : {true, false}) {
+        const std::string version = v551 ? " (5.5.1)" : " (5.5)";
+        const StrictDate d = StrictDateValue(c.value, dates, v551);
+        const std::u16string_view expected = !v551 && !c.expected55.empty() ? c.expected55 : c.expected;
+        const bool rewritten = expected != c.value || c.action != StrictDate::Action::Keep;
+        EXPECT_EQ(static_cast<int>(d.action), static_cast<int>(rewritten && c.action == StrictDate::Action::Keep
+                                                                    ? StrictDate::Action::Rewrite
+                                                                    : c.action))
+            << Utf8(c.value) << version;
+        if (c.action == StrictDate::Action::Drop) continue;
+        if (rewritten) EXPECT_EQ(Utf8(d.value), Utf8(expected)) << Utf8(c.value) << version;
+        EXPECT_EQ(d.note, c.note) << Utf8(c.value) << version;
+        const std::u16string written = rewritten ? d.value : std::u16string(c.value);
+        EXPECT_LE(written.size(), kMaxDateValue);
+        EXPECT_TRUE(IsGedcomDateValue(written, DateLetters::Capitals, EraOf(v551))) << Utf8(written) << version;
+        EXPECT_TRUE(OneBlankBetweenWords(written).empty()) << Utf8(written) << version;
         // what strict mode writes it keeps
-        EXPECT_EQ(static_cast<int>(StrictDateValue(d.value, dates).action), static_cast<int>(StrictDate::Action::Keep));
+        EXPECT_EQ(static_cast<int>(StrictDateValue(written, dates, v551).action),
+                  static_cast<int>(StrictDate::Action::Keep))
+            << Utf8(written) << version;
     }
 }
 
@@ -106,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Values, StrictDates,
     ::testing::Values(
         // already GEDCOM, or GEDCOM but for letter case
-        DateCase{u"12 OCT 1850", A::Keep, u""}, DateCase{u"ABT 1850", A::Keep, u""},
-        DateCase{u"(okänt)", A::Keep, u""}, DateCase{u"Abt 930", A::Rewrite, u"ABT 930"},
+        DateCase{u"12 OCT 1850", A::Keep, u"12 OCT 1850"}, DateCase{u"ABT 1850", A::Keep, u"ABT 1850"},
+        DateCase{u"(okänt)", A::Keep, u"(okänt)"}, DateCase{u"Abt 930", A::Rewrite, u"ABT 930"},
         DateCase{u"2 Oct 2019", A::Rewrite, u"2 OCT 2019"},
         DateCase{u"bet 1850 and 1860", A::Rewrite, u"BET 1850 AND 1860"},
         DateCase{u"int 1850 (enligt Kalle)", A::Rewrite, u"INT 1850 (enligt Kalle)"},
@@ -130,6 +147,43 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{u"mellan 3 maj 1850 och juni 1851", A::Rewrite, u"BET 3 MAY 1850 AND JUN 1851"},
         DateCase{u"från 1850 till 1860", A::Rewrite, u"FROM 1850 TO 1860"},
         DateCase{u"from 1850 to 1860", A::Rewrite, u"FROM 1850 TO 1860"},
+        // a qualifier or a range with a remark after it stays the date, and
+        // the whole text goes to a NOTE
+        DateCase{u"mellan 1855 och 1864 (ej kontrollerat)", A::Rewrite, u"BET 1855 AND 1864", true},
+        DateCase{u"efter 1841 enligt bouppteckningen", A::Rewrite, u"AFT 1841", true},
+        DateCase{u"ABT 1803 (husförhör)", A::Rewrite, u"ABT 1803", true},
+        DateCase{u"ca 12 maj 1850, enligt prästen", A::Rewrite, u"ABT 12 MAY 1850", true},
+        // a text that names a qualifier, a range or two dates is no INT
+        DateCase{u"BET 01 JAN AND 31 AUG 1977", A::Rewrite, u"(BET 01 JAN AND 31 AUG 1977)"},
+        DateCase{u"född omkring 1711", A::Rewrite, u"(född omkring 1711)"},
+        DateCase{u"efter 1841 och före 1850", A::Rewrite, u"(efter 1841 och före 1850)"},
+        DateCase{u"född 1850 död 1920", A::Rewrite, u"(född 1850 död 1920)"},
+        DateCase{u"efter 1841 (osäkert?)", A::Rewrite, u"(efter 1841 (osäkert?))"},
+        // dual years: GEDCOM's dual year, never a month
+        DateCase{u"1708/9", A::Rewrite, u"1708/09"}, DateCase{u"1700/1", A::Rewrite, u"1700/01"},
+        DateCase{u"ABT 1604/5", A::Rewrite, u"ABT 1604/05"}, DateCase{u"9 FEB 1703/4", A::Rewrite, u"9 FEB 1703/04"},
+        DateCase{u"9 feb 1703/4", A::Rewrite, u"9 FEB 1703/04"}, DateCase{u"1699/1700", A::Rewrite, u"1699/00"},
+        DateCase{u"1708/09", A::Keep, u"1708/09"}, DateCase{u"1708/3", A::Rewrite, u"(1708/3)"},
+        DateCase{u"döpt 1703/4", A::Rewrite, u"INT 1703/04 (döpt 1703/4)"},
+        // years before Christ: "B.C." after a year alone in 5.5.1, a phrase in 5.5
+        DateCase{u"ABT 560 BC", A::Rewrite, u"ABT 560 B.C.", false, u"(ABT 560 BC)"},
+        DateCase{u"44 f.Kr.", A::Rewrite, u"44 B.C.", false, u"(44 f.Kr.)"},
+        DateCase{u"560 B.C.", A::Keep, u"560 B.C.", false, u"(560 B.C.)"},
+        DateCase{u"15 MAR 44 B.C.", A::Rewrite, u"(15 MAR 44 B.C.)"},
+        DateCase{u"@#DJULIAN@ 15 MAR 44 BC", A::Rewrite, u"(@#DJULIAN@ 15 MAR 44 BC)"},
+        DateCase{u"född 560 f. Kr.", A::Rewrite, u"(född 560 f. Kr.)"},
+        // Hebrew and French republican months get their calendar escape
+        DateCase{u"2 TVT 5758", A::Rewrite, u"@#DHEBREW@ 2 TVT 5758"},
+        DateCase{u"ABT 2 TVT 5758", A::Rewrite, u"ABT @#DHEBREW@ 2 TVT 5758"},
+        DateCase{u"11 NIVO 0006", A::Rewrite, u"@#DFRENCH R@ 11 NIVO 0006"},
+        DateCase{u"5 vend 0010", A::Rewrite, u"@#DFRENCH R@ 5 VEND 0010"},
+        DateCase{u"@#DHEBREW@ 2 TVT 5758", A::Keep, u"@#DHEBREW@ 2 TVT 5758"},
+        DateCase{u"7 COMP 0010", A::Rewrite, u"(7 COMP 0010)"},
+        DateCase{u"2 TVT 5758 enligt rabbinen", A::Rewrite, u"(2 TVT 5758 enligt rabbinen)"},
+        // runs of blanks between a date's words become one blank
+        DateCase{u"ABT    1969", A::Rewrite, u"ABT 1969"}, DateCase{u"abt   1969", A::Rewrite, u"ABT 1969"},
+        DateCase{u"ca   1850", A::Rewrite, u"ABT 1850"},
+        DateCase{u"INT  1850 (ungefär  så)", A::Rewrite, u"INT 1850 (ungefär  så)"},
         // what cannot be converted is kept whole
         DateCase{u"1850?", A::Rewrite, u"(1850?)"}, DateCase{u"ca 1850?", A::Rewrite, u"(ca 1850?)"},
         DateCase{u"okänt", A::Rewrite, u"(okänt)"}, DateCase{u"Döpt", A::Rewrite, u"(Döpt)"},
@@ -144,8 +198,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StrictDates, SlashesFollowTheLocaleDotsAlwaysPutTheDayFirst) {
     const DateTest us("en_US");
-    EXPECT_EQ(Utf8(StrictDateValue(u"12/1/1807", us).value), "1 DEC 1807");
-    EXPECT_EQ(Utf8(StrictDateValue(u"12.1.1807", us).value), "12 JAN 1807");
+    EXPECT_EQ(Utf8(StrictDateValue(u"12/1/1807", us, true).value), "1 DEC 1807");
+    EXPECT_EQ(Utf8(StrictDateValue(u"12.1.1807", us, true).value), "12 JAN 1807");
+}
+
+// The NOTE that keeps a date's text never begins with a lone "@".
+TEST(StrictDates, NoteTextDoublesAFirstAt) {
+    EXPECT_EQ(Utf8(DateNoteText(u" @#DJULIAN@ 15 MAR 44 BC ")), "@@#DJULIAN@@ 15 MAR 44 BC");
+    EXPECT_EQ(Utf8(DateNoteText(u"@@ redan")), "@@ redan");
+    EXPECT_EQ(Utf8(DateNoteText(u"troligen 1711")), "troligen 1711");
 }
 
 // --- Rows of a record --------------------------------------------------------
@@ -219,6 +280,44 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE INT 1711 (se notering)",
                  u"2 NOTE troligen född 1711 men osäker uppgift", u"2 PLAC Tuna"},
                 u"-> 2 DATE INT 1711 (se notering) + 2 NOTE, "},
+        // Dates keep what they mean, in both versions.
+        RowCase{"DualYear551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 9 FEB 1703/4", u"1 DEAT", u"2 DATE ABT 1604/5"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE 9 FEB 1703/04", u"1 DEAT", u"2 DATE ABT 1604/05"},
+                u"2 DATE 9 FEB 1703/4-> 2 DATE 9 FEB 1703/04, "},
+        RowCase{"DualYear55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT 1708/9"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE 1708/09"}, u" 1 BIRT 1708/9 -> 1 BIRT Y + 2 DATE 1708/09, "},
+        RowCase{"BeforeChrist551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 560 BC"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 560 B.C."}, u"2 DATE ABT 560 BC-> 2 DATE ABT 560 B.C., "},
+        RowCase{"BeforeChrist55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 560 BC"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE (ABT 560 BC)"}, u"2 DATE ABT 560 BC-> 2 DATE (ABT 560 BC), "},
+        RowCase{"JulianDayBeforeChristToNote551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE @#DJULIAN@ 15 MAR 44 BC (mördad i senaten)"},
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE (se notering)", u"2 NOTE @@#DJULIAN@@ 15 MAR 44 BC (mördad i senaten)"},
+                u"2 DATE @#DJULIAN@ 15 MAR 44 BC (mördad i senaten)-> 2 DATE (se notering) + 2 NOTE, "},
+        RowCase{"HebrewMonth55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 2 TVT 5758"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE @#DHEBREW@ 2 TVT 5758"},
+                u"2 DATE 2 TVT 5758-> 2 DATE @#DHEBREW@ 2 TVT 5758, "},
+        RowCase{"FrenchMonth551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 11 NIVO 0006"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE @#DFRENCH R@ 11 NIVO 0006"},
+                u"2 DATE 11 NIVO 0006-> 2 DATE @#DFRENCH R@ 11 NIVO 0006, "},
+        RowCase{"RangeWithRemarkToNote551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE mellan 1855 och 1864 (ej kontrollerat)"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE BET 1855 AND 1864", u"2 NOTE mellan 1855 och 1864 (ej kontrollerat)"},
+                u"2 DATE mellan 1855 och 1864 (ej kontrollerat)-> 2 DATE BET 1855 AND 1864 + 2 NOTE, "},
+        RowCase{"QualifierWithRemarkToNote55", u"5.5", {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE ABT 1803 (husförhör)"},
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE ABT 1803", u"2 NOTE ABT 1803 (husförhör)"},
+                u"2 DATE ABT 1803 (husförhör)-> 2 DATE ABT 1803 + 2 NOTE, "},
+        RowCase{"RangeIsNoInterpretedDate551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE BET 01 JAN AND 31 AUG 1977"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE (BET 01 JAN AND 31 AUG 1977)"},
+                u"2 DATE BET 01 JAN AND 31 AUG 1977-> 2 DATE (BET 01 JAN AND 31 AUG 1977), "},
+        RowCase{"BlanksInADate55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT    1969"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 1969"}, u"2 DATE ABT    1969-> 2 DATE ABT 1969, "},
+        // A text that begins with "@" and is no pointer writes "@@".
+        RowCase{"NoteBeginsWithAt551", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @hemma hos kalle@example.se"},
+                {u"0 @I1@ INDI", u"1 NOTE @@hemma hos kalle@@example.se"},
+                u" 1 NOTE @hemma hos kalle@example.se -> 1 NOTE @@hemma hos kalle@@example.se, "},
+        RowCase{"PointerNoteStays55", u"5.5", {u"0 @I1@ INDI", u"1 NOTE @N1@", u"0 @N1@ NOTE Text"},
+                {u"0 @I1@ INDI", u"1 NOTE @N1@", u"0 @N1@ NOTE Text"}, u""},
         RowCase{"NickUnderName551", u"5.5.1", {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 SURN Berg", u"1 FORE Kalle"},
                 {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 SURN Berg", u"2 NICK Kalle"},
                 u" 1 NICK Kalle -> 2 NICK under NAME, "},
@@ -530,6 +629,7 @@ SourceRow Split(const std::u16string& r) {
 
 void ExpectNoWordLost(const Rows& source, const Rows& strict) {
     static const DateTest dates("sv_SE");
+    const bool v551 = std::find(source.begin(), source.end(), u"2 VERS 5.5") == source.end();
     const std::set<std::u16string> words = OutputWords(strict);
     // The source's texts, a text and its CONC rows joined as in the output.
     std::vector<std::pair<std::u16string, std::u16string>> texts;  // row, value
@@ -550,7 +650,7 @@ void ExpectNoWordLost(const Rows& source, const Rows& strict) {
             std::erase_if(value, [](char16_t c) { return c == u'?' || c == u'+'; });
         if (s.tag == u"DATE") {
             if (value == u"-" || value == u"--" || value == u"?") continue;
-            const std::u16string converted = ConvertedDate(value, dates);
+            const std::u16string converted = ConvertedDate(value, dates, v551);
             if (!converted.empty()) value = converted;
         }
         if (s.tag == u"CONC" && !texts.empty()) texts.back().second += value;

@@ -174,6 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"QuestionMark", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 1850?"}, K::BadDate, 3},
         BodyCase{"NoDay31", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 31 APR 1850"}, K::BadDate, 3},
         BodyCase{"Placeholder", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE -"}, K::BadDate, 3},
+        // one blank between a date's words; B.C. after a year alone (5.5.1), or not at all (5.5)
+        BodyCase{"BlanksInDate", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT    1969"}, K::BadDate, 3},
+        BodyCase{"BlanksInDate55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE INT 1850  (enligt  prästen)"},
+                 K::BadDate, 3},
+        BodyCase{"DayBeforeChrist551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 15 MAR 44 B.C."}, K::BadDate, 3},
+        BodyCase{"YearBeforeChrist55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 560 B.C."}, K::BadDate, 3},
+        // a text that begins with one "@" reads as a pointer
+        BodyCase{"NoteBeginsWithAt", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @hemma"}, K::BadValue, 2},
         BodyCase{"HusbNoPointer", u"5.5.1", {u"0 @F1@ FAM", u"1 HUSB I1"}, K::NotAPointer, 2},
         BodyCase{"ObjeText", u"5.5.1", {u"0 @I1@ INDI", u"1 OBJE bild.jpg", u"2 FILE x.jpg", u"3 FORM jpg"},
                  K::NotAPointer, 2},
@@ -243,7 +251,10 @@ INSTANTIATE_TEST_SUITE_P(
                   u"2 DATE FROM 1900 TO 1901", u"1 BURI", u"2 DATE INT 1901 (ungefär)", u"1 CENS",
                   u"2 DATE 1699/00", u"1 EMIG", u"2 DATE (okänt)", u"1 IMMI", u"2 DATE @#DJULIAN@ 1 JAN 1700"}},
         GoodCase{"ForwardPointer", u"5.5.1", {u"0 @F1@ FAM", u"1 CHIL @I1@", u"0 @I1@ INDI", u"1 FAMC @F1@"}},
-        GoodCase{"EscapeIsNoPointer", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @#DJULIAN@ text"}}),
+        GoodCase{"EscapeIsNoPointer", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @#DJULIAN@ text"}},
+        GoodCase{"DoubledAtIsText", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @@hemma"}},
+        GoodCase{"YearBeforeChrist551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 560 B.C."}},
+        GoodCase{"BlanksInADatePhrase", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE INT 1850 (enligt  prästen)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whole files: the header's required rows and the file's first and last row.
