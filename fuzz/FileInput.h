@@ -1,9 +1,10 @@
 #pragma once
 // The input of the whole-file targets: the bytes read as the batch program
 // reads them (UTF-8 when valid, else the ANSI code page; a UTF-16 mark
-// selects UTF-16), split into rows, at most kMaxRows of them, with one place
-// row of lower-case letters put in at a place the input chooses, and a save
-// encoding picked from the input.
+// selects UTF-16), split into rows, at most kMaxRows of them, with one kept
+// row (MakeKeptRow: lower-case letters, perhaps a rule's text in its value)
+// put in at a place the input chooses, and a save encoding picked from the
+// input.
 
 #include <cstddef>
 #include <string>
@@ -20,7 +21,7 @@ struct FileInput {
 
     explicit FileInput(std::string_view bytes)
         : decoded(DecodeBytes(bytes, EncodingOf(bytes))),
-          safe(MakeSafeRow(bytes.substr(bytes.size() / 2, 6))),
+          safe(MakeKeptRow(bytes.substr(bytes.size() / 2, 6))),
           saveEncoding(static_cast<int>(Hash(bytes.substr(0, 16)) % kEncodingCount)) {
         lines = std::move(decoded.lines);
         if (lines.size() > kMaxRows) lines.resize(kMaxRows);
@@ -40,7 +41,7 @@ struct FileInput {
 
     DecodedText decoded;           // owns the text the rows view
     std::vector<std::u16string_view> lines;
-    std::u16string safe;           // the place row
+    std::u16string safe;           // the kept row
     std::size_t safeAt = 0;        // its index among the rows
     int saveEncoding;
 };

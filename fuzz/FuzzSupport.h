@@ -122,6 +122,26 @@ inline std::u16string MakeSafeRow(std::string_view bytes) {
     return row;
 }
 
+// The texts of rules that take whole rows, and other words the rules look
+// for: inside a value they are the user's text, which no rule may change.
+inline constexpr std::u16string_view kRuleTexts[] = {
+    u"3 MEDI PHOTO", u"3 MEDI VIDEO", u"2 TYPE PHOTO", u"2 TYPE DOCUMENT", u"2 TYPE VIDEO", u"3 CONT",
+    u"Lineage-Linked", u"FORM MA", u"1 NOTE  x", u"3 FORM TIFF", u"0 @S1@ SUBM", u"SOUR HOLGER", u"_HDC",
+    u"2 DATE 1850?", u"1 MARR", u"1 CHR", u"1 BIRT", u"2 TYPE", u"1 EVEN", u"2 FILE a.jpg", u"? + /"};
+
+// A row no rule of any version takes, so that it must leave the corrector
+// as it came: a place, note, occupation or title of lower-case letters, half
+// of them with a rule's text after the letters ("2 NOTE abc 3 MEDI PHOTO").
+inline std::u16string MakeKeptRow(std::string_view bytes) {
+    static constexpr std::u16string_view kTags[] = {u"PLAC", u"NOTE", u"OCCU", u"TITL"};
+    std::u16string row = MakeSafeRow(bytes);
+    if (bytes.empty()) return row;
+    const auto pick = static_cast<unsigned char>(bytes[0]);
+    row.replace(2, 4, kTags[pick % std::size(kTags)]);
+    if (pick / 4 % 2 != 0) row.append(u" ").append(kRuleTexts[pick / 8 % std::size(kRuleTexts)]);
+    return row;
+}
+
 // Rows that split a row into two: the submitter record under its old name.
 inline bool MaySplit(std::u16string_view row) {
     constexpr std::u16string_view kSubm = u"@S1@ SUBM";

@@ -1,5 +1,6 @@
 // Convert_Gedcomfile on arbitrary files, read as the batch program reads
-// them, with one place row of lower-case letters put in (FileInput.h).
+// them, with one kept row put in (FileInput.h): a place, note, occupation or
+// title of lower-case letters, half of them with a rule's text in the value.
 //
 // Properties:
 // - up to every input row, the corrected file holds no more rows than the
@@ -8,10 +9,11 @@
 // - every corrected row is non-empty, holds no line break and is trimmed,
 //   but for the blanks a CONC or CONT row, or a row before a CONC row (in the
 //   corrected file or in the input), keeps;
-// - the place row comes out unchanged, alone, at its own row number (the
-//   last row is followed by the rows still held at the end), unless it lies
-//   below a removed row: it then goes with that row, and the error list
-//   names the rows that went along;
+// - the kept row comes out unchanged, its value too, alone, at its own row
+//   number (the last row is followed by the rows still held at the end):
+//   the rules take rows, never text inside a value; unless it lies below a
+//   removed row: it then goes with that row, and the error list names the
+//   rows that went along;
 // - the result is the engine's count; progress: maximum = rows / 100
 //   rounded half to even, one step per 100 rows; both panes were hidden;
 // - a second pass whose source hands it every row's parts worked out

@@ -19,11 +19,12 @@ std::u16string Utf16(std::string_view s) {
 }
 
 PassResult RunPass(const std::vector<std::u16string>& rows, std::u16string_view saveType, const std::string& locale,
-                   bool withParts) {
+                   bool withParts, bool strict) {
     MemoryLineList raw, corrected, errors, media;
     for (const auto& r : rows) raw.AppendLine(r);
     PassResult res;
     TGedCom_Converts engine(nullptr, u"kvistra", locale);
+    engine.SetStrict(strict);
     const LinesWithParts prepared(raw);
     const LineSource& source = withParts ? static_cast<const LineSource&>(prepared) : raw;
     res.count = engine.Convert_Gedcomfile(source, corrected, errors, media, res.progress, saveType);
@@ -33,7 +34,7 @@ PassResult RunPass(const std::vector<std::u16string>& rows, std::u16string_view 
     return res;
 }
 
-std::vector<std::u16string> ReadRows(const std::string& path) {
+std::vector<std::u16string> ReadRows(const std::string& path, bool latin1) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -42,7 +43,13 @@ std::vector<std::u16string> ReadRows(const std::string& path) {
     std::istringstream lines(ss.str());
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        rows.push_back(Utf16(line));
+        if (latin1) {
+            std::u16string row;
+            for (const unsigned char c : line) row.push_back(c);
+            rows.push_back(std::move(row));
+        } else {
+            rows.push_back(Utf16(line));
+        }
     }
     return rows;
 }

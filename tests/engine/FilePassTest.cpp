@@ -243,6 +243,43 @@ TEST(FilePass, ExporterFileGivesTheExpectedFiles) {
     EXPECT_EQ(r.count, 35);
 }
 
+// The correction of a corrected file changes nothing the first correction
+// settled, in both modes: the second run's rows are the first's, apart from
+// the header's source mark, which each run writes anew.
+TEST(FilePass, CorrectingTwiceChangesNothingMore) {
+    const std::string dir = KVISTRA_ENGINE_DATA;
+    const struct {
+        std::string path;
+        bool latin1;
+    } files[] = {{dir + "/exporter.ged", false},
+                 {dir + "/../../../examples/holger-export.ged", true},
+                 {dir + "/../../validator/data/valid55.ged", false},
+                 {dir + "/../../validator/data/valid551.ged", false}};
+    const auto withoutMark = [](const Rows& rows) {
+        std::vector<std::string> out;
+        for (const auto& r : rows)
+            if (r.rfind(u"1 SOUR ", 0) != 0) out.push_back(Utf8(r));
+        return out;
+    };
+    // Rows whose first correction changes them, each as it was reported.
+    const Rows changed = With(kHead551, {u"0 @I1@ INDI", u"1 NAME ? /Hägglund/", u"1 NAME Anna /Berg ?/",
+                                         u"1 NAME Per /Löfgren+Dahlgren/", u"1 BIRT", u"2 DATE 31 FEB 1750",
+                                         u"1 CHR", u"2 DATE ca1850", u"1 DEAT", u"2 DATE 1850?", u"1 BURI",
+                                         u"2 DATE Döpt", u"1 EVEN", u"2 TYPE Flyttning", u"1 OBJE", u"2 FORM TIFF",
+                                         u"3 MEDI PHOTO", u"2 FILE a.tif", u"2 TITL Karta", u"3 CONT Hjo",
+                                         u"2 TYPE Foto", u"0 TRLR"});
+    std::vector<std::pair<std::string, Rows>> sources = {{"changed rows", changed}};
+    for (const auto& f : files) sources.emplace_back(f.path, test::ReadRows(f.path, f.latin1));
+    for (const auto& [name, source] : sources) {
+        ASSERT_GT(source.size(), 10u) << name;
+        for (const bool strict : {false, true}) {
+            const PassResult once = RunPass(source, u"UTF-8", "sv_SE", false, strict);
+            const PassResult twice = RunPass(once.corrected, u"UTF-8", "sv_SE", false, strict);
+            EXPECT_EQ(withoutMark(twice.corrected), withoutMark(once.corrected)) << name << (strict ? " strict" : "");
+        }
+    }
+}
+
 // A source may work out each row's parts beforehand (on a reading thread):
 // the pass then gives exactly what it gives when it splits the rows itself,
 // for ordinary rows and for rows that are no GEDCOM line at all.

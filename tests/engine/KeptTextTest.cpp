@@ -167,15 +167,19 @@ TEST(KeptText, ExporterFixtureMeetsNoDropWithRowsBelow) {
     for (const auto& e : r.errors) EXPECT_EQ(Utf8(e).find("underrad"), std::string::npos) << Utf8(e);
 }
 
-// Property over many generated rows: the text after the tag that the
-// corrector keeps is the source text. Blanks inside a value are never lost;
-// blanks at the start of a value stay on CONC and CONT rows, and those at the
-// end stay where a CONC row follows.
+// Property over many generated rows, in both versions: the text after the
+// tag that the corrector keeps is the source text. Blanks inside a value are
+// never lost; blanks at the start of a value stay on CONC and CONT rows, and
+// those at the end stay where a CONC row follows. Values hold the texts of
+// rules that take whole rows ("3 MEDI PHOTO", "2 TYPE PHOTO", "3 CONT"), which
+// inside a value are the user's text.
 TEST(KeptText, TextAfterTheTagIsTheSourceText) {
     std::mt19937 random(12345);
     const std::u16string tags[] = {u"NOTE", u"CONC", u"CONT", u"PLAC", u"OCCU", u"PAGE", u"TEXT", u"ADDR", u"CITY",
-                                   u"RELI", u"CAUS", u"AGNC"};
-    const std::u16string pieces[] = {u"a", u"Åsa", u" ", u"  ", u"von", u"1850", u".", u",", u"ö", u"x y", u"-"};
+                                   u"RELI", u"CAUS", u"AGNC", u"TITL"};
+    const std::u16string pieces[] = {u"a", u"Åsa", u" ", u"  ", u"von", u"1850", u".", u",", u"ö", u"x y", u"-",
+                                     u"3 MEDI PHOTO", u"2 TYPE PHOTO", u"3 CONT", u"Lineage-Linked", u"FORM MA",
+                                     u"2 TYPE DOCUMENT", u"3 MEDI VIDEO", u"1 NOTE  ", u"SOUR HOLGER", u"1 MARR"};
     Rows body = {u"0 @I1@ INDI"};
     for (int i = 0; i < 3000; ++i) {
         const std::u16string& tag = tags[random() % std::size(tags)];
@@ -184,21 +188,24 @@ TEST(KeptText, TextAfterTheTagIsTheSourceText) {
         if (value.find_first_not_of(u' ') == std::u16string::npos) value += u"z";  // no empty CONT rows
         body.push_back(std::u16string(tag == u"CONC" || tag == u"CONT" ? u"2 " : u"1 ") + tag + u" " + value);
     }
-    Rows all = kHead;
-    all.insert(all.end(), body.begin(), body.end());
-    const PassResult r = RunPass(all);
-    ASSERT_EQ(r.corrected.size(), all.size());  // no row of these is dropped or added
-    for (std::size_t i = kHead.size(); i < all.size(); ++i) {
-        const std::u16string& in = all[i];
-        const std::size_t tagEnd = in.find(u' ', 2);
-        if (tagEnd == std::u16string::npos) continue;
-        const std::u16string tag = in.substr(2, tagEnd - 2);
-        std::u16string value = in.substr(tagEnd + 1);
-        const bool keepLead = tag == u"CONC" || tag == u"CONT";
-        const bool keepTrail = i + 1 < all.size() && all[i + 1].substr(0, 7) == u"2 CONC ";
-        if (!keepLead) value.erase(0, value.find_first_not_of(u' '));
-        if (!keepTrail) value.erase(value.find_last_not_of(u' ') + 1);
-        EXPECT_EQ(Utf8(r.corrected[i]), Utf8(in.substr(0, tagEnd + 1) + value)) << "row " << i + 1;
+    for (const char16_t* version : {u"2 VERS 5.5.1", u"2 VERS 5.5"}) {
+        const Rows head = {u"0 HEAD", u"1 GEDC", version, u"1 CHAR UTF-8"};
+        Rows all = head;
+        all.insert(all.end(), body.begin(), body.end());
+        const PassResult r = RunPass(all);
+        ASSERT_EQ(r.corrected.size(), all.size());  // no row of these is dropped or added
+        for (std::size_t i = head.size(); i < all.size(); ++i) {
+            const std::u16string& in = all[i];
+            const std::size_t tagEnd = in.find(u' ', 2);
+            if (tagEnd == std::u16string::npos) continue;
+            const std::u16string tag = in.substr(2, tagEnd - 2);
+            std::u16string value = in.substr(tagEnd + 1);
+            const bool keepLead = tag == u"CONC" || tag == u"CONT";
+            const bool keepTrail = i + 1 < all.size() && all[i + 1].substr(0, 7) == u"2 CONC ";
+            if (!keepLead) value.erase(0, value.find_first_not_of(u' '));
+            if (!keepTrail) value.erase(value.find_last_not_of(u' ') + 1);
+            EXPECT_EQ(Utf8(r.corrected[i]), Utf8(in.substr(0, tagEnd + 1) + value)) << "row " << i + 1;
+        }
     }
 }
 
