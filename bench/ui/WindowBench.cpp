@@ -1,8 +1,12 @@
 // The window on a large file: "Öppna" (manual mode, so only the guess), then
-// "Läs in" and "Rätta fil" timed one by one, then "Spara rättad fil", on a
-// generated exporter-style file of 1,000,000 rows (or the row count given as
-// the first argument). Prints the times and the process's peak memory.
-// Goal: read plus correct under 4 s and under 2 GB.
+// "Läs in", "Rätta fil", "Spara rättad fil" and the built-in check timed one
+// by one, on a generated exporter-style file of 1,000,000 rows (or the row
+// count given as the first argument). Prints for each step the wall-clock
+// time and the CPU time of the whole process (all its threads; on a machine
+// that others share the wall clock also counts their work), and the peak
+// memory. Goals on the 2.3 M-row file: read plus correct at most 2.5 s, the
+// whole chain at most 4 s, peak memory at most 12 times the file; every step
+// linear in the rows (the 2.3 M figure at most 2.5 times the 1 M figure).
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -10,6 +14,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 #include "Gedcom_Main.h"
@@ -25,6 +30,33 @@ double PeakMiB()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+}
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// One step's wall-clock and CPU seconds.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+template <class Step>
+Timing Timed(Step step)
+{
+    QElapsedTimer t;
+    const double cpu = CpuSeconds();
+    t.start();
+    step();
+    return {static_cast<double>(t.nsecsElapsed()) / 1e9, CpuSeconds() - cpu};
+}
+
+void Print(const char* name, Timing t, const char* note = "")
+{
+    std::printf("%-20s %6.3f s wall, %6.3f s CPU%s\n", name, t.wall, t.cpu, note);
 }
 
 // One person of 20 rows in the exporter's style: underscore tags, an empty
@@ -70,6 +102,7 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     qputenv("APPDATA", dir.filePath("appdata").toUtf8());
     const QString path = dir.filePath("Stor export.ged");
+    double fileMiB = 1;
     {
         const QByteArray bytes = Generate(rows);
         QFile f(path);
@@ -77,7 +110,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
-        std::printf("file: %d rows, %.1f MiB\n", rows, static_cast<double>(bytes.size()) / 1048576.0);
+        fileMiB = static_cast<double>(bytes.size()) / 1048576.0;
+        std::printf("file: %d rows, %.1f MiB\n", rows, fileMiB);
     }
     std::printf("peak memory before the window: %.0f MiB\n", PeakMiB());
 
@@ -87,43 +121,38 @@ int main(int argc, char* argv[])
     app.processEvents();
     window.cbManuelStep->setChecked(true);
 
-    QElapsedTimer t;
     dialogs.QueueFile(path);
-    t.start();
-    window.acOpen->trigger();
-    const double open = static_cast<double>(t.nsecsElapsed()) / 1e9;
-
-    t.restart();
-    window.acReadGedcomFile->trigger();
-    app.processEvents();
-    const double read = static_cast<double>(t.nsecsElapsed()) / 1e9;
-
-    t.restart();
-    window.acCorrectFile->trigger();
-    app.processEvents();
-    const double correct = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    const Timing open = Timed([&] { window.acOpen->trigger(); });
+    const Timing read = Timed([&] {
+        window.acReadGedcomFile->trigger();
+        app.processEvents();
+    });
+    const Timing correct = Timed([&] {
+        window.acCorrectFile->trigger();
+        app.processEvents();
+    });
     const double peak = PeakMiB();
-
-    t.restart();
-    window.acCorrectedFileSave->trigger();
-    const double save = static_cast<double>(t.nsecsElapsed()) / 1e9;
-
+    const Timing save = Timed([&] { window.acCorrectedFileSave->trigger(); });
     // No validator is chosen: the built-in check reads the saved file back
     // and checks it and the source pane.
-    t.restart();
-    window.acValidateCorrectedfile->trigger();
-    const double check = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    const Timing check = Timed([&] {
+        window.acValidateCorrectedfile->trigger();
+        app.processEvents();
+    });
 
     std::printf("rows in panes: source %d, corrected %d, error list %d, media %d\n", window.Gedcomfile->RowCount(),
                 window.CorrectedFile->RowCount(), window.CorrectedLines->RowCount(), window.Mediafiler->RowCount());
-    std::printf("open (UTF-8 guess): %6.3f s\n", open);
-    std::printf("read:               %6.3f s\n", read);
-    std::printf("correct:            %6.3f s  (corrections/rows: %s)\n", correct,
-                qPrintable(window.CorrectedRows->text()));
-    std::printf("read + correct:     %6.3f s  (goal < 4 s)\n", read + correct);
-    std::printf("save:               %6.3f s  -> %s\n", save, qPrintable(window.edCorrectFileName->text()));
-    std::printf("built-in check:     %6.3f s  (saved file read back and checked, and the source pane)\n", check);
-    std::printf("peak memory after correct: %.0f MiB (goal < 2048 MiB); after save and check: %.0f MiB\n", peak, PeakMiB());
+    Print("open (UTF-8 guess):", open);
+    Print("read:", read);
+    Print("correct:", correct, qPrintable(QStringLiteral("  (corrections/rows: %1)").arg(window.CorrectedRows->text())));
+    Print("read + correct:", {read.wall + correct.wall, read.cpu + correct.cpu}, "  (goal at 2.3 M rows: 2.5 s)");
+    Print("save:", save, qPrintable(QStringLiteral("  -> %1").arg(window.edCorrectFileName->text())));
+    Print("built-in check:", check, "  (saved file read back and checked, and the source)");
+    Print("whole chain:", {read.wall + correct.wall + save.wall + check.wall, read.cpu + correct.cpu + save.cpu + check.cpu},
+          "  (goal at 2.3 M rows: 4 s)");
+    std::printf("peak memory after correct: %.0f MiB; after save and check: %.0f MiB = %.1f times the file "
+                "(goal: 12 times)\n",
+                peak, PeakMiB(), PeakMiB() / fileMiB);
     std::printf("messages asked: %d\n", static_cast<int>(dialogs.messages().size()));
     for (const auto& m : dialogs.messages())
         std::printf("  [%s] %s\n", qPrintable(m.title), qPrintable(m.text));
