@@ -16,6 +16,7 @@ void TActionButton::Mirror()
 {
     // The command's "&" marks the button's Alt key as well.
     setText(action_->text());
+    setEnabled(action_->isEnabled());
     const QString hint = ownHint_.isEmpty() ? action_->statusTip() : ownHint_;
     setToolTip(hint);
     setStatusTip(hint);

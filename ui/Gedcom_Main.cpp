@@ -24,6 +24,7 @@
 #include "About1Zorv.h"
 #include "Aboutdlg32.h"
 #include "SettingsPath.h"
+#include "StepRunner.h"
 #include "WindowAboutDialogs.h"
 
 namespace kvistra {
@@ -179,7 +180,7 @@ void TGedcom_MainForm::StorePaneWidths()
 
 void TGedcom_MainForm::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DroppedFiles(event->mimeData()).isEmpty())
+    if (!FSteps->Busy() && !DroppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
@@ -194,17 +195,38 @@ void TGedcom_MainForm::dropEvent(QDropEvent* event)
 
 void TGedcom_MainForm::OpenDroppedFiles(const QStringList& files)
 {
+    if (FSteps->Busy())
+        return;  // a file dropped while a step runs waits for no one
     // The first file is opened, after the drop has ended, so that the
     // dragging program is not kept waiting while the chain runs.
     const QString file = files.value(0);
     if (file.isEmpty())
         return;
-    QMetaObject::invokeMethod(this, [this, file] { RunGuarded([this, file] { OpenGedcomFile(file); }); },
+    QMetaObject::invokeMethod(this, [this, file] {
+            if (!FSteps->Busy())
+                RunGuarded([this, file] { OpenGedcomFile(file); });
+        },
                               Qt::QueuedConnection);
 }
 
 bool TGedcom_MainForm::CloseQuery()
 {
+    if (FSteps->Busy()) {
+        // The step stops at its next progress point; the window closes when
+        // it has (RunStepWork). Once asked, a step the chain starts meanwhile
+        // stops too.
+        if (!FCloseAfterStep)
+            FCloseAfterStep = dialogs_.Message(this, QStringLiteral("Ett steg pågår. Vill du avbryta det och avsluta?"),
+                                               QStringLiteral("Avsluta"), MsgButtons::YesNo) == MsgAnswer::Yes;
+        if (!FCloseAfterStep)
+            return false;  // the step goes on
+        if (FSteps->Busy()) {
+            FSteps->Stop();
+            return false;
+        }
+        // The step ended while the question was open: the window closes as usual.
+    }
+    FCloseAfterStep = false;
     if (CorrectedFile->IsEmpty() || !edCorrectFileName->text().isEmpty())
         return true;
     const MsgAnswer a = dialogs_.Message(this, QStringLiteral("Rättningen är inte sparad.\rVill du avsluta "),
@@ -275,7 +297,9 @@ void TGedcom_MainForm::DisplayHint(const QString& hint)
 
 void TGedcom_MainForm::RunGuarded(const std::function<void()>& command)
 {
-    if (guardDepth_ > 0) {
+    // What an event starts while a step's work runs is guarded on its own:
+    // its error is shown and does not reach the waiting step.
+    if (guardDepth_ > 0 && !FSteps->Busy()) {
         command();
         return;
     }

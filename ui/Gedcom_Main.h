@@ -1,8 +1,11 @@
 #pragma once
 // TGedcom_MainForm: Kvistra's one main window. It owns the four panes, the
 // commands shared by menus and buttons, the encoding and version choices,
-// the step lamps and the saved-file state; every command and the steps it
-// chains into run to their end inside one handler on the GUI thread.
+// the step lamps and the saved-file state. Every command and the steps it
+// chains into run to their end inside one handler; the long work of a step
+// (reading, correcting, saving, checking) runs on a worker meanwhile
+// (TStepRunner), so the window keeps repainting and "Avbryt" (Esc) can stop
+// it.
 //
 // The window is split over several source files by theme: Gedcom_Main.cpp
 // (start-up, settings, hints, closing, the error handler),
@@ -18,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "LineList.h"
 #include "PaneGroup.h"
@@ -46,6 +50,9 @@ class TChoiceGroup;
 class TIniFile;
 class TLed;
 class TPane;
+class TPaneRows;
+class TStepProgress;
+class TStepRunner;
 
 // The media file a media line names, looked for in folder (which ends in
 // "/"): the name as a path below the folder, else its file name in the
@@ -56,7 +63,7 @@ QString FindMediaFile(const QString& folder, const QString& name);
 QString MediaFileName(const QString& name);
 
 // The lamp of a step that found something wrong (the read of a file in the
-// wrong encoding).
+// wrong encoding) or that the user stopped before its end.
 constexpr Color kColorRed = RgbColor(200, 0, 0);
 
 class TGedcom_MainForm : public QMainWindow, public LedSink {
@@ -204,6 +211,7 @@ public:
     TPane* Mediafiler = nullptr;
     TPane* CorrectedLines = nullptr;
     TActionButton* btSaveErrorList = nullptr;
+    QPushButton* btStopStep = nullptr;  // "Avbryt": stops the running step (Esc)
     QLabel* StatusPanel = nullptr;  // the status bar's one panel
     QMenu* Arkiv = nullptr;
     QMenu* Bearbeta = nullptr;
@@ -237,6 +245,14 @@ private:
     void Connect();
 
     // Lamps and steps.
+    // Runs a step's long work on the worker (TStepRunner) while the window
+    // takes events. False when the user stopped it: the step's lamp turns
+    // red, the status bar says which step stopped, and the caller ends the
+    // step without a result and chains on to nothing.
+    bool RunStepWork(TLed* lamp, const QString& stopped, const std::function<void(TStepProgress&)>& work);
+    // While a step's work runs, the commands and choices wait; "Avbryt",
+    // scrolling and closing stay.
+    void HoldCommands(bool busy);
     void SetLed(TLed* lamp, bool state, Color color);
     void SetLedsOff();
     void SetLedsBlack();
@@ -258,6 +274,11 @@ private:
     void rgReadFileTypeSave();
     void LoadRadioGroupIndex(TChoiceGroup* group);
     bool AskForGedcomFile(const QString& folder, const QString& fileName, QString& chosen);
+
+    // The rows of the source and of the corrected pane, as they were put
+    // there or, after the user changed the pane, read back from it once.
+    std::shared_ptr<TPaneRows> SourceRows();
+    std::shared_ptr<const LineSource> CorrectedText() const;
 
     // Correcting.
     void ReadVersionFromHeader(TPane* memo);
@@ -323,6 +344,12 @@ private:
     std::unique_ptr<TWindowAboutDialogs> FAboutDialogs;
     QMetaObject::Connection FFocusWatch;  // the application's focus changes, for the media folder list
     int guardDepth_ = 0;
+    TStepRunner* FSteps = nullptr;
+    std::shared_ptr<TPaneRows> FSource;                 // what the source pane shows
+    std::shared_ptr<const MemoryLineList> FCorrected;  // what the corrected pane was filled with
+    quint64 FCorrectedRevision = 0;                     // ... at this revision of it
+    std::vector<QPointer<QObject>> FHeld;  // what HoldCommands disabled
+    bool FCloseAfterStep = false;  // the user chose to stop the step and close
 };
 
 }  // namespace kvistra

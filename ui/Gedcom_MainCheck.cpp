@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 
 #include "CheckResultPanel.h"
 #include <QTabWidget>
@@ -19,17 +20,13 @@
 #include "Dialogs.h"
 #include "GedcomCheck.h"
 #include "Pane.h"
+#include "StepRunner.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
 
 namespace kvistra {
 
 namespace {
-
-std::u16string_view View(const QString& s)
-{
-    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
-}
 
 // The whole file; throws the text-file layer's read message on failure.
 std::string ReadBytes(const std::string& path)
@@ -49,11 +46,14 @@ std::string ReadBytes(const std::string& path)
     return bytes;
 }
 
-// Whether the file begins with the byte-order mark of the encoding.
+// Whether the file begins with the byte-order mark of the encoding. Only a
+// plain file is looked at again: a named pipe read once would wait here for
+// a writer that never comes.
 bool StartsWithMark(const std::string& path, int encoding)
 {
     const std::string_view mark = Encoding(encoding).bom;
-    if (mark.empty())
+    struct stat st {};
+    if (mark.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
@@ -80,30 +80,36 @@ void TGedcom_MainForm::RunBuiltInCheck(bool shown)
         return;
     }
     TWaitCursor hourglass;
-
-    // The corrected file as it lies on disk, in the encoding it was saved in.
+    // The corrected file as it lies on disk, in the encoding it was saved in;
+    // the source as the panes show it, with the encoding it was read in.
     const int encoding = ValidEncoding(FSavedEncoding) ? FSavedEncoding : SaveEncoding();
+    const std::string correctedPath = corrected.toStdString();
+    const std::shared_ptr<const TPaneRows> source = Gedcomfile->IsEmpty() ? nullptr : SourceRows();
+    const int read = rgReadFileType_2->ItemIndex();
+    const std::string sourcePath = edGedcomRawFile->text().toStdString();
     std::vector<Problem> after;
-    {
-        std::string bytes = ReadBytes(corrected.toStdString());
-        const std::string_view mark = Encoding(encoding).bom;
-        const CheckOptions options{encoding, !mark.empty() && std::string_view(bytes).starts_with(mark)};
-        DecodedText text = DecodeBytes(bytes, encoding);
-        std::string().swap(bytes);
-        after = CheckGedcom(ViewLineList(std::move(text.lines)), options);
-    }
-
-    // The source as the panes show it, with the encoding it was read in.
     std::optional<CheckSummary> before;
-    if (!Gedcomfile->IsEmpty()) {
-        const QString source = Gedcomfile->PaneText();
-        ViewLineList rows;
-        SplitLines(View(source), rows.Views());
-        const int read = rgReadFileType_2->ItemIndex();
-        const CheckOptions options{ValidEncoding(read) ? read : -1,
-                                   ValidEncoding(read) && StartsWithMark(edGedcomRawFile->text().toStdString(), read)};
-        before = Summarize(CheckGedcom(rows, options));
-    }
+    const bool checked = RunStepWork(ledValidateCorrectedfile, QStringLiteral("Kontrollen"), [&](TStepProgress& progress) {
+        progress.Phase(0, 2);
+        {
+            std::string bytes = ReadBytes(correctedPath);
+            const std::string_view mark = Encoding(encoding).bom;
+            const CheckOptions options{encoding, !mark.empty() && std::string_view(bytes).starts_with(mark)};
+            DecodedText text = DecodeBytes(bytes, encoding);
+            std::string().swap(bytes);
+            progress.Checkpoint();
+            after = CheckGedcom(ViewLineList(std::move(text.lines)), options);
+        }
+        progress.Phase(1, 2);
+        if (source) {
+            const CheckOptions options{ValidEncoding(read) ? read : -1,
+                                       ValidEncoding(read) && StartsWithMark(sourcePath, read)};
+            before = Summarize(CheckGedcom(*source, options));
+        }
+        progress.Phase(2, 2);
+    });
+    if (!checked)
+        return;
 
     FCheckPanel->ShowResult(corrected, before, Summarize(after), after);
     tabResults->setTabText(tabResults->indexOf(FCheckPanel), FCheckPanel->Caption());

@@ -13,7 +13,7 @@
 #include "Gedcom_Convert.h"
 #include "IniFile.h"
 #include "Pane.h"
-#include "ProgressBarIndicator.h"
+#include "StepRunner.h"
 #include "RowMap.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
@@ -77,43 +77,62 @@ void TGedcom_MainForm::acCorrectFileExecute()
     CorrectRows->repaint();
     QThread::msleep(2);
 
-    // The source pane's text, read once; the rows are views into it.
-    const QString source = Gedcomfile->PaneText();
-    ViewLineList rows;
-    SplitLines(View(source), rows.Views());
-
-    MemoryLineList corrected, errors, media;
-    corrected.Reserve(static_cast<std::size_t>(rows.Count()) + 16, static_cast<std::size_t>(source.size()) + 1024);
-    TProgressBarIndicator progress(ProgressBar1);
-    int count = 0;
+    // The source rows as read (or the pane's text, read once after the user
+    // changed it); the pass runs on the worker and fills lists of its own.
+    const std::shared_ptr<const TPaneRows> rows = SourceRows();
+    const bool choice = StrictSaveChoiceOpen();
+    // The ANSEL of a strict correction before goes back to the version's choice.
+    if (!choice && FSaveEncodingByVersion && rgVersion->ItemIndex() >= 0)
+        ShowChosenSaveEncoding(SaveEncodingForVersion(rgVersion->ItemIndex()));
+    const int saveEncoding = SaveEncoding();
+    const bool strict = cbStrictGedcom->isChecked();
+    const std::u16string exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String();
     FRowMap.Clear();
     Gedcomfile->ClearMarks();
-    const bool choice = StrictSaveChoiceOpen();
-    // One pass for a save encoding: whether every character it wrote is ASCII.
-    const auto pass = [&](int encoding) -> std::optional<bool> {
-        TGedCom_Converts engine(this, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String());
-        engine.SetStrict(cbStrictGedcom->isChecked());
-        if (choice && encoding == kEncAnsel)
-            engine.SetFileNote(kSavedAsAnselText);
-        AsciiWatchSink watch(corrected);
-        count = engine.Convert_Gedcomfile(rows, watch, errors, media, progress, Encoding(encoding).text);
-        return watch.Ascii();
-    };
-    if (choice) {
-        ShowChosenSaveEncoding(StrictSaveByWrittenText(IsAsciiText(View(source)), pass));
-    } else {
-        // The ANSEL of a strict correction before goes back to the version's choice.
-        if (FSaveEncodingByVersion && rgVersion->ItemIndex() >= 0)
-            ShowChosenSaveEncoding(SaveEncodingForVersion(rgVersion->ItemIndex()));
-        pass(SaveEncoding());
-    }
-    FRowMap.Align(rows, corrected);
+
+    auto corrected = std::make_shared<MemoryLineList>();
+    MemoryLineList errors, media;
+    TRowMap map;
+    std::string correctedBytes, errorBytes, mediaBytes;  // the panes' texts
+    int count = 0;
+    int chosen = saveEncoding;
+    TPostedLeds leds(this, *this);
+    const bool done = RunStepWork(ledCorrectFile, QStringLiteral("Rättningen"), [&](TStepProgress& progress) {
+        corrected->Reserve(static_cast<std::size_t>(rows->Count()) + 16, rows->Text().size() + 1024);
+        // One pass for a save encoding: whether every character it wrote is ASCII.
+        const auto pass = [&](int encoding) -> std::optional<bool> {
+            TGedCom_Converts engine(&leds, exeName);
+            engine.SetStrict(strict);
+            if (choice && encoding == kEncAnsel)
+                engine.SetFileNote(kSavedAsAnselText);
+            AsciiWatchSink watch(*corrected);
+            count = engine.Convert_Gedcomfile(*rows, watch, errors, media, progress, Encoding(encoding).text);
+            return watch.Ascii();
+        };
+        if (choice)
+            chosen = StrictSaveByWrittenText(IsAsciiText(rows->Text()), pass);
+        else
+            pass(saveEncoding);
+        map.Align(*rows, *corrected);
+        progress.Checkpoint();
+        correctedBytes = PaneBytes(*corrected);
+        errorBytes = PaneBytes(errors);
+        mediaBytes = PaneBytes(media);
+    });
+    if (!done)
+        return;
+    if (choice)
+        ShowChosenSaveEncoding(chosen);
+    FRowMap = std::move(map);
 
     // Each pane is filled in one go.
-    CorrectedFile->SetRows(corrected.Joined(u"\n"));
-    MarkChanges(rows, corrected);
-    CorrectedLines->SetRows(errors.Joined(u"\n"));
-    Mediafiler->SetRows(media.Joined(u"\n"));
+    CorrectedFile->SetUtf8(correctedBytes);
+    std::string().swap(correctedBytes);
+    FCorrected = corrected;
+    FCorrectedRevision = CorrectedFile->Revision();
+    MarkChanges(*rows, *corrected);
+    CorrectedLines->SetUtf8(errorBytes);
+    Mediafiler->SetUtf8(mediaBytes);
     ProgressBar1->setValue(ProgressBar1->maximum());
 
     CorrectedRows->setText(QString::number(count) + QLatin1Char('/') + QString::number(CorrectedFile->RowCount()));
@@ -124,6 +143,20 @@ void TGedcom_MainForm::acCorrectFileExecute()
     SetLed(ledCorrectFile, true, kColorGreen);
     if (!Manual())
         acCorrectedFileSaveExecute();
+}
+
+std::shared_ptr<TPaneRows> TGedcom_MainForm::SourceRows()
+{
+    if (!FSource || !FSource->Shown(*Gedcomfile))
+        FSource = TPaneRows::FromPane(*Gedcomfile);
+    return FSource;
+}
+
+std::shared_ptr<const LineSource> TGedcom_MainForm::CorrectedText() const
+{
+    if (FCorrected && FCorrectedRevision == CorrectedFile->Revision())
+        return FCorrected;
+    return TPaneRows::FromPane(*CorrectedFile);
 }
 
 void TGedcom_MainForm::ReadVersionFromHeader(TPane* memo)
@@ -175,12 +208,14 @@ void TGedcom_MainForm::cbStrictGedcomClick()
 
 void TGedcom_MainForm::ReplaceHeaderRow(const QString& find, const QString& replacement)
 {
-    const QString source = Gedcomfile->PaneText();
-    ViewLineList rows;
-    SplitLines(View(source), rows.Views());
-    const int at = FindHeaderRow(rows, View(find));
-    if (at >= 0)
-        Gedcomfile->ReplaceRow(at, replacement);
+    const std::shared_ptr<TPaneRows> rows = SourceRows();
+    const int at = FindHeaderRow(*rows, View(find));
+    if (at < 0)
+        return;
+    // The rows kept beside the pane change with it.
+    Gedcomfile->ReplaceRow(at, replacement);
+    rows->Rewrite(at, replacement.toStdU16String());
+    rows->Taken(*Gedcomfile);
 }
 
 }  // namespace kvistra

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -26,6 +28,7 @@
 #include "Pane.h"
 #include "PathEdit.h"
 #include "CheckResultPanel.h"
+#include "StepRunner.h"
 
 namespace kvistra {
 
@@ -283,6 +286,11 @@ QWidget* TGedcom_MainForm::BuildFileArea()
 
         counters->addSpacing(12);
         counters->addWidget(ProgressBar1, 1);
+        // Stops the step that runs; Esc does the same.
+        btStopStep = Named(new QPushButton(QStringLiteral("Avbryt"), GroupBox4), "btStopStep",
+                           u"Avbryter steget som pågår (Esc).");
+        btStopStep->setEnabled(false);
+        counters->addWidget(btStopStep);
         g->addWidget(btCorrectFile, 0, 0);
         g->addWidget(ledCorrectFile, 0, 1);
         g->addLayout(version, 0, 2, 1, 2);
@@ -444,6 +452,11 @@ void TGedcom_MainForm::BuildControls()
 
 void TGedcom_MainForm::Connect()
 {
+    FSteps = new TStepRunner(ProgressBar1, this);
+    connect(FSteps, &TStepRunner::BusyChanged, this, &TGedcom_MainForm::HoldCommands);
+    connect(btStopStep, &QPushButton::clicked, FSteps, &TStepRunner::Stop);
+    // Esc stops at once (a button's own shortcut would click it a moment later).
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, FSteps, &TStepRunner::Stop);
     connect(cbManuelStep, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbManuelStepClick(); }); });
     connect(rgReadFileType_2, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgReadFileTypeSave(); }); });
     connect(rgSaveFileType_2, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgSaveFileType_2Click(); }); });

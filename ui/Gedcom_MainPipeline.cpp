@@ -2,10 +2,18 @@
 // validate (3). With manual mode off each finished step starts the next.
 #include "Gedcom_Main.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
+#include "ChoiceGroup.h"
 #include "Led.h"
+#include "Pane.h"
+#include "StepRunner.h"
 
 namespace kvistra {
 
@@ -78,6 +86,57 @@ void TGedcom_MainForm::RunStep(int step)
         break;
     default:
         break;
+    }
+}
+
+bool TGedcom_MainForm::RunStepWork(TLed* lamp, const QString& stopped,
+                                   const std::function<void(TStepProgress&)>& work)
+{
+    if (FSteps->Run(work))
+        return true;
+    SetLed(lamp, true, kColorRed);
+    StatusPanel->setText(stopped + QStringLiteral(" avbröts."));
+    if (FCloseAfterStep)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return false;
+}
+
+void TGedcom_MainForm::HoldCommands(bool busy)
+{
+    btStopStep->setEnabled(busy);
+    if (!busy) {
+        for (const QPointer<QObject>& held : FHeld) {
+            if (auto* action = qobject_cast<QAction*>(held.data()))
+                action->setEnabled(true);
+            else if (auto* pane = qobject_cast<TPane*>(held.data()))
+                pane->setReadOnly(false);
+            else if (auto* widget = qobject_cast<QWidget*>(held.data()))
+                widget->setEnabled(true);
+        }
+        FHeld.clear();
+        return;
+    }
+    // Closing stays: it asks whether to stop the step.
+    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        if (action != acClose && action->isEnabled()) {
+            action->setEnabled(false);
+            FHeld.emplace_back(action);
+        }
+    }
+    QWidget* const inputs[] = {edGedcomRawFile,  rgReadFileType_2,    cbManuelStep, rgVersion,     cbStrictGedcom,
+                               rgSaveFileType_2, edValidationProgram, cbMediaPaths, gbTestfunction};
+    for (QWidget* w : inputs) {
+        if (w->isEnabled()) {
+            w->setEnabled(false);
+            FHeld.emplace_back(w);
+        }
+    }
+    // The panes can still be scrolled and read, not typed into.
+    for (TPane* pane : {Gedcomfile, CorrectedFile, CorrectedLines, Mediafiler}) {
+        if (!pane->isReadOnly()) {
+            pane->setReadOnly(true);
+            FHeld.emplace_back(pane);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "Pane.h"
+#include "StepRunner.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
 #include "Workflow.h"
@@ -93,19 +94,34 @@ void TGedcom_MainForm::LoadGedcomFile()
     TWaitCursor hourglass;
     ResetResults();
     Gedcomfile->ClearPane();
+    FSource.reset();
     const int encoding = rgReadFileType_2->ItemIndex();
     SourceKind kind = SourceKind::Gedcom;
     int nulRows = 0;
     int badRows = 0;
     if (encoding >= 0 && encoding < kEncodingCount) {
-        DecodedText decoded;
-        std::string error;
-        if (!ReadTextFile(edGedcomRawFile->text().toStdString(), encoding, decoded, error))
-            throw std::runtime_error(error);
-        Gedcomfile->SetRows(decoded.lines);
-        kind = KindOfSource(ViewLineList(decoded.lines));
-        nulRows = RowsWithNul(decoded.text, decoded.lines);
-        badRows = UndecodableRows(decoded.replaced, decoded.lines);
+        const std::string path = edGedcomRawFile->text().toStdString();
+        std::shared_ptr<TPaneRows> source;
+        std::string paneBytes;
+        const bool read = RunStepWork(ledReadRawFile, QStringLiteral("Inläsningen"), [&](TStepProgress& progress) {
+            DecodedText decoded;
+            std::string error;
+            if (!ReadTextFile(path, encoding, decoded, error))
+                throw std::runtime_error(error);
+            progress.Checkpoint();
+            badRows = UndecodableRows(decoded.replaced, decoded.lines);
+            source = std::make_shared<TPaneRows>(std::move(decoded));
+            kind = KindOfSource(*source);
+            nulRows = RowsWithNul(source->Text(), source->Rows());
+            progress.Checkpoint();
+            paneBytes = PaneBytes(source->Rows());
+        });
+        if (!read)
+            return;
+        Gedcomfile->SetUtf8(paneBytes);
+        std::string().swap(paneBytes);
+        source->Taken(*Gedcomfile);
+        FSource = std::move(source);
     }
     RowToCorrect_2->setText(QString::number(Gedcomfile->RowCount()));
     RowToCorrect_2->repaint();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "Pane.h"
+#include "StepRunner.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
 #include "Workflow.h"
@@ -24,6 +26,33 @@ namespace {
 std::u16string_view View(const QString& s)
 {
     return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+}
+
+// The corrected file's bytes in the encoding: a progress point every few
+// thousand rows.
+std::string EncodeRows(const LineSource& rows, int encoding, TStepProgress& progress, EncodeReport& report)
+{
+    constexpr int kRowsPerPoint = 1 << 14;
+    LineEncoder encoder(encoding);
+    const int count = rows.Count();
+    // The text with its breaks, and the room that the longest row asks for at the end.
+    std::size_t units = 0, longest = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t n = rows.Line(i).size();
+        units += n + 2;
+        longest = std::max(longest, n);
+    }
+    encoder.Reserve(units + 4 * longest + 12);
+    progress.SetMax(count / kRowsPerPoint + 1);
+    progress.SetPosition(0);
+    for (int i = 0; i < count; ++i) {
+        encoder.AddLine(rows.Line(i));
+        if (i % kRowsPerPoint == kRowsPerPoint - 1)
+            progress.StepIt();
+    }
+    encoder.Finish();
+    report = encoder.Report();
+    return encoder.TakeBytes();
 }
 
 // Rows of a pane's text, as views into it.
@@ -84,9 +113,13 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
         return;  // nothing written, nothing chained
 
     TWaitCursor hourglass;
-    const QString text = CorrectedFile->PaneText();
+    const std::shared_ptr<const LineSource> rows = CorrectedText();
+    std::string bytes;
     EncodeReport report;
-    const std::string bytes = EncodeLines(RowsOf(text), encoding, &report);
+    if (!RunStepWork(ledCorrectedFileSave, QStringLiteral("Sparandet"), [&](TStepProgress& progress) {
+            bytes = EncodeRows(*rows, encoding, progress, report);
+        }))
+        return;  // nothing written, nothing chained
     if (report.unmappable > 0) {
         const QString ask = QStringLiteral("%1 tecken kan inte sparas som %2, första på rad %3.\r"
                                            "De skrivs som \"?\". Vill du spara ändå?")
@@ -105,11 +138,21 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
         if (answer != MsgAnswer::Ok)
             return;  // nothing written, nothing chained
     }
-    // The new file takes the old one's place only when it is whole; a write
-    // that fails (a read-only target, no folder, no access, disk full) leaves
-    // the old one as it was and says why in one message, which offers to
-    // save elsewhere; the chain goes on from there, or nothing chains on.
-    if (!SaveOrSaveElsewhere(bytes, {QStringLiteral("Spara rättad fil som"), kGedcomFilter, QStringLiteral("ged")}, target))
+    // Written on the worker to a file of its own that takes the target's
+    // place when whole: a stop before that leaves the old file as it was.
+    bool written = false;
+    if (!RunStepWork(ledCorrectedFileSave, QStringLiteral("Sparandet"), [&](TStepProgress& progress) {
+            progress.Checkpoint();
+            std::string error = HeldTargetReason(target);
+            written = error.empty() && WriteFileReplacing(target, bytes, error);
+        }))
+        return;
+    // A write that fails (a read-only target, no folder, no access, disk
+    // full) leaves the old file as it was and says why in one message, which
+    // offers to save elsewhere; the chain goes on from there, or nothing
+    // chains on.
+    if (!written &&
+        !SaveOrSaveElsewhere(bytes, {QStringLiteral("Spara rättad fil som"), kGedcomFilter, QStringLiteral("ged")}, target))
         return;
     edCorrectFileName->setText(QString::fromStdString(target));
     FCorrectedFileSaved = true;

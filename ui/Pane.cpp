@@ -55,6 +55,20 @@ TPane::TPane(QWidget* parent) : QsciScintilla(parent)
     markerDefine(QsciScintilla::RightArrow, kCounterpart);
     setMarkerBackgroundColor(QColor(0x1a, 0x5f, 0xb4), kCounterpart);
     setMarkerForegroundColor(QColor(0x1a, 0x5f, 0xb4), kCounterpart);
+    connect(this, &QsciScintilla::textChanged, this, [this] { ++revision_; });
+    // Rows typed in or taken out move the marks of the rows below them.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int, const char*, int, int linesAdded, int, int, int, int, int) {
+                if (linesAdded == 0 || marks_.empty())
+                    return;
+                const auto at = std::min(marks_.size(), static_cast<std::size_t>(SendScintilla(
+                                                            SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))) + 1);
+                if (linesAdded > 0)
+                    marks_.insert(marks_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::size_t>(linesAdded), kShown);
+                else
+                    marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(at),
+                                 marks_.begin() + static_cast<std::ptrdiff_t>(std::min(marks_.size(), at + static_cast<std::size_t>(-linesAdded))));
+            });
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
         // Only the user's own moves count: a pane filled or scrolled by the
         // program is not focused. (The editor tells of a moved caret when it
@@ -84,15 +98,24 @@ TPane::TPane(QWidget* parent) : QsciScintilla(parent)
 
 void TPane::SetPaneText(const QString& text)
 {
+    const QByteArray bytes = text.toUtf8();
+    SetUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void TPane::SetUtf8(std::string_view bytes)
+{
     // One fill without undo history: a million rows would otherwise be kept twice.
     // The text goes in with its length: a NUL character is text like any
-    // other and must not end the pane there.
+    // other and must not end the pane there. Room for all of it is made
+    // first, so the editor's buffer does not grow step by step; the marks of
+    // the rows before go with them.
     const Writable writable(*this);
     const QScopedValueRollback quiet(programScroll_, true);
+    std::vector<std::uint8_t>().swap(marks_);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
-    const QByteArray bytes = text.toUtf8();
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size()) + 1);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
@@ -102,17 +125,7 @@ void TPane::SetPaneText(const QString& text)
 
 void TPane::SetRows(const std::vector<std::u16string_view>& rows)
 {
-    qsizetype total = 0;
-    for (auto r : rows)
-        total += static_cast<qsizetype>(r.size()) + 1;
-    QString text;
-    text.reserve(total);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            text.append(QLatin1Char('\n'));
-        text.append(QStringView(rows[i].data(), static_cast<qsizetype>(rows[i].size())));
-    }
-    SetPaneText(text);
+    SetUtf8(PaneBytes(rows));
 }
 
 void TPane::SetRows(std::u16string_view joined)
@@ -120,6 +133,65 @@ void TPane::SetRows(std::u16string_view joined)
     if (!joined.empty() && joined.back() == u'\n')
         joined.remove_suffix(1);
     SetPaneText(QStringView(joined.data(), static_cast<qsizetype>(joined.size())).toString());
+}
+
+namespace {
+
+// Appends a row in UTF-8; an unpaired surrogate becomes U+FFFD.
+void AppendUtf8(std::string& out, std::u16string_view row)
+{
+    const std::size_t n = row.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t c = row[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char32_t code = c;
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const bool pair = c <= 0xDBFF && i + 1 < n && row[i + 1] >= 0xDC00 && row[i + 1] <= 0xDFFF;
+            code = pair ? 0x10000 + ((c - 0xD800) << 10) + (row[++i] - 0xDC00) : 0xFFFD;
+        }
+        if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+template <class Rows>
+std::string JoinedUtf8(int count, const Rows& line)
+{
+    std::size_t units = 0;
+    for (int i = 0; i < count; ++i)
+        units += line(i).size() + 1;
+    std::string out;
+    out.reserve(units + units / 8 + 16);  // room for a few letters of two bytes
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            out.push_back('\n');
+        AppendUtf8(out, line(i));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string PaneBytes(const LineSource& rows)
+{
+    return JoinedUtf8(rows.Count(), [&rows](int i) { return rows.Line(i); });
+}
+
+std::string PaneBytes(const std::vector<std::u16string_view>& rows)
+{
+    return JoinedUtf8(static_cast<int>(rows.size()), [&rows](int i) { return rows[static_cast<std::size_t>(i)]; });
 }
 
 int TPane::RowCount() const
@@ -189,20 +261,55 @@ bool TPane::GoToRow(int i)
 
 void TPane::MarkRows(const std::vector<int>& rows, Mark mark)
 {
-    for (const int i : rows)
-        markerAdd(i, mark);
+    if (marks_.size() < static_cast<std::size_t>(lines()))
+        marks_.resize(static_cast<std::size_t>(lines()), 0);
+    for (const int i : rows) {
+        if (i < 0 || static_cast<std::size_t>(i) >= marks_.size())
+            continue;
+        // A mark added to a row the editor shows already is shown too.
+        marks_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+            (marks_[static_cast<std::size_t>(i)] & ~kShown) | (1u << mark));
+    }
+    viewport()->update();
 }
 
 void TPane::ClearMarks()
 {
     for (const Mark m : {kChanged, kRemoved, kCounterpart})
         markerDeleteAll(m);
+    std::vector<std::uint8_t>().swap(marks_);
     lastRow_ = -1;
 }
 
 bool TPane::HasMark(int row, Mark mark) const
 {
-    return (markersAtLine(row) & (1u << mark)) != 0;
+    if (mark == kCounterpart)
+        return (markersAtLine(row) & (1u << mark)) != 0;
+    return row >= 0 && static_cast<std::size_t>(row) < marks_.size() &&
+           (marks_[static_cast<std::size_t>(row)] & (1u << mark)) != 0;
+}
+
+void TPane::ShowVisibleMarks()
+{
+    if (marks_.empty())
+        return;
+    const auto first = static_cast<std::size_t>(std::max(FirstVisibleRow(), 0));
+    const auto last = std::min(marks_.size(), first + static_cast<std::size_t>(SendScintilla(SCI_LINESONSCREEN)) + 2);
+    for (std::size_t i = first; i < last; ++i) {
+        std::uint8_t& m = marks_[i];
+        if (m == 0 || (m & kShown))
+            continue;
+        for (const Mark k : {kChanged, kRemoved})
+            if (m & (1u << k))
+                markerAdd(static_cast<int>(i), k);
+        m |= kShown;
+    }
+}
+
+void TPane::paintEvent(QPaintEvent* event)
+{
+    ShowVisibleMarks();
+    QsciScintilla::paintEvent(event);
 }
 
 int TPane::FirstVisibleRow() const
@@ -224,6 +331,21 @@ void TPane::ShowCounterpart(int i, int screenLine)
         return;
     markerAdd(i, kCounterpart);
     SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(i - std::max(screenLine, 0), 0)));
+}
+
+std::shared_ptr<TPaneRows> TPaneRows::FromPane(const TPane& pane)
+{
+    DecodedText text;
+    text.text = pane.PaneText().toStdU16String();
+    SplitLines(text.text, text.lines);
+    auto rows = std::make_shared<TPaneRows>(std::move(text));
+    rows->Taken(pane);
+    return rows;
+}
+
+void TPaneRows::Rewrite(int index, std::u16string text)
+{
+    decoded_.lines[static_cast<std::size_t>(index)] = rewritten_.emplace_back(std::move(text));
 }
 
 QStringList DroppedFiles(const QMimeData* data)

@@ -10,8 +10,15 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QStringList>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "Decode.h"
+#include "LineList.h"
 
 class QMimeData;
 
@@ -24,12 +31,18 @@ public:
 
     // Replaces the whole text; rows are joined with LF.
     void SetPaneText(const QString& text);
+    // Replaces the whole text with bytes made by PaneBytes.
+    void SetUtf8(std::string_view bytes);
     void SetRows(const std::vector<std::u16string_view>& rows);
     void SetRows(std::u16string_view joinedWithBreaks);  // "a\nb\n": the final break is dropped
     void ClearPane() { SetPaneText(QString()); }
 
     // The whole text, NUL characters included.
     QString PaneText() const;
+    // Counts every change of the text, the program's and the user's: rows
+    // kept beside the pane (TPaneRows) are its text as long as this has not
+    // moved on since they were taken.
+    quint64 Revision() const { return revision_; }
     bool IsEmpty() const { return length() == 0; }
     // Number of rows: 0 for an empty pane; a break at the very end adds none.
     int RowCount() const;
@@ -47,6 +60,8 @@ public:
     // for rows it removed, and an arrow in the margin at the counterpart of a
     // row chosen in another pane.
     enum Mark { kChanged = 1, kRemoved = 2, kCounterpart = 3 };
+    // The editor shows the marks of the rows on screen: a million marked rows
+    // cost a bit each until they are scrolled to.
     void MarkRows(const std::vector<int>& rows, Mark mark);
     void ClearMarks();
     bool HasMark(int row, Mark mark) const;
@@ -67,14 +82,52 @@ Q_SIGNALS:
     void Scrolled(int firstRow);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void FitNumberMargin();
+    // Gives the rows on screen their marks in the editor.
+    void ShowVisibleMarks();
     int lastRow_ = -1;
     bool programScroll_ = false;  // the program scrolls: no Scrolled signal
+    quint64 revision_ = 0;
+    std::vector<std::uint8_t> marks_;  // per row: a bit per Mark, and kShown once the editor has them
+    static constexpr std::uint8_t kShown = 0x80;
+};
+
+// A pane's text in the editor's own form: the rows in UTF-8, joined by LF.
+// Made off the window's thread, handed to SetUtf8 on it.
+std::string PaneBytes(const LineSource& rows);
+std::string PaneBytes(const std::vector<std::u16string_view>& rows);
+
+// The rows a pane shows, kept beside it so that a step reads them without
+// reading the pane back: the decoded text and its rows as views into it; a
+// row the program rewrites keeps its new text here as well.
+class TPaneRows final : public LineSource {
+public:
+    TPaneRows() = default;
+    explicit TPaneRows(DecodedText text) : decoded_(std::move(text)) {}
+    // The pane's own text, read back once.
+    static std::shared_ptr<TPaneRows> FromPane(const TPane& pane);
+
+    int Count() const override { return static_cast<int>(decoded_.lines.size()); }
+    std::u16string_view Line(int index) const override { return decoded_.lines[static_cast<std::size_t>(index)]; }
+    const std::vector<std::u16string_view>& Rows() const { return decoded_.lines; }
+    // The text as read (rows rewritten since are not in it).
+    std::u16string_view Text() const { return decoded_.text; }
+    void Rewrite(int index, std::u16string text);
+
+    // Whether the pane still shows these rows; Taken notes that it does now.
+    bool Shown(const TPane& pane) const { return pane.Revision() == revision_; }
+    void Taken(const TPane& pane) { revision_ = pane.Revision(); }
+
+private:
+    DecodedText decoded_;
+    std::deque<std::u16string> rewritten_;  // a deque keeps their text in place
+    quint64 revision_ = ~quint64{0};
 };
 
 // The local files a drag carries; empty when it carries none.

@@ -1,0 +1,251 @@
+// The steps' work on the worker: the window takes events while a step runs
+// (it repaints, moves, its commands wait and "Avbryt" is there), "Avbryt" or
+// Esc stops the step at its next progress point with its lamp red and
+// nothing half-done, and closing the window during a step asks whether to
+// stop it.
+//
+// A step is held still without any timing: the read of a named pipe waits
+// for the pipe's writer, which the test lets in only after it has looked at
+// the window; a stop asked as a step starts is seen at the step's first
+// progress point.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ActionButton.h"
+#include "CheckResultPanel.h"
+#include "ChoiceGroup.h"
+#include "FormFixture.h"
+#include "Led.h"
+#include "StepRunner.h"
+#include "TextFile.h"
+
+using namespace kvistra;
+using namespace kvistra::test;
+
+namespace {
+const QColor kGreen(0, 128, 0), kRed(200, 0, 0);
+
+bool Lit(const TLed* lamp, const QColor& color)
+{
+    return lamp->IsOn() && lamp->Color() == color;
+}
+}  // namespace
+
+class StepsTest : public QObject {
+    Q_OBJECT
+private:
+    TFormFixture f;
+    QString pipe;
+
+    void StartShown()
+    {
+        f.Start();
+        f.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+        f.w->rgReadFileType_2->SetItemIndex(kEncUtf8);
+    }
+    // "Läs in" on the pipe: the read waits for the pipe's writer. during
+    // runs inside the step, before the writer comes with the sample's bytes.
+    void ReadFromPipe(const std::function<void()>& during)
+    {
+        f.w->edGedcomRawFile->clear();
+        f.dialogs->QueueFile(pipe);
+        bool returned = false;
+        QTimer::singleShot(0, f.w.get(), [&] {
+            QVERIFY2(!returned, "the step's events are taken while it runs");
+            during();
+            const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            const QByteArray bytes = SampleGedcom();
+            QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+            ::close(fd);
+        });
+        f.w->acReadGedcomFile->trigger();
+        returned = true;
+    }
+    // Stops the step whose work is the n-th to start (1: the read, 2: the
+    // correction, 3 and 4: the save's encoding and writing, 5: the check).
+    void StopWorkNumber(int n)
+    {
+        auto* runner = f.w->findChild<TStepRunner*>();
+        QVERIFY(runner);
+        auto started = std::make_shared<int>(0);
+        connect(runner, &TStepRunner::BusyChanged, f.w.get(), [this, started, n](bool busy) {
+            if (busy && ++*started == n)
+                f.w->btStopStep->click();
+        });
+    }
+    void VerifyCommandsBack()
+    {
+        QVERIFY(!f.w->btStopStep->isEnabled());
+        QVERIFY(f.w->acOpen->isEnabled());
+        QVERIFY(f.w->btReadRawFile->isEnabled());
+        QVERIFY(f.w->rgReadFileType_2->isEnabled());
+        // Each pane is as it was: the corrected one can be typed into, the
+        // source one not.
+        QVERIFY(!f.w->CorrectedFile->isReadOnly());
+        QVERIFY(f.w->Gedcomfile->isReadOnly());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.SetUp();
+        pipe = f.Path(QStringLiteral("Släkt.ged"));
+        QCOMPARE(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    }
+    void cleanup()
+    {
+        f.TearDown();
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void windowTakesEventsDuringAStep();
+    void escStopsTheRead();
+    void stopEndsTheStepWithoutResult_data();
+    void stopEndsTheStepWithoutResult();
+    void closingDuringAStepAsks_data();
+    void closingDuringAStepAsks();
+};
+
+void StepsTest::windowTakesEventsDuringAStep()
+{
+    StartShown();
+    bool inside = false;
+    ReadFromPipe([&] {
+        inside = true;
+        // The commands and choices wait; "Avbryt" and closing do not.
+        QVERIFY(f.w->btStopStep->isEnabled());
+        for (QAction* a : {f.w->acOpen, f.w->acReadGedcomFile, f.w->acCorrectFile, f.w->acCorrectedFileSave,
+                           f.w->acValidateCorrectedfile, f.w->acSaveErrorlist})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(!f.w->btReadRawFile->isEnabled());
+        QVERIFY(!f.w->rgReadFileType_2->isEnabled());
+        QVERIFY(!f.w->cbStrictGedcom->isEnabled());
+        QVERIFY(f.w->acClose->isEnabled());
+        QVERIFY(f.w->CorrectedFile->isReadOnly());
+        // The window still repaints and can be moved.
+        const QPoint to = f.w->pos() + QPoint(40, 30);
+        f.w->move(to);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.w->pos(), to);
+        QVERIFY(!f.w->grab().isNull());
+    });
+    QVERIFY(inside);
+    // The step ran to its end, and the chain went on from it.
+    QCOMPARE(f.w->Gedcomfile->RowCount(), 17);
+    QVERIFY(f.w->CorrectedFile->RowCount() > 0);
+    for (TLed* l : {f.w->ledCorrectFile, f.w->ledCorrectedFileSave})
+        QVERIFY(Lit(l, kGreen));
+    QVERIFY(QFileInfo::exists(f.Path(QStringLiteral("SläktCorr_UTF-8.ged"))));
+    VerifyCommandsBack();
+    QCOMPARE(f.MessageTexts(), QStringList());
+}
+
+void StepsTest::escStopsTheRead()
+{
+    StartShown();
+    f.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+    ReadFromPipe([&] { QTest::keyClick(f.w.get(), Qt::Key_Escape); });
+    QVERIFY(Lit(f.w->ledReadRawFile, kRed));
+    QVERIFY(f.w->Gedcomfile->IsEmpty());
+    QVERIFY(f.w->CorrectedFile->IsEmpty());
+    QCOMPARE(f.w->StatusPanel->text(), QStringLiteral("Inläsningen avbröts."));
+    QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("SläktCorr_UTF-8.ged"))));
+    QVERIFY(!Lit(f.w->ledCorrectFile, kGreen));
+    VerifyCommandsBack();
+    QCOMPARE(f.MessageTexts(), QStringList());
+}
+
+void StepsTest::stopEndsTheStepWithoutResult_data()
+{
+    QTest::addColumn<int>("work");
+    QTest::addColumn<QString>("lamp");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("correct") << 2 << "ledCorrectFile" << "Rättningen avbröts.";
+    QTest::newRow("save, encoding") << 3 << "ledCorrectedFileSave" << "Sparandet avbröts.";
+    QTest::newRow("save, writing") << 4 << "ledCorrectedFileSave" << "Sparandet avbröts.";
+    QTest::newRow("check") << 5 << "ledValidateCorrectedfile" << "Kontrollen avbröts.";
+}
+
+void StepsTest::stopEndsTheStepWithoutResult()
+{
+    QFETCH(int, work);
+    QFETCH(QString, lamp);
+    QFETCH(QString, status);
+    const QString source = f.Sample(QStringLiteral("Släkt 2023.ged"));
+    // A file saved before: a stopped save leaves it as it was.
+    const QString saved = f.Path(QStringLiteral("Släkt2023Corr_UTF-8.ged"));
+    TFormFixture::WriteFile(saved, "0 HEAD\r\n1 NOTE sparad tidigare\r\n0 TRLR\r\n");
+    f.Start();
+    StopWorkNumber(work);
+    f.dialogs->QueueFile(source);
+    f.w->acOpen->trigger();
+
+    QVERIFY(Lit(f.w->findChild<TLed*>(lamp), kRed));
+    QCOMPARE(f.w->StatusPanel->text(), status);
+    QCOMPARE(f.w->Gedcomfile->RowCount(), 17);
+    QVERIFY(Lit(f.w->ledReadRawFile, kGreen));
+    // Nothing of the stopped step shows as done, and nothing after it ran.
+    if (work == 2) {
+        QVERIFY(f.w->CorrectedFile->IsEmpty());
+        QVERIFY(f.w->CorrectedRows->text().isEmpty());
+        QVERIFY(f.w->RowMap().IsEmpty());
+    } else {
+        QVERIFY(Lit(f.w->ledCorrectFile, kGreen));
+    }
+    if (work < 5) {
+        QCOMPARE(TFormFixture::ReadFile(saved), QByteArray("0 HEAD\r\n1 NOTE sparad tidigare\r\n0 TRLR\r\n"));
+        QVERIFY(f.w->edCorrectFileName->text().isEmpty());
+        QVERIFY(!f.w->CorrectedFileSaved());
+        QVERIFY(!f.w->ledValidateCorrectedfile->IsOn() || !Lit(f.w->ledValidateCorrectedfile, kGreen));
+        QCOMPARE(QDir(f.dir->path()).entryList(QDir::Files).size(), 2);  // no half-written file beside them
+    } else {
+        QVERIFY(f.w->CorrectedFileSaved());
+        QVERIFY(TFormFixture::ReadFile(saved).contains("\xc3\x85sa"));
+        QCOMPARE(f.w->CheckPanel()->Caption(), QStringLiteral("Kontroll"));
+    }
+    VerifyCommandsBack();
+    QCOMPARE(f.MessageTexts(), QStringList());
+}
+
+void StepsTest::closingDuringAStepAsks_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stop and close") << true;
+    QTest::newRow("go on") << false;
+}
+
+void StepsTest::closingDuringAStepAsks()
+{
+    QFETCH(bool, stop);
+    StartShown();
+    ReadFromPipe([&] {
+        f.dialogs->QueueAnswer(stop ? MsgAnswer::Yes : MsgAnswer::No);
+        f.w->close();
+        QVERIFY(f.w->isVisible());  // not before the step has stopped
+    });
+    QCoreApplication::processEvents();
+    QCOMPARE(f.MessageTexts(), QStringList{QStringLiteral("Ett steg pågår. Vill du avbryta det och avsluta?")});
+    QCOMPARE(f.dialogs->messages().constFirst().buttons, MsgButtons::YesNo);
+    QCOMPARE(f.w->isVisible(), !stop);
+    QCOMPARE(QFileInfo::exists(f.Path(QStringLiteral("SläktCorr_UTF-8.ged"))), !stop);
+    if (stop) {
+        QVERIFY(Lit(f.w->ledReadRawFile, kRed));
+    } else {
+        QVERIFY(Lit(f.w->ledCorrectedFileSave, kGreen));
+        VerifyCommandsBack();
+    }
+}
+
+QTEST_MAIN(StepsTest)
+#include "tst_steps.moc"

@@ -1,0 +1,108 @@
+#include "StepRunner.h"
+
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <thread>
+
+namespace kvistra {
+
+namespace {
+constexpr int kProgressEveryMs = 40;  // the bar follows the work this often
+}  // namespace
+
+void TStepProgress::SetMax(int max)
+{
+    // A maximum of 0 would turn the bar into a busy indicator; a bar of one
+    // unit shows the same empty-then-full course.
+    max_.store(max > 0 ? max : 1, std::memory_order_relaxed);
+}
+
+void TStepProgress::SetPosition(int position)
+{
+    position_.store(position, std::memory_order_relaxed);
+    Checkpoint();
+}
+
+void TStepProgress::StepIt()
+{
+    position_.fetch_add(1, std::memory_order_relaxed);
+    Checkpoint();
+}
+
+void TStepProgress::Checkpoint() const
+{
+    if (stop_.load(std::memory_order_relaxed))
+        throw StepStopped{};
+}
+
+void TStepProgress::Phase(int phase, int phases)
+{
+    SetMax(phases);
+    SetPosition(phase);
+}
+
+void TPostedLeds::SetLedByName(std::u16string_view led, bool state, Color color)
+{
+    QMetaObject::invokeMethod(
+        context_, [to = &to_, name = std::u16string(led), state, color] { to->SetLedByName(name, state, color); },
+        Qt::QueuedConnection);
+}
+
+TStepRunner::TStepRunner(QProgressBar* bar, QObject* parent) : QObject(parent), bar_(bar) {}
+
+void TStepRunner::Stop()
+{
+    if (progress_)
+        progress_->AskStop();
+}
+
+void TStepRunner::ShowProgress()
+{
+    if (!progress_)
+        return;
+    const int max = progress_->Max();
+    if (bar_->maximum() != max || bar_->minimum() != 0)
+        bar_->setRange(0, max);
+    bar_->setValue(std::min(progress_->Position(), max));
+}
+
+bool TStepRunner::Run(const std::function<void(TStepProgress&)>& work)
+{
+    TStepProgress progress;
+    QEventLoop loop;
+    bool stopped = false;
+    std::exception_ptr error;
+    progress_ = &progress;
+    bar_->setRange(0, 1);
+    bar_->setValue(0);
+    emit BusyChanged(true);
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, &TStepRunner::ShowProgress);
+    timer.start(kProgressEveryMs);
+    std::thread worker([&] {
+        try {
+            work(progress);
+        } catch (const StepStopped&) {
+            stopped = true;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Noticed after everything the work posted before it (lamp calls).
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    timer.stop();
+    ShowProgress();
+    progress_ = nullptr;
+    emit BusyChanged(false);
+    if (error)
+        std::rethrow_exception(error);
+    return !stopped;
+}
+
+}  // namespace kvistra
