@@ -92,7 +92,19 @@ void TGedcom_MainForm::RunStep(int step)
 bool TGedcom_MainForm::RunStepWork(TLed* lamp, const QString& stopped,
                                    const std::function<void(TStepProgress&)>& work)
 {
-    if (FSteps->Run(work))
+    // The status bar says what runs and how to stop it, and afterwards what
+    // it said before.
+    const QString before = StatusPanel->text();
+    StatusPanel->setText(stopped + QStringLiteral(" pågår. \"Avbryt\" eller Esc stoppar den."));
+    bool done = false;
+    try {
+        done = FSteps->Run(work);
+    } catch (...) {
+        StatusPanel->setText(before);
+        throw;
+    }
+    StatusPanel->setText(before);
+    if (done)
         return true;
     SetLed(lamp, true, kColorRed);
     StatusPanel->setText(stopped + QStringLiteral(" avbröts."));

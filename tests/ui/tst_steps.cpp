@@ -124,6 +124,7 @@ void StepsTest::windowTakesEventsDuringAStep()
         inside = true;
         // The commands and choices wait; "Avbryt" and closing do not.
         QVERIFY(f.w->btStopStep->isEnabled());
+        QCOMPARE(f.w->StatusPanel->text(), QStringLiteral("Inläsningen pågår. \"Avbryt\" eller Esc stoppar den."));
         for (QAction* a : {f.w->acOpen, f.w->acReadGedcomFile, f.w->acCorrectFile, f.w->acCorrectedFileSave,
                            f.w->acValidateCorrectedfile, f.w->acSaveErrorlist})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));

@@ -13,6 +13,10 @@
 // Message boxes are answered without being shown and printed on standard
 // error; the open dialog is answered with FILE.
 #include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPixmap>
@@ -26,6 +30,7 @@
 #include "Dialogs.h"
 #include "Gedcom_Main.h"
 #include "Pane.h"
+#include "StepRunner.h"
 #include "SwedishTranslation.h"
 
 using namespace kvistra;
@@ -91,6 +96,29 @@ bool WriteWithMenu(TGedcom_MainForm& window, const QString& png)
     return ok;
 }
 
+// The file's records between its header and its end, repeated until the file
+// has about this many rows; the header and the end row stay.
+bool Enlarge(const QString& path, int rows)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const qsizetype body = bytes.indexOf("\n0 ") + 1;
+    const qsizetype end = bytes.lastIndexOf("0 TRLR");
+    if (body <= 0 || end <= body)
+        return false;
+    const QByteArray records = bytes.mid(body, end - body);
+    const int times = std::max(1, rows / std::max<int>(1, static_cast<int>(records.count('\n'))));
+    QByteArray out = bytes.left(body);
+    out.reserve(body + records.size() * times + 16);
+    for (int i = 0; i < times; ++i)
+        out += records;
+    out += bytes.mid(end);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(out) == out.size();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -99,7 +127,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(KvistraIcon());
     InstallSwedishTranslation(app);
 
-    QString size = QStringLiteral("1060x702"), open, out, checkOut, menuOut;
+    QString size = QStringLiteral("1060x702"), open, out, checkOut, menuOut, stepOut;
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         const QString& key = args[i];
@@ -114,11 +142,17 @@ int main(int argc, char* argv[])
             checkOut = value;
         else if (key == QLatin1String("--menu-out"))
             menuOut = value;
+        else if (key == QLatin1String("--step-out"))
+            stepOut = value;
     }
-    if (out.isEmpty() || open.isEmpty()) {
-        std::fprintf(stderr,
-                     "kvistra-screenshot --size 1060x702|max --open FIL --out PNG [--check-out PNG] [--menu-out PNG]\n");
+    if ((out.isEmpty() && stepOut.isEmpty()) || open.isEmpty()) {
+        std::fprintf(stderr, "kvistra-screenshot --size 1060x702|max --open FIL --out PNG [--check-out PNG] "
+                             "[--menu-out PNG] [--step-out PNG]\n");
         return 2;
+    }
+    if (!stepOut.isEmpty() && !Enlarge(open, 1000000)) {
+        std::fprintf(stderr, "could not enlarge %s\n", qPrintable(open));
+        return 1;
     }
 
     TScreenshotDialogs dialogs(open);
@@ -135,9 +169,25 @@ int main(int argc, char* argv[])
         window.resize(wanted);
         Settle(300, [&] { return window.size() == wanted; });
     }
+    // Mid-step: a while into the correction (the second step's work).
+    bool stepOk = stepOut.isEmpty();
+    if (!stepOut.isEmpty()) {
+        auto* runner = window.findChild<TStepRunner*>();
+        QObject::connect(runner, &TStepRunner::BusyChanged, &window, [&, started = 0](bool busy) mutable {
+            if (!busy || ++started != 2)
+                return;
+            QTimer::singleShot(700, &window, [&] {
+                if (!window.btStopStep->isEnabled()) {
+                    std::fprintf(stderr, "the correction ended before the picture\n");
+                    return;
+                }
+                stepOk = Write(window, stepOut);
+            });
+        });
+    }
     window.acOpen->trigger();
     Settle(300, [] { return true; });
-    bool ok = Write(window, out);
+    bool ok = stepOk && (out.isEmpty() || Write(window, out));
     if (!checkOut.isEmpty()) {
         window.tabResults->setCurrentWidget(window.CheckPanel());
         Settle(200, [] { return true; });
