@@ -7,8 +7,14 @@
 // - otherwise work ends up empty, or as it was, or as the row's first six
 //   characters, a blank and a piece of the row from character 8 on (the
 //   whole rest, or a trimmed piece that the scan cut off the front);
+// - work is empty exactly when the whole value is a placeholder ("-", "--",
+//   "?", "Döpt"), and the error text then names the row:
+//   " \"<trimmed row>\" borttagen, ";
+// - a cut never falls inside a number: a piece that begins with a digit
+//   follows no digit in the row;
 // - the count rises by one exactly when work differs from the row;
-// - the error text grows by nothing or by "<row>-> <work>, ".
+// - the error text grows by nothing, by the removal above, or by
+//   "<row>-> <work>, ".
 // IsGedcomDateValue: never crashes, and blanks around a value change nothing.
 // IsWholeNumber agrees with a plain reading of decimal digits.
 
@@ -63,9 +69,24 @@ void CheckDate(TGedCom_Converts& engine, std::u16string_view row) {
                           row.substr(6).find(rest) != std::u16string_view::npos;
     FUZZ_CHECK(work.empty() || work == initial || wholeRest || cutPiece, where());
 
+    const std::u16string_view value = text::Trim(row.size() > 6 ? row.substr(6) : std::u16string_view());
+    const bool placeholder = value == u"-" || value == u"--" || value == u"?" || value == u"D\u00F6pt";
+    FUZZ_CHECK(work.empty() == placeholder, where());
+    if (placeholder) {
+        FUZZ_CHECK(engine.FErrorCode == u" \"" + std::u16string(text::Trim(row)) + u"\" borttagen, ", where());
+        return;
+    }
     if (!engine.FErrorCode.empty()) {
         FUZZ_CHECK(cutPiece, where());
         FUZZ_CHECK(engine.FErrorCode == std::u16string(row) + u"-> " + work + u", ", where());
+        // The piece ends where the row's text ends; what stands before it
+        // is no digit when the piece begins with one.
+        std::size_t end = row.size();
+        while (end > 0 && text::IsTrimmed(row[end - 1])) --end;
+        const std::size_t at = end - rest.size();
+        FUZZ_CHECK(row.substr(at, rest.size()) == rest, where());
+        const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+        FUZZ_CHECK(!(digit(rest[0]) && at > 0 && digit(row[at - 1])), where());
     }
 }
 
