@@ -73,10 +73,13 @@ private:
 // ANSEL" and its bytes above 0x7F read as ANSEL far better than as
 // windows-1252. Holger declares ANSEL in files it writes in windows-1252,
 // so the declaration alone decides nothing. ANSEL text has no byte that
-// ANSEL leaves undefined, puts every run of marks before a letter, and its
-// marks mostly make one character with their letter (ä, é, å); the bytes
-// of å, ä, ö, Å, Ä, Ö and é in windows-1252 are not its most frequent ones.
-// Fed piece by piece; stops looking once the answer is no.
+// ANSEL leaves undefined and puts every run of marks before a letter; its
+// most frequent bytes are not only those of å, ä, ö, Å, Ä, Ö and é in
+// windows-1252 (marks used equally often, as in a table of them, count as
+// ANSEL's); and its marks mostly make one character with their letter (ä,
+// é, å), or stand often before a capital, as no windows-1252 letter of
+// those bytes (small letters all) does in a name. Fed piece by piece; stops
+// looking once the answer is no.
 class AnselEvidence {
 public:
     bool Alive() const { return alive_; }
@@ -104,12 +107,17 @@ public:
     // After the last piece.
     bool Says() const {
         if (!alive_ || mark_ != 0 || (!headerDone_ && !DeclaredIn(head_)) || high_ == 0) return false;
-        if (runs_ > 0 && composing_ * 10 < runs_ * 9) return false;
+        if (runs_ > 0 && composing_ * 10 < runs_ * 9 && capitals_ * 4 < runs_) return false;
         std::size_t most = 0;
         for (const std::size_t c : counts_) most = std::max(most, c);
-        for (const unsigned char b : {0xE4, 0xE5, 0xF6, 0xC4, 0xC5, 0xD6, 0xE9})
-            if (counts_[b - 0x80] == most) return false;
-        return true;
+        static constexpr auto kWindowsLetters = [] {
+            std::array<bool, 128> letters{};
+            for (const unsigned char b : {0xE4, 0xE5, 0xF6, 0xC4, 0xC5, 0xD6, 0xE9}) letters[b - 0x80] = true;
+            return letters;
+        }();
+        for (std::size_t b = 0; b < counts_.size(); ++b)
+            if (counts_[b] == most && !kWindowsLetters[b]) return true;
+        return false;
     }
 
 private:
@@ -141,6 +149,7 @@ private:
         }
         ++runs_;
         if (b < 0x80 && unorm2_composePair(Nfc(), b, AnselUnit(mark_)) > 0) ++composing_;
+        if (b >= 'A' && b <= 'Z') ++capitals_;
         mark_ = 0;
     }
 
@@ -194,7 +203,7 @@ private:
     bool headerDone_ = false, declared_ = false, alive_ = true;
     unsigned char mark_ = 0;  // the first mark of a run still waiting for its letter
     std::array<std::size_t, 128> counts_{};
-    std::size_t high_ = 0, runs_ = 0, composing_ = 0;
+    std::size_t high_ = 0, runs_ = 0, composing_ = 0, capitals_ = 0;
 };
 
 // The guess once the bytes have been looked at.

@@ -199,6 +199,38 @@ TEST(AnselGuess, AFileDeclaringAnselReadsAsAnselWhenItsBytesDo) {
     }
 }
 
+// A file in the shape of the public torture tests: a copyright sign, every
+// mark over every letter A-Z and a-z (each mark equally often, most of them
+// over letters it makes no one character with), and ANSEL's own characters.
+TEST(AnselGuess, ATableOfEveryMarkReadsAsAnsel) {
+    const std::string path = KVISTRA_TEXTFILE_DATA "/ansel-diacritics.ged";
+    EXPECT_EQ(GuessReadEncoding(path), kEncAnsel);
+    FileSurvey survey;
+    std::string error;
+    ASSERT_TRUE(SurveyFile(path, -1, survey, error)) << error;
+    EXPECT_EQ(survey.encoding, kEncAnsel);
+    DecodedText text;
+    ASSERT_TRUE(ReadTextFile(path, kEncAnsel, text, error)) << error;
+    const auto has = [&](std::u16string_view row) {
+        return std::find(text.lines.begin(), text.lines.end(), row) != text.lines.end();
+    };
+    EXPECT_TRUE(has(u"1 COPR © 2024 Anna Hedstrom, delar © 2025 Per Lindqvist"));
+    EXPECT_TRUE(has(u"2 CONT ÄB̈C̈D̈ËF̈G̈ḦÏJ̈K̈L̈M̈N̈"
+                    u"ÖP̈Q̈R̈S̈T̈ÜV̈ẄẌŸZ̈"));
+    EXPECT_TRUE(has(u"2 CONT C3 copyright (©)"));
+    EXPECT_TRUE(has(u"1 NAME Bjørn /Løvstad/"));
+
+    // Marks equally frequent, one of them a byte of ä, å or é in windows-1252:
+    // still ANSEL ("Muñoz" and "Åsa", "Pérez" and "Ångström" beside "Lindén").
+    for (const std::string persons : {"1 NAME Mu\xE4noz /\xEA" "Asa/\r\n",
+                                      "1 NAME P\xE2" "erez /\xEA" "Angstr\xE8om/\r\n2 NOTE Lind\xE2" "en\r\n",
+                                      "1 NAME Pi\xE9sek /J\xE2ozef/\r\n"}) {
+        SCOPED_TRACE(persons);
+        EXPECT_EQ(GuessReadEncodingOfBytes("0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n" + persons + "0 TRLR\r\n"),
+                  kEncAnsel);
+    }
+}
+
 // Holger declares ANSEL in the files it writes in windows-1252.
 TEST(AnselGuess, ExporterFilesStayWindows1252) {
     TempDir dir;
@@ -218,6 +250,11 @@ TEST(AnselGuess, ExporterFilesStayWindows1252) {
     const std::string swedish = "0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n1 NAME M\xE4nsson /Br\xE4nn/\r\n"
                                 "2 PLAC Ekl\xE9n\r\n0 TRLR\r\n";
     EXPECT_EQ(GuessReadEncodingOfBytes(swedish), kEncUnknown);
+    // Letters of windows-1252 as frequent as each other, each before a
+    // letter: no byte of ANSEL's own is among the most frequent.
+    const std::string tied = "0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n1 NAME M\xE4rta /Eskil\xE5ker/\r\n"
+                             "2 NOTE Ekl\xE9nska g\xF6rden\r\n0 TRLR\r\n";
+    EXPECT_EQ(GuessReadEncodingOfBytes(tied), kEncUnknown);
 }
 
 }  // namespace
