@@ -59,7 +59,8 @@ constexpr std::uint64_t kNameTag = PackTag(u"NAME"), kFileTag = PackTag(u"FILE")
                         kObjeTag = PackTag(u"OBJE"), kHeadTag = PackTag(u"HEAD"), kSubmTag = PackTag(u"SUBM"),
                         kVersTag = PackTag(u"VERS"), kConcTag = PackTag(u"CONC"), kContTag = PackTag(u"CONT"),
                         kSourTag = PackTag(u"SOUR"), kMediTag = PackTag(u"MEDI"), kTypeTag = PackTag(u"TYPE"),
-                        kChrTag = PackTag(u"CHR"), kBirtTag = PackTag(u"BIRT"), kEvenTag = PackTag(u"EVEN");
+                        kChrTag = PackTag(u"CHR"), kBirtTag = PackTag(u"BIRT"), kEvenTag = PackTag(u"EVEN"),
+                        kIndiTag = PackTag(u"INDI");
 
 // A text such as a context tag is the tag packed in key (four characters).
 inline bool IsTag(const std::u16string& text, std::uint64_t key) { return text.size() == 4 && PackTag(text) == key; }
@@ -279,6 +280,20 @@ constexpr std::array<ChainRule, 23> kRuleChain = {{
     {Kind::Replacement, Match::WholeRow, u"1 BURI", u"1 BURI Y"},
 }};
 
+// The chain's rules as bits: all of them; those that remove a row by its
+// tag (Holger's own tags); and the one that removes an empty CONT row, which
+// strict mode keeps (a blank line of the text).
+constexpr std::uint32_t kAllRules = (std::uint32_t{1} << kRuleChain.size()) - 1;
+constexpr std::uint32_t RulesWhere(bool (*take)(const ChainRule&)) {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kRuleChain.size(); ++i)
+        if (take(kRuleChain[i])) bits |= std::uint32_t{1} << i;
+    return bits;
+}
+constexpr std::uint32_t kHolgerTagRules = RulesWhere([](const ChainRule& r) { return r.kind == Kind::Removal; });
+constexpr std::uint32_t kEmptyContRule =
+    RulesWhere([](const ChainRule& r) { return r.kind == Kind::Length && r.pattern == u"CONT"sv; });
+
 // GEDCOM 5.5.1 gives these events no value: the " Y" of the chain goes again.
 struct EventWithoutY {
     View pattern, replacement, piece;
@@ -395,6 +410,11 @@ TGedCom_Converts::TGedCom_Converts(LedSink* owner, std::u16string exeName, const
     : owner_(owner), exeName_(std::move(exeName)), dates_(DateTest::Shared(locale)) {}
 
 TGedCom_Converts::~TGedCom_Converts() = default;
+
+void TGedCom_Converts::SetStrict(bool on) {
+    strict_ = on;
+    chainRules_ = on ? kAllRules & ~kEmptyContRule : kAllRules;
+}
 
 void TGedCom_Converts::SetFileVer(View v) {
     FFileVer.assign(v);
@@ -530,7 +550,7 @@ void TGedCom_Converts::WriteEntry(LineSink* errors) {
     errors->AppendLine(out_);
 }
 
-void TGedCom_Converts::NameStage(LineSink* errors) {
+void TGedCom_Converts::NameStage(LineSink* errors, View source, bool personName) {
     if (!FErrorCode.empty()) {
         WriteEntry(errors);
         FErrorCode.clear();
@@ -544,8 +564,17 @@ void TGedCom_Converts::NameStage(LineSink* errors) {
     // A new person starts here: what this NAME row's own rules write belongs
     // to the new person's entry. The second rule works on the outcome of the
     // first.
+    const int count = FCorrectCount;
     RemoveMark(u'?', u" ? -> , "sv);
     RemoveMark(u'+', u" + -> , "sv);
+    // Strict mode keeps a person's name as the source wrote it, marks and
+    // all, in a NOTE under the NAME row (the pass writes it after the row).
+    if (strict_ && personName && FCorrectCount != count) {
+        nameNote_.clear();
+        nameNote_.append(kSourceNameNote).append(source);
+        FErrorCode.append(u" \"2 NOTE Namnet i k\u00e4llan\" tillagd, "sv);
+        ++FCorrectCount;
+    }
 }
 
 // A mark such as "?" goes from the whole row, which is left trimmed plus one
@@ -614,7 +643,7 @@ void TGedCom_Converts::FormFixups(const Row& p) {
     }
 }
 
-bool TGedCom_Converts::RuleChain(const Row& p) {
+bool TGedCom_Converts::RuleChain(const Row& p, std::uint32_t rules) {
     static constexpr auto kKeys = [] {
         std::array<std::uint64_t, kRuleChain.size()> keys{};
         for (std::size_t i = 0; i < kRuleChain.size(); ++i) keys[i] = kRuleChain[i].Key();
@@ -647,7 +676,7 @@ bool TGedCom_Converts::RuleChain(const Row& p) {
         return pieces;
     }();
 
-    for (std::uint32_t left = kCandidates[KeyBit(p.key)]; left != 0; left &= left - 1) {
+    for (std::uint32_t left = kCandidates[KeyBit(p.key)] & rules; left != 0; left &= left - 1) {
         const auto i = static_cast<std::size_t>(__builtin_ctz(left));
         const ChainRule& rule = kRuleChain[i];
         if (p.key != kKeys[i]) continue;
@@ -947,7 +976,10 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     hasChildren_ = p.shaped && nextDepth_ > p.depth;
 
     // The header record, its "1 GEDC" row and its own submitter link.
-    if (p.level == u'0') inHead_ = p.key == kHeadTag && p.tag == u"HEAD"sv;
+    if (p.level == u'0') {
+        inHead_ = p.key == kHeadTag && p.tag == u"HEAD"sv;
+        inIndi_ = p.key == kIndiTag;  // four characters pack to no other tag's key
+    }
     if (p.level == u'1') {
         underGedc_ = inHead_ && p.key == kGedcTag && p.tag == u"GEDC"sv;
         if (inHead_ && p.key == kSubmTag && p.tag == u"SUBM"sv) headerSubm_ = true;
@@ -982,6 +1014,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
 
     // The CHAR row names the output encoding.
     if (IsTag(FCMD_1, kCharTag) && p.shaped && p.levelText != u"0"sv && Contains(in, u"CHAR"sv)) {
+        if (p.level == u'1' && inHead_) charSource_.assign(p.value);
         tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
         tmp_.append(FfileSaveType);
         row_.Rewrite([&](std::u16string& row) { Rebuild(tmp_, SplitRow(tmp_, CharMask(tmp_)), row); });
@@ -993,13 +1026,17 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     // Where the tag stands in the rebuilt row (rules that rename it check it).
     tagAt_ = p.shaped && !(p.levelText.size() == 1 && p.level == u'0') && !p.xrefEarly ? p.levelText.size() + 1 : p.tagAt;
 
-    if (p.key == kNameTag) NameStage(errors);
+    if (p.key == kNameTag) NameStage(errors, p.value, p.level == u'1' && inIndi_);
 
     if (ver_.header) HeaderStage(p);
 
     if (ver_.record) {
         FormFixups(p);
-        if (!RuleChain(p)) FillIns(p);
+        if (!RuleChain(p, chainRules_)) FillIns(p);
+    } else if (strict_ && inHead_) {
+        // Header rows before the version row: strict mode removes Holger's
+        // own tags there as the records' rules do.
+        RuleChain(p, kHolgerTagRules);
     }
 
     // The media list: the FILE rows of media links and records, never the
@@ -1105,8 +1142,9 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     if (owner_ != nullptr) owner_->SetLedByName(u"ledCorrectFile"sv, true, kColorTeal);
 
     inHead_ = true;
-    underGedc_ = headerSubm_ = false;
+    inIndi_ = underGedc_ = headerSubm_ = false;
     objeDepth_ = -1;
+    charSource_.clear();
     dropDepth_ = -1;
     if (!fileNote_.empty()) {
         AddPiece(fileNote_, u", "sv);
@@ -1149,6 +1187,10 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
             // The result is trimmed already, apart from the blanks a text
             // split by CONC keeps at its end.
             if (!result.empty()) corrected.Add(result);
+            if (!nameNote_.empty()) {
+                if (!result.empty()) corrected.AppendLine(nameNote_);
+                nameNote_.clear();
+            }
         }
         if (!FAddRow.empty()) {
             corrected.Add(Trim(FAddRow));

@@ -50,12 +50,20 @@ public:
     // that bring the file within the standard without losing a word (dates
     // into the date grammar, rows into the places the standard gives them,
     // the rows a file must have). The save side reads it too.
-    void SetStrict(bool on) { strict_ = on; }
+    void SetStrict(bool on);
     bool Strict() const { return strict_; }
 
     // A text about the file as a whole (the encoding it is saved in) that the
     // next pass puts first in the error list and counts as one correction.
     void SetFileNote(std::u16string_view text) { fileNote_.assign(text); }
+
+    // The header's CHAR value as the source wrote it (the pass writes the
+    // save encoding there).
+    std::u16string_view SourceChar() const { return charSource_; }
+
+    // The row before a person's name as the source wrote it: the NOTE strict
+    // mode writes under a NAME row whose marks went.
+    static constexpr std::u16string_view kSourceNameNote = u"2 NOTE Namnet i k\u00e4llan: ";
 
     // State, readable for the window, the test tool and tests. FFileVer is
     // set through SetFileVer.
@@ -93,11 +101,11 @@ private:
                   std::u16string_view d = {}, std::u16string_view e = {});
     void CloseEntry(LineSink* errors);
     void WriteEntry(LineSink* errors);
-    void NameStage(LineSink* errors);
+    void NameStage(LineSink* errors, std::u16string_view source, bool personName);
     void RemoveMark(char16_t mark, std::u16string_view piece);
     void HeaderStage(const Row& parts);
     void FormFixups(const Row& parts);
-    bool RuleChain(const Row& parts);
+    bool RuleChain(const Row& parts, std::uint32_t rules);  // rules: the chain's rules to try, as bits
     void FillIns(const Row& parts);
     void MediaRemovals55(const Row& parts);
     void MediaStage551(const Row& parts);
@@ -111,6 +119,7 @@ private:
     void StrictDateRow();  // StrictStructure.cpp
 
     bool strict_ = false;
+    std::uint32_t chainRules_ = ~std::uint32_t{0};  // the chain's rules the mode applies, as bits
     std::u16string fileNote_;
 
     // The thresholds of FFileVer, worked out once when it changes.
@@ -138,6 +147,9 @@ private:
     // The header record, its "1 GEDC" row, and its own submitter link.
     bool inHead_ = true, underGedc_ = false, headerSubm_ = false;
     int objeDepth_ = -1;         // level of the media link or record whose rows come; -1: none
+    bool inIndi_ = false;        // the current record is a person
+    std::u16string nameNote_;    // strict mode: the NOTE row that keeps a name as the source wrote it
+    std::u16string charSource_;  // the header's CHAR value as the source wrote it
     // A dropped row takes the rows below it along.
     bool held_ = false;          // the current row is held for a FILE row, not dropped
     bool rowDropped_ = false;    // the current row's own result is empty

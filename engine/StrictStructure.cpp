@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "CodeTags.h"
 #include "GedcomDate.h"
 #include "Gedcom_Convert.h"
 #include "StrictDate.h"
@@ -438,7 +439,9 @@ void StrictFile::AppendLine(View line) {
     const Parsed p = Parse(line);
     if (p.level == 0) {
         if (count_ != 0) EndRecord(line);
+        if (!headerDone_ && p.tag != u"HEAD"sv) AddHeader();
         needs_ = p.tag == u"HEAD"sv || p.tag == u"TRLR"sv;
+        CopyInto(recordTag_, p.tag);
         if (p.tag == u"SUBM"sv && !p.xref.empty()) submitters_.emplace(p.xref);
     } else if (p.level == 1) {
         needs_ = needs_ || p.tag == u"NICK"sv || p.tag == u"EMAIL"sv || p.tag == u"ADOP"sv ||
@@ -456,6 +459,7 @@ void StrictFile::AppendLine(View line) {
         longValue_ = longValue_ || (limit != 0 && p.value.size() > limit);
     }
     if (p.level == dateLevel_ && p.tag == u"NOTE"sv) dateNote_ = true;
+    if (p.level > 0 && p.value.empty() && p.tag == u"NOTE"sv) emptyNote_ = true;
     dateLevel_ = p.tag == u"DATE"sv ? p.level : -1;
     // The record's rows reuse the strings of the records before.
     if (count_ < rows_.size()) CopyInto(rows_[count_], line);
@@ -486,9 +490,10 @@ void StrictFile::AppendLine(View line) {
 void StrictFile::EndRecord(View next) {
     const std::size_t count = count_;
     count_ = 0;
-    needs_ = needs_ || dateNote_ || longValue_ || Parse(rows_[0]).level != 0;
-    const bool dateNote = dateNote_, longValue = longValue_;
-    dateNote_ = longValue_ = false;
+    // (No tag: rows before the file's first level-0 row.)
+    needs_ = needs_ || dateNote_ || longValue_ || emptyNote_ || recordTag_.empty();
+    const bool dateNote = dateNote_, longValue = longValue_, emptyNote = emptyNote_;
+    dateNote_ = longValue_ = emptyNote_ = false;
     if (!needs_) {
         // Nearly every record: no strict rule has anything to do.
         for (std::size_t i = 0; i < count; ++i) out_.AppendLine(rows_[i]);
@@ -497,9 +502,10 @@ void StrictFile::EndRecord(View next) {
     // The rules work on the record's strings where they are.
     rows_.resize(count);
     Rows& rows = rows_;
-    // The record's tag, kept apart: the rules insert rows, and a short row's
-    // text moves with its string.
-    const std::u16string headTag(Parse(rows[0]).tag);
+    // The record's tag, kept apart (recordTag_): the rules insert rows, and a
+    // short row's text moves with its string.
+    const std::u16string& headTag = recordTag_;
+    if (emptyNote) DropEmptyNotes(rows);
     {
         if (headTag == u"TRLR"sv) {
             // The trailer is the file's last row: one in the middle moves there.
@@ -513,8 +519,13 @@ void StrictFile::EndRecord(View next) {
             // The header's link that the submitter rule writes at the end of
             // the record before the submitter record, when the header already
             // has it.
-            if (linkAdded_ && rows.size() > 1 && rows.back() == u"1 SUBM " + link_ &&
-                next == u"0 " + link_ + u" SUBM") {
+            // (Compared in pieces: no string is built for every record.)
+            const auto is = [](View row, View a, View b, View c) {
+                return row.size() == a.size() + b.size() + c.size() && row.starts_with(a) &&
+                       row.substr(a.size()).starts_with(b) && row.ends_with(c);
+            };
+            if (linkAdded_ && rows.size() > 1 && is(rows.back(), u"1 SUBM "sv, link_, {}) &&
+                is(next, u"0 "sv, link_, u" SUBM"sv)) {
                 Change(u" \"1 SUBM "sv, link_, u"\" borttagen: huvudet har länken, "sv);
                 rows.pop_back();
             }
@@ -524,13 +535,28 @@ void StrictFile::EndRecord(View next) {
             SplitLongRows(rows);
         }
     }
-    if (!headerDone_ && headTag != u"HEAD"sv) {
-        // A file without a header of its own gets none here; the rows that
-        // depend on it follow the version as it stands.
-        headerDone_ = true;
-    }
     for (const std::u16string& r : rows) out_.AppendLine(r);
     needs_ = false;
+}
+
+// A file whose first record is not the header gets the header a file
+// without those rows gets, before that record; the version it names governs
+// the rows from here on.
+void StrictFile::AddHeader() {
+    Rows head = {u"0 HEAD"};
+    Change(u" \"0 HEAD\" tillagd, "sv);
+    Header(head);
+    for (const std::u16string& r : head) out_.AppendLine(r);
+}
+
+// A NOTE row with no text and no rows below it carries nothing.
+void StrictFile::DropEmptyNotes(Rows& rows) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const Parsed p = Parse(rows[i]);
+        if (p.level <= 0 || p.tag != u"NOTE"sv || !p.value.empty() || SubtreeEnd(rows, i) != i + 1) continue;
+        Change(u" \""sv, rows[i], u"\" utan text borttagen, "sv);
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i--));
+    }
 }
 
 void StrictFile::Finish() {
@@ -548,6 +574,7 @@ void StrictFile::Finish() {
 
 void StrictFile::Header(Rows& rows) {
     headerDone_ = true;
+    DropCharVersion(rows);
     // The header's dates before its version row have met no date rule yet.
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const Parsed p = Parse(rows[i]);
@@ -586,28 +613,31 @@ void StrictFile::Header(Rows& rows) {
         }
     }
 
-    // The source mark within 20 characters; the whole mark, the exporting
-    // program's name, stays in "2 NAME".
-    if (sour != std::u16string::npos) {
-        const Parsed p = Parse(rows[sour]);
-        if (p.value.size() > kMaxSourceMark) {
-            const std::u16string whole(p.value);
-            View mark = View(whole).substr(0, kMaxSourceMark);
-            if (const std::size_t cut = mark.rfind(u'_'); cut != View::npos && cut > 0) mark = mark.substr(0, cut);
-            while (!mark.empty() && mark.back() == u' ') mark.remove_suffix(1);
-            const std::u16string before = rows[sour];
-            rows[sour] = MakeRow(1, u"SOUR", mark);
-            const std::size_t name = Child(rows, sour, u"NAME");
-            if (name == std::u16string::npos) {
-                rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(sour) + 1, MakeRow(2, u"NAME", whole));
-                if (gedc != std::u16string::npos && gedc > sour) ++gedc;
-                if (chr != std::u16string::npos && chr > sour) ++chr;
-            } else if (Parse(rows[name]).value.find(whole) == View::npos) {
-                const std::u16string old(Parse(rows[name]).value);
-                rows[name] = MakeRow(2, u"NAME", old.empty() ? whole : old + u" (" + whole + u")");
-            }
-            Change(u" "sv, before, u" -> "sv, rows[sour] + u" + 2 NAME, ");
+    // A header without a source mark gets this program's; a long mark is cut
+    // within 20 characters, and the whole mark, the exporting program's name,
+    // stays in "2 NAME".
+    if (sour == std::u16string::npos) {
+        rows.insert(rows.begin() + 1, MakeRow(1, u"SOUR", kSourceMark));
+        Change(u" \"1 SOUR "sv, kSourceMark, u"\" tillagd, "sv);
+        for (std::size_t* at : {&gedc, &chr})
+            if (*at != std::u16string::npos) ++*at;
+    } else if (const Parsed p = Parse(rows[sour]); p.value.size() > kMaxSourceMark) {
+        const std::u16string whole(p.value);
+        View mark = View(whole).substr(0, kMaxSourceMark);
+        if (const std::size_t cut = mark.rfind(u'_'); cut != View::npos && cut > 0) mark = mark.substr(0, cut);
+        while (!mark.empty() && mark.back() == u' ') mark.remove_suffix(1);
+        const std::u16string before = rows[sour];
+        rows[sour] = MakeRow(1, u"SOUR", mark);
+        const std::size_t name = Child(rows, sour, u"NAME");
+        if (name == std::u16string::npos) {
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(sour) + 1, MakeRow(2, u"NAME", whole));
+            if (gedc != std::u16string::npos && gedc > sour) ++gedc;
+            if (chr != std::u16string::npos && chr > sour) ++chr;
+        } else if (Parse(rows[name]).value.find(whole) == View::npos) {
+            const std::u16string old(Parse(rows[name]).value);
+            rows[name] = MakeRow(2, u"NAME", old.empty() ? whole : old + u" (" + whole + u")");
         }
+        Change(u" "sv, before, u" -> "sv, rows[sour] + u" + 2 NAME, ");
     }
 
     // GEDC with VERS and FORM.
@@ -674,7 +704,47 @@ void StrictFile::Header(Rows& rows) {
     }
 }
 
+// The version of a character set ("2 VERS ANSI Z39.47-1985" under "1 CHAR
+// ANSEL") belongs to the set the source named; under another it is wrong.
+void StrictFile::DropCharVersion(Rows& rows) {
+    std::size_t chr = std::u16string::npos;
+    for (std::size_t i = 1; i < rows.size() && chr == std::u16string::npos; ++i)
+        if (const Parsed p = Parse(rows[i]); p.level == 1 && p.tag == u"CHAR"sv) chr = i;
+    if (chr == std::u16string::npos) return;
+    const std::size_t vers = Child(rows, chr, u"VERS");
+    if (vers == std::u16string::npos) return;
+    // The set the header names once its rules are done.
+    View now = CharName(engine_.FfileSaveType);
+    if (now.empty()) now = Parse(rows[chr]).value;
+    const View source = engine_.SourceChar();
+    const auto same = [](View a, View b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+                   const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+                   return upper(x) == upper(y);
+               });
+    };
+    if (same(now, source) || same(now, CharName(source))) return;
+    const std::u16string before = rows[vers], name(now);
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(vers),
+               rows.begin() + static_cast<std::ptrdiff_t>(SubtreeEnd(rows, vers)));
+    Change(u" \""sv, before, u"\" under CHAR borttagen: teckenupps\u00e4ttningen \u00e4r nu "sv, name + u", ");
+}
+
 // --- Records -----------------------------------------------------------------
+
+namespace {
+
+// An e-mail address: one "@" with text on both sides, no blank, and no text
+// going on in CONT or CONC rows below it.
+bool IsEmailAddress(const std::vector<std::u16string>& rows, std::size_t i, View value) {
+    const std::size_t at = value.find(u'@');
+    if (at == 0 || at == View::npos || at + 1 == value.size() || value.find(u'@', at + 1) != View::npos ||
+        value.find(u' ') != View::npos)
+        return false;
+    return Child(rows, i, u"CONT") == std::u16string::npos && Child(rows, i, u"CONC") == std::u16string::npos;
+}
+
+}  // namespace
 
 void StrictFile::Record(Rows& rows, View recordTag) {
     const bool v551 = Is551(), v55 = Is55();
@@ -685,6 +755,14 @@ void StrictFile::Record(Rows& rows, View recordTag) {
         // Without 5.5's EMAIL rule only level-1 rows ("1 ", "01 ") have work here.
         if (!v55 && (rows[i].empty() || (rows[i][0] != u'1' && rows[i][0] != u'0'))) continue;
         const Parsed p = Parse(rows[i]);
+        if (p.level == 1 && p.tag == u"EMAIL"sv && TakesNote(KindOf(Kind::Other, 0, recordTag, v551)) &&
+            !IsEmailAddress(rows, i, p.value)) {
+            // A comment is no e-mail address: a note, its CONT and CONC rows with it.
+            CopyInto(value, p.value);
+            rows[i] = MakeRow(1, u"NOTE", value);
+            Change(u" 1 EMAIL "sv, value, u" -> 1 NOTE "sv, value + u" (ingen e-postadress), ");
+            continue;
+        }
         if (v55 && p.level >= 2 && p.tag == u"EMAIL"sv) {
             // GEDCOM 5.5 has no EMAIL: the address becomes a note.
             const std::u16string before = rows[i];
@@ -732,10 +810,11 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             }
         } else if (p.tag == u"ADOP"sv && family) {
             // Families have no adoption event: an EVEN of the type Adoption.
+            // 5.5.1 gives the family's EVEN its descriptor as value too.
             CopyInto(value, p.value);
-            rows[i] = u"1 EVEN";
+            rows[i] = v551 ? u"1 EVEN Adoption" : u"1 EVEN";
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, u"2 TYPE Adoption");
-            std::u16string text = u" 1 ADOP -> 1 EVEN + 2 TYPE Adoption";
+            std::u16string text = u" 1 ADOP -> " + rows[i] + u" + 2 TYPE Adoption";
             if (!value.empty() && value != u"Y"sv) {
                 rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 2, MakeRow(2, u"NOTE", value));
                 text += u" + 2 NOTE " + value;
@@ -802,7 +881,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
     }
     const std::size_t at = SubtreeEnd(rows, name);
     for (const std::u16string& n : nicks)
-        if (Parse(n).level == 2) Change(u" 1 NICK "sv, Parse(n).value, u" -> 2 NICK under NAME, "sv);
+        if (const Parsed p = Parse(n); p.level == 2) Change(u" 1 NICK "sv, p.value, u" -> 2 NICK under NAME, "sv);
     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(nicks.begin()),
                 std::make_move_iterator(nicks.end()));
 }
@@ -945,7 +1024,7 @@ void StrictFile::FitLongValues(Rows& rows) {
         View value = p.value;
         while (!value.empty() && value.back() == u' ') value.remove_suffix(1);
         const std::size_t smallest = SmallestLimit(p.tag);
-        if (smallest == 0 || value.size() <= smallest) continue;
+        if (smallest == 0 || value.size() <= smallest || IsCodeTag(p.tag)) continue;
         const std::size_t limit = LimitAt(rows, i);
         if (limit == 0 || value.size() <= limit) continue;
         const std::u16string before = rows[i], whole(value);

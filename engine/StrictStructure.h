@@ -38,12 +38,17 @@ public:
 
     // The name of the submitter record added when the file has none.
     static constexpr std::u16string_view kSubmitterName = u"Okänd inskickare";
+    // The source mark of a header that has none.
+    static constexpr std::u16string_view kSourceMark = u"KVISTRA";
 
 private:
     using Rows = std::vector<std::u16string>;
     using View = std::u16string_view;
 
     void EndRecord(std::u16string_view next);
+    void AddHeader();
+    void DropEmptyNotes(Rows& rows);
+    void DropCharVersion(Rows& rows);
     void Header(Rows& rows);
     void Record(Rows& rows, std::u16string_view recordTag);
     void SplitLongRows(Rows& rows);
@@ -59,10 +64,12 @@ private:
     TGedCom_Converts& engine_;
     Rows rows_;            // the current record: its first count_ strings
     std::size_t count_ = 0;
+    std::u16string recordTag_;  // the tag of the current record's level-0 row
     bool needs_ = false;   // a row of the record may need a strict rule
     int dateLevel_ = -1;   // the level of the record's row before, when it was a DATE row
     bool dateNote_ = false;  // the record has a NOTE beside a DATE row
     bool longValue_ = false; // the record has a value that may be longer than its tag allows
+    bool emptyNote_ = false; // the record has a NOTE row without a value
     bool headerDone_ = false;
     bool trailer_ = false;  // a "0 TRLR" record waits for the end of the file
     std::u16string link_;   // the header's submitter link ("@S0@")

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "CodeTags.h"
 #include "GedcomDate.h"
 #include "GedcomLine.h"
 #include "GedcomSchema.h"
@@ -406,7 +407,7 @@ void Checker::CheckSize(int row, const gedcom::Line& line, const Rule& rule) {
     if (tooLong && rule.sizeWarning)
         Warn(row, ProblemKind::ValueLength,
              {tag, u"-värdet är ", length, u" tecken långt; standarden tillåter högst ", bound,
-              u" (en sökväg lämnas som den är)"});
+              IsCodeTag(tag) ? View(u" (en kod lämnas som den är)") : View(u" (en sökväg lämnas som den är)")});
     else
         Error(row, ProblemKind::ValueLength,
               {tag, u"-värdet är ", length, u" tecken långt; ", tooLong ? View(u"högst ") : View(u"minst "), bound,

@@ -1,5 +1,7 @@
 #include "GedcomSchema.h"
 
+#include "CodeTags.h"
+
 #include <algorithm>
 #include <cassert>
 #include <initializer_list>
@@ -419,7 +421,8 @@ void Schema::Build() {
 
 // The value lengths of the standard ({Size=min:max}). A size given for a tag
 // alone holds wherever the tag stands; one given with a structure holds there
-// and wins over the tag's own.
+// and wins over the tag's own. A file path and a code (IsCodeTag) that are
+// too long are warned of: neither can be shortened without becoming another.
 namespace {
 struct SizeDef {
     View tag;
@@ -476,7 +479,7 @@ void Schema::SetSizes() {
         if (found == nullptr) continue;
         r.minSize = found->min;
         r.maxSize = found->max;
-        r.sizeWarning = found->warning;
+        r.sizeWarning = found->warning || IsCodeTag(tags_[r.tag].text);
     }
 }
 

@@ -67,7 +67,8 @@ struct Rule {
     std::uint8_t local;  // index among the rules of the parent, for "seen" bits
     // The length the standard gives the value, in characters ({Size=min:max});
     // 0 for no bound. sizeWarning: too long is only a warning (a file path,
-    // which cannot be shortened without breaking the link).
+    // which cannot be shortened without breaking the link, or a code, which
+    // cut becomes another).
     std::uint8_t minSize = 0, maxSize = 0;
     bool sizeWarning = false;
 };

@@ -347,9 +347,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"0 @I1@ INDI", u"0 @F1@ FAM", u"1 WIFE @I1@", u"1 DIV Tingsrätten i Falun"},
                 {u"0 @I1@ INDI", u"0 @F1@ FAM", u"1 WIFE @I1@", u"1 DIV", u"2 NOTE Tingsrätten i Falun"},
                 u" 1 DIV Tingsrätten i Falun -> 1 DIV + 2 NOTE Tingsrätten i Falun, "},
+        // 5.5.1 gives a family's EVEN its descriptor as value; 5.5 no value.
         RowCase{"FamilyAdoption551", u"5.5.1", {u"0 @F1@ FAM", u"1 ADOP", u"2 DATE 1850"},
-                {u"0 @F1@ FAM", u"1 EVEN", u"2 TYPE Adoption", u"2 DATE 1850"},
-                u" 1 ADOP -> 1 EVEN + 2 TYPE Adoption, "},
+                {u"0 @F1@ FAM", u"1 EVEN Adoption", u"2 TYPE Adoption", u"2 DATE 1850"},
+                u" 1 ADOP -> 1 EVEN Adoption + 2 TYPE Adoption, "},
         RowCase{"FamilyAdoption55", u"5.5", {u"0 @F1@ FAM", u"1 ADOP"},
                 {u"0 @F1@ FAM", u"1 EVEN", u"2 TYPE Adoption"}, u" 1 ADOP -> 1 EVEN + 2 TYPE Adoption, "},
         RowCase{"LongNoteSplit", u"5.5.1",
@@ -439,6 +440,55 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"0 @I1@ INDI", u"1 BAPL", u"2 STAT COMPLETED", u"3 DATE INT 1711 (se notering)",
                  u"2 NOTE STAT COMPLETED / DATE: troligen född 1711 men osäker uppgift"},
                 u" \"3 NOTE\" bredvid DATE -> 2 NOTE under BAPL, "},
+        // A comment is an e-mail address only when it reads as one: one "@"
+        // with text on both sides, no blank, no text going on below it.
+        RowCase{"CommentToNote551", u"5.5.1", {u"0 @I1@ INDI", u"1 COMM Dubblett?"},
+                {u"0 @I1@ INDI", u"1 NOTE Dubblett?"}, u" 1 EMAIL Dubblett? -> 1 NOTE Dubblett? (ingen e-postadress), "},
+        RowCase{"CommentWithItsRowsToNote55", u"5.5",
+                {u"0 @I1@ INDI", u"1 COMM Kolla med Per", u"2 CONT om gården", u"2 CONC  vid sjön"},
+                {u"0 @I1@ INDI", u"1 NOTE Kolla med Per", u"2 CONT om gården", u"2 CONC  vid sjön"},
+                u" 1 EMAIL Kolla med Per -> 1 NOTE Kolla med Per (ingen e-postadress), "},
+        RowCase{"AddressGoingOnBelowToNote551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 COMM karl@example.se", u"2 CONT eller per@example.se"},
+                {u"0 @I1@ INDI", u"1 NOTE karl@example.se", u"2 CONT eller per@example.se"},
+                u" 1 EMAIL karl@example.se -> 1 NOTE karl@example.se (ingen e-postadress), "},
+        RowCase{"SubmittersCommentToNote551", u"5.5.1",
+                {u"0 @U2@ SUBM", u"1 NAME Holger Användare", u"1 COMM Skickat från Holger"},
+                {u"0 @U2@ SUBM", u"1 NAME Holger Användare", u"1 NOTE Skickat från Holger"},
+                u" 1 EMAIL Skickat från Holger -> 1 NOTE Skickat från Holger (ingen e-postadress), "},
+        RowCase{"TwoAtSignsToNote551", u"5.5.1", {u"0 @F1@ FAM", u"1 COMM a@b@example.se"},
+                {u"0 @F1@ FAM", u"1 NOTE a@b@example.se"}, u" -> 1 NOTE a@b@example.se (ingen e-postadress), "},
+        // Empty CONT rows are blank lines of the text.
+        RowCase{"EmptyContRowsKept551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 NOTE Hon skrev:", u"2 CONT", u"2 CONT mer text om resan", u"2 CONT"},
+                {u"0 @I1@ INDI", u"1 NOTE Hon skrev:", u"2 CONT", u"2 CONT mer text om resan", u"2 CONT"}, u""},
+        RowCase{"EmptyContRowsKept55", u"5.5",
+                {u"0 @N1@ NOTE Brev", u"1 CONT", u"1 CONT Kära syster", u"1 CONT", u"1 CONT"},
+                {u"0 @N1@ NOTE Brev", u"1 CONT", u"1 CONT Kära syster", u"1 CONT", u"1 CONT"}, u""},
+        // A name whose marks go keeps the source's text in a NOTE under it.
+        RowCase{"NameMarksKeptInANote551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 NAME Israel? /Strömberg/", u"2 SURN Strömberg"},
+                {u"0 @I1@ INDI", u"1 NAME Israel /Strömberg/", u"2 NOTE Namnet i källan: Israel? /Strömberg/",
+                 u"2 SURN Strömberg"},
+                u" ? -> ,  \"2 NOTE Namnet i källan\" tillagd, "},
+        RowCase{"SurnameMarkKeptInANote55", u"5.5", {u"0 @I1@ INDI", u"1 NAME Israel /?/", u"1 SEX M"},
+                {u"0 @I1@ INDI", u"1 NAME Israel //", u"2 NOTE Namnet i källan: Israel /?/", u"1 SEX M"},
+                u" \"2 NOTE Namnet i källan\" tillagd, "},
+        // A code is never cut: it stays whole, and the checker warns of its length.
+        RowCase{"TempleCodeStaysWhole551", u"5.5.1", {u"0 @I1@ INDI", u"1 BAPL", u"2 TEMP Mormon Temple"},
+                {u"0 @I1@ INDI", u"1 BAPL", u"2 TEMP Mormon Temple"}, u""},
+        RowCase{"OrdinanceStatusStaysWhole55", u"5.5",
+                {u"0 @I1@ INDI", u"1 ENDL", u"2 STAT COMPLETED enligt kyrkboken", u"2 TEMP SLAKE"},
+                {u"0 @I1@ INDI", u"1 ENDL", u"2 STAT COMPLETED enligt kyrkboken", u"2 TEMP SLAKE"}, u""},
+        // A NOTE without text and rows carries nothing.
+        RowCase{"EmptyNotesRemoved551", u"5.5.1",
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 NOTE", u"1 BIRT", u"2 NOTE", u"2 DATE 1850", u"1 NOTE",
+                 u"2 CONT Brevet finns kvar"},
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 BIRT Y", u"2 DATE 1850", u"1 NOTE",
+                 u"2 CONT Brevet finns kvar"},
+                u" \"1 NOTE\" utan text borttagen,  \"2 NOTE\" utan text borttagen, "},
+        RowCase{"EmptyNoteRemoved55", u"5.5", {u"0 @F1@ FAM", u"1 MARR", u"2 NOTE"},
+                {u"0 @F1@ FAM", u"1 MARR Y"}, u" \"2 NOTE\" utan text borttagen, "},
         // Media formats by the names of the file's version, in any letter case.
         RowCase{"MediaFormatNames55", u"5.5",
                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpg", u"2 FILE a.jpg", u"1 OBJE", u"2 FORM Tif", u"2 FILE b.tif"},
@@ -479,33 +529,47 @@ TEST(StrictFile, LongDateOfTheHeadersSourceGoesToTheHeadersNote) {
 
 // --- The header and the file's required rows ---------------------------------
 
-TEST(StrictFile, HeaderGetsWhatItLacks) {
-    const Rows source = {u"0 HEAD", u"1 SOUR HOLGER", u"1 NOTE Kort",
-                         u"0 @I1@ INDI", u"1 NAME Karl /Berg/"};
-    const Pass p = RunPass(source, true);
-    const Rows expected = {u"0 HEAD",
-                           u"1 CHAR UTF-8",
-                           u"1 SOUR HOLGER_8.0",
-                           u"2 NAME HOLGER_8.0_CORRECTION_kvistra",
-                           u"1 NOTE Kort",
-                           u"1 GEDC",
-                           u"2 VERS 5.5.1",
-                           u"2 FORM LINEAGE-LINKED",
-                           u"1 SUBM @S0@",
-                           u"0 @I1@ INDI",
-                           u"1 NAME Karl /Berg/",
-                           u"0 @S0@ SUBM",
-                           u"1 NAME Okänd inskickare",
-                           u"0 TRLR"};
-    EXPECT_EQ(Show(p.corrected), Show(expected));
-    for (std::u16string_view piece :
-         {u" \"1 CHAR UTF-8\" tillagd, ", u" \"1 GEDC\", \"2 VERS 5.5.1\" och \"2 FORM LINEAGE-LINKED\" tillagda, ",
-          u" \"1 SUBM @S0@\" tillagd, ", u" \"0 @S0@ SUBM\" tillagd (huvudets inskickare saknades), ",
-          u" \"0 TRLR\" tillagd, "})
+// A header gets the rows it lacks; a file whose first record is not the
+// header gets the header, before that record, and the rows after it meet the
+// rules of the version it names.
+struct HeaderCase {
+    const char* name;
+    Rows source, expected;
+    std::vector<std::u16string_view> pieces;  // of the error list
+};
+
+class StrictHeaders : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(StrictHeaders, GetWhatTheyLack) {
+    const HeaderCase& c = GetParam();
+    const Pass p = RunPass(c.source, true);
+    EXPECT_EQ(Show(p.corrected), Show(c.expected));
+    for (std::u16string_view piece : c.pieces)
         EXPECT_NE(p.errors.find(piece), std::u16string::npos) << Utf8(piece) << "\n" << Utf8(p.errors);
-    EXPECT_EQ(Errors(p.corrected), 0);
+    std::vector<Problem> problems;
+    EXPECT_EQ(Errors(p.corrected, &problems), 0) << Describe(problems);
     EXPECT_EQ(Show(RunPass(p.corrected, true).corrected), Show(p.corrected));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StrictHeaders,
+    ::testing::Values(
+        HeaderCase{"HeaderWithoutItsRows",
+                   {u"0 HEAD", u"1 SOUR HOLGER", u"1 NOTE Kort", u"0 @I1@ INDI", u"1 NAME Karl /Berg/"},
+                   {u"0 HEAD", u"1 CHAR UTF-8", u"1 SOUR HOLGER_8.0", u"2 NAME HOLGER_8.0_CORRECTION_kvistra",
+                    u"1 NOTE Kort", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED", u"1 SUBM @S0@",
+                    u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"0 @S0@ SUBM", u"1 NAME Okänd inskickare", u"0 TRLR"},
+                   {u" \"1 CHAR UTF-8\" tillagd, ",
+                    u" \"1 GEDC\", \"2 VERS 5.5.1\" och \"2 FORM LINEAGE-LINKED\" tillagda, ",
+                    u" \"1 SUBM @S0@\" tillagd, ", u" \"0 @S0@ SUBM\" tillagd (huvudets inskickare saknades), ",
+                    u" \"0 TRLR\" tillagd, "}},
+        HeaderCase{"NoHeader",
+                   {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 BIRT", u"2 DATE ca 1850", u"1 FORE Kalle"},
+                   {u"0 HEAD", u"1 CHAR UTF-8", u"1 SOUR KVISTRA", u"1 GEDC", u"2 VERS 5.5.1",
+                    u"2 FORM LINEAGE-LINKED", u"1 SUBM @S0@", u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle",
+                    u"1 BIRT Y", u"2 DATE ABT 1850", u"0 @S0@ SUBM", u"1 NAME Okänd inskickare", u"0 TRLR"},
+                   {u" \"0 HEAD\" tillagd, ", u" \"1 SOUR KVISTRA\" tillagd, ", u" \"0 TRLR\" tillagd, "}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StrictFile, LateCharMovesFirstAndTrailerMovesLast) {
     Rows source = {u"0 HEAD", u"1 SOUR X", u"1 SUBM @U1@", u"1 GEDC", u"2 VERS 5.5", u"2 FORM LINEAGE-LINKED",
@@ -553,6 +617,52 @@ TEST(StrictFile, SourceMarkWithinTwentyCharacters) {
     EXPECT_NE(p.errors.find(u" 1 SOUR HOLGER_8.0_CORRECTION_kvistra -> 1 SOUR HOLGER_8.0 + 2 NAME, "),
               std::u16string::npos)
         << Utf8(p.errors);
+}
+
+// The VERS of a character set goes when the CHAR row names another set; it
+// stays when the file is saved in the set it names.
+TEST(StrictFile, CharVersionGoesWithTheCharacterSet) {
+    struct Case {
+        std::u16string_view version, saveType;
+        bool kept;
+    };
+    for (const Case& c : {Case{u"5.5", u"UTF-8", false}, Case{u"5.5.1", u"UTF-8", false}, Case{u"5.5", u"ANSEL", true},
+                          Case{u"5.5.1", u"ANSEL", true}}) {
+        SCOPED_TRACE(Utf8(c.version) + " " + Utf8(c.saveType));
+        const Rows source = {u"0 HEAD", u"1 SOUR KVISTRA", u"1 SUBM @U1@", u"1 GEDC",
+                             u"2 VERS " + std::u16string(c.version), u"2 FORM LINEAGE-LINKED", u"1 CHAR ANSEL",
+                             u"2 VERS ANSI Z39.47-1985", u"0 @U1@ SUBM", u"1 NAME Anna", u"0 TRLR"};
+        const Pass p = RunPass(source, true, c.saveType);
+        const bool kept = std::find(p.corrected.begin(), p.corrected.end(), u"2 VERS ANSI Z39.47-1985") != p.corrected.end();
+        EXPECT_EQ(kept, c.kept) << Show(p.corrected);
+        EXPECT_EQ(p.errors.find(u" \"2 VERS ANSI Z39.47-1985\" under CHAR borttagen: teckenupps\u00e4ttningen \u00e4r nu UTF-8, ") !=
+                      std::u16string::npos,
+                  !c.kept)
+            << Utf8(p.errors);
+        std::vector<Problem> problems;
+        EXPECT_EQ(Errors(p.corrected, &problems), 0) << Describe(problems);
+        EXPECT_EQ(Show(RunPass(p.corrected, true, c.saveType).corrected), Show(p.corrected));
+    }
+}
+
+// Holger's own tags in the header go with their rows, as in the records,
+// also before the version row; the default correction leaves them there.
+TEST(StrictFile, HolgersTagsInTheHeaderGo) {
+    for (const std::u16string_view version : {u"5.5", u"5.5.1"}) {
+        SCOPED_TRACE(Utf8(version));
+        const Rows source = {u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"2 _H8S 8.0.3", u"3 TIME 12:00", u"2 NAME Holger",
+                             u"1 SUBM @U1@", u"1 GEDC", u"2 VERS " + std::u16string(version),
+                             u"2 FORM LINEAGE-LINKED", u"1 CHAR UTF-8", u"1 _HDP x", u"0 @U1@ SUBM", u"1 NAME Anna",
+                             u"0 TRLR"};
+        const Pass p = RunPass(source, true);
+        for (const auto& r : p.corrected) EXPECT_EQ(r.find(u" _H"), std::u16string::npos) << Utf8(r);
+        EXPECT_NE(p.errors.find(u" \"_H8S\" borttagen med 1 underrad, "), std::u16string::npos) << Utf8(p.errors);
+        std::vector<Problem> problems;
+        EXPECT_EQ(Errors(p.corrected, &problems), 0) << Describe(problems);
+        EXPECT_EQ(Show(RunPass(p.corrected, true).corrected), Show(p.corrected));
+        const Pass plain = RunPass(source, false);
+        EXPECT_NE(std::find(plain.corrected.begin(), plain.corrected.end(), u"2 _H8S 8.0.3"), plain.corrected.end());
+    }
 }
 
 // Without the option the pass is the default one, row for row.

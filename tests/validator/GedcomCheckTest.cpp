@@ -204,7 +204,8 @@ TEST_P(GoodBodyRows, ReportNothing) {
 }
 
 // The value lengths of the standard: one character past the bound (or one
-// short of the least) is a problem; a long FILE path is only a warning.
+// short of the least) is a problem; a long FILE path and a long code (which
+// cut becomes another code) only a warning.
 INSTANTIATE_TEST_SUITE_P(
     ValueLengths, BodyRows,
     ::testing::Values(
@@ -222,7 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
                  K::ValueLength, 2},
         BodyCase{"File31", u"5.5.1",
                  {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE " + std::u16string(31, u'f'), u"3 FORM jpg"}, K::ValueLength,
-                 3, S::Warning}),
+                 3, S::Warning},
+        BodyCase{"TempleCode13", u"5.5.1", {u"0 @I1@ INDI", u"1 BAPL", u"2 TEMP Mormon Temple"}, K::ValueLength, 3,
+                 S::Warning},
+        BodyCase{"Pedigree8", u"5.5", {u"0 @I1@ INDI", u"1 FAMC @F1@", u"2 PEDI adoptive", u"0 @F1@ FAM"},
+                 K::ValueLength, 3, S::Warning}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Rows close to the problem cases above that the standard allows.
@@ -464,12 +469,15 @@ TEST(Formatting, ProblemAndSummaryLines) {
 TEST(Formatting, ValueLengthMessages) {
     const auto problems = CheckRows(Wrapped(u"5.5.1", {u"0 @I1@ INDI", u"1 NAME " + std::u16string(130, u'n'),
                                                          u"1 OBJE", u"2 FILE " + std::u16string(45, u'f'),
-                                                         u"3 FORM jpg"}));
-    ASSERT_EQ(problems.size(), 2u) << Describe(problems);
+                                                         u"3 FORM jpg", u"1 ENDL", u"2 TEMP Mormon Temple"}));
+    ASSERT_EQ(problems.size(), 3u) << Describe(problems);
     EXPECT_EQ(FormatProblem(problems[0]), u"Rad 11: fel: NAME-värdet är 130 tecken långt; högst 120 är tillåtet");
     EXPECT_EQ(FormatProblem(problems[1]),
               u"Rad 13: varning: FILE-värdet är 45 tecken långt; standarden tillåter högst 30 (en sökväg lämnas "
               u"som den är)");
+    EXPECT_EQ(FormatProblem(problems[2]),
+              u"Rad 16: varning: TEMP-värdet är 13 tecken långt; standarden tillåter högst 5 (en kod lämnas som den "
+              u"är)");
 }
 
 TEST(Formatting, MessagesNameTheRowsTheyAreAbout) {
