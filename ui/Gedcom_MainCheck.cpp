@@ -28,24 +28,6 @@ namespace kvistra {
 
 namespace {
 
-// The whole file; throws the text-file layer's read message on failure.
-std::string ReadBytes(const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        throw std::runtime_error(ReadErrorMessage(path, errno));
-    std::string bytes;
-    char block[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
-        bytes.append(block, got);
-    const int err = std::ferror(f) ? errno : 0;
-    std::fclose(f);
-    if (err != 0)
-        throw std::runtime_error(ReadErrorMessage(path, err));
-    return bytes;
-}
-
 // Whether the file begins with the byte-order mark of the encoding. Only a
 // plain file is looked at again: a named pipe read once would wait here for
 // a writer that never comes.
@@ -92,11 +74,12 @@ void TGedcom_MainForm::RunBuiltInCheck(bool shown)
     const bool checked = RunStepWork(ledValidateCorrectedfile, QStringLiteral("Kontrollen"), [&](TStepProgress& progress) {
         progress.Phase(0, 2);
         {
-            std::string bytes = ReadBytes(correctedPath);
-            const std::string_view mark = Encoding(encoding).bom;
-            const CheckOptions options{encoding, !mark.empty() && std::string_view(bytes).starts_with(mark)};
-            DecodedText text = DecodeBytes(bytes, encoding);
-            std::string().swap(bytes);
+            // Read and decoded piece by piece, without a copy of the bytes.
+            DecodedText text;
+            std::string error;
+            if (!ReadTextFile(correctedPath, encoding, text, error))
+                throw std::runtime_error(error);
+            const CheckOptions options{encoding, StartsWithMark(correctedPath, encoding)};
             progress.Checkpoint();
             after = CheckGedcom(ViewLineList(std::move(text.lines)), options);
         }

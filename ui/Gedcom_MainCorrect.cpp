@@ -93,7 +93,10 @@ void TGedcom_MainForm::acCorrectFileExecute()
     auto corrected = std::make_shared<MemoryLineList>();
     MemoryLineList errors, media;
     TRowMap map;
-    std::string correctedBytes, errorBytes, mediaBytes;  // the panes' texts
+    // The panes' documents, filled by the work.
+    std::unique_ptr<TPaneDocument> correctedShown = CorrectedFile->NewDocument(rows->Text().size());
+    std::unique_ptr<TPaneDocument> errorsShown = CorrectedLines->NewDocument(rows->Text().size() / 8);
+    std::unique_ptr<TPaneDocument> mediaShown = Mediafiler->NewDocument(rows->Text().size() / 16);
     int count = 0;
     int chosen = saveEncoding;
     TPostedLeds leds(this, *this);
@@ -115,9 +118,9 @@ void TGedcom_MainForm::acCorrectFileExecute()
             pass(saveEncoding);
         map.Align(*rows, *corrected);
         progress.Checkpoint();
-        correctedBytes = PaneBytes(*corrected);
-        errorBytes = PaneBytes(errors);
-        mediaBytes = PaneBytes(media);
+        correctedShown->AddRows(*corrected);
+        errorsShown->AddRows(errors);
+        mediaShown->AddRows(media);
     });
     if (!done)
         return;
@@ -126,13 +129,12 @@ void TGedcom_MainForm::acCorrectFileExecute()
     FRowMap = std::move(map);
 
     // Each pane is filled in one go.
-    CorrectedFile->SetUtf8(correctedBytes);
-    std::string().swap(correctedBytes);
+    CorrectedFile->ShowDocument(std::move(correctedShown));
     FCorrected = corrected;
     FCorrectedRevision = CorrectedFile->Revision();
     MarkChanges(*rows, *corrected);
-    CorrectedLines->SetUtf8(errorBytes);
-    Mediafiler->SetUtf8(mediaBytes);
+    CorrectedLines->ShowDocument(std::move(errorsShown));
+    Mediafiler->ShowDocument(std::move(mediaShown));
     ProgressBar1->setValue(ProgressBar1->maximum());
 
     CorrectedRows->setText(QString::number(count) + QLatin1Char('/') + QString::number(CorrectedFile->RowCount()));

@@ -102,7 +102,7 @@ void TGedcom_MainForm::LoadGedcomFile()
     if (encoding >= 0 && encoding < kEncodingCount) {
         const std::string path = edGedcomRawFile->text().toStdString();
         std::shared_ptr<TPaneRows> source;
-        std::string paneBytes;
+        std::unique_ptr<TPaneDocument> shown = Gedcomfile->NewDocument(static_cast<std::size_t>(QFileInfo(edGedcomRawFile->text()).size()));
         const bool read = RunStepWork(ledReadRawFile, QStringLiteral("Inläsningen"), [&](TStepProgress& progress) {
             DecodedText decoded;
             std::string error;
@@ -114,12 +114,11 @@ void TGedcom_MainForm::LoadGedcomFile()
             kind = KindOfSource(*source);
             nulRows = RowsWithNul(source->Text(), source->Rows());
             progress.Checkpoint();
-            paneBytes = PaneBytes(source->Rows());
+            shown->AddRows(*source);
         });
         if (!read)
             return;
-        Gedcomfile->SetUtf8(paneBytes);
-        std::string().swap(paneBytes);
+        Gedcomfile->ShowDocument(std::move(shown));
         source->Taken(*Gedcomfile);
         FSource = std::move(source);
     }

@@ -8,8 +8,23 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QUrl>
+#include <new>
+#include <utility>
 
 namespace kvistra {
+
+// The editor's loader of a document off the window's thread (ILoader of its
+// ILexer.h). Declared outside an unnamed namespace: the editor implements it,
+// and the compiler must not take this file's view for the whole program.
+class EditorLoader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(char* data, std::ptrdiff_t length) = 0;  // 0: taken
+    virtual void* ConvertToDocument() = 0;
+
+protected:
+    ~EditorLoader() = default;
+};
 
 namespace {
 // The program fills and changes a pane that the user may only read.
@@ -32,6 +47,39 @@ private:
     TPane& pane_;
     bool readOnly_;
 };
+EditorLoader* Loader(void* loader)
+{
+    return static_cast<EditorLoader*>(loader);
+}
+
+// Appends a row in UTF-8; an unpaired surrogate becomes U+FFFD.
+void AppendUtf8(std::string& out, std::u16string_view row)
+{
+    const std::size_t n = row.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t c = row[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char32_t code = c;
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const bool pair = c <= 0xDBFF && i + 1 < n && row[i + 1] >= 0xDC00 && row[i + 1] <= 0xDFFF;
+            code = pair ? 0x10000 + ((c - 0xD800) << 10) + (row[++i] - 0xDC00) : 0xFFFD;
+        }
+        if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
 }  // namespace
 
 TPane::TPane(QWidget* parent) : QsciScintilla(parent)
@@ -123,6 +171,67 @@ void TPane::SetUtf8(std::string_view bytes)
     FitNumberMargin();
 }
 
+std::unique_ptr<TPaneDocument> TPane::NewDocument(std::size_t room)
+{
+    const long loader = SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(room) + 1,
+                                      static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE));
+    if (loader == 0)
+        throw std::bad_alloc();
+    return std::unique_ptr<TPaneDocument>(new TPaneDocument(reinterpret_cast<void*>(loader)));
+}
+
+void TPane::ShowDocument(std::unique_ptr<TPaneDocument> document)
+{
+    void* shown = Loader(std::exchange(document->loader_, nullptr))->ConvertToDocument();
+    // What belongs to a document and not to the pane is set again: the
+    // pane's read-only state, UTF-8, LF breaks, undo from here on.
+    const bool readOnly = SendScintilla(SCI_GETREADONLY) != 0;
+    const long eol = SendScintilla(SCI_GETEOLMODE);
+    const QScopedValueRollback quiet(programScroll_, true);
+    std::vector<std::uint8_t>().swap(marks_);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, shown);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, shown);  // the pane holds it now
+    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(SC_CP_UTF8));
+    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(eol));
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_SETREADONLY, readOnly ? 1UL : 0UL);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    ++revision_;  // the editor tells of no change when it is given a document
+    lastRow_ = -1;
+    FitNumberMargin();
+}
+
+TPaneDocument::~TPaneDocument()
+{
+    if (loader_)
+        Loader(loader_)->Release();
+}
+
+void TPaneDocument::AddRows(const LineSource& rows)
+{
+    // In pieces of about a megabyte, so that no second copy of the text is made.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string piece;
+    piece.reserve(kPiece + 4096);
+    const auto add = [&] {
+        if (Loader(loader_)->AddData(piece.data(), static_cast<std::ptrdiff_t>(piece.size())) != 0)
+            throw std::bad_alloc();
+        piece.clear();
+    };
+    const int count = rows.Count();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            piece.push_back('\n');
+        AppendUtf8(piece, rows.Line(i));
+        if (piece.size() >= kPiece)
+            add();
+    }
+    if (!piece.empty())
+        add();
+}
+
 void TPane::SetRows(const std::vector<std::u16string_view>& rows)
 {
     SetUtf8(PaneBytes(rows));
@@ -136,35 +245,6 @@ void TPane::SetRows(std::u16string_view joined)
 }
 
 namespace {
-
-// Appends a row in UTF-8; an unpaired surrogate becomes U+FFFD.
-void AppendUtf8(std::string& out, std::u16string_view row)
-{
-    const std::size_t n = row.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char32_t c = row[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        char32_t code = c;
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            const bool pair = c <= 0xDBFF && i + 1 < n && row[i + 1] >= 0xDC00 && row[i + 1] <= 0xDFFF;
-            code = pair ? 0x10000 + ((c - 0xD800) << 10) + (row[++i] - 0xDC00) : 0xFFFD;
-        }
-        if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        }
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
 
 template <class Rows>
 std::string JoinedUtf8(int count, const Rows& line)

@@ -33,6 +33,11 @@ public:
     void SetPaneText(const QString& text);
     // Replaces the whole text with bytes made by PaneBytes.
     void SetUtf8(std::string_view bytes);
+    // A document for the pane's whole text, to be filled off the window's
+    // thread (room: about how many bytes it will hold), and its showing in
+    // place of the text the pane had.
+    std::unique_ptr<class TPaneDocument> NewDocument(std::size_t room);
+    void ShowDocument(std::unique_ptr<TPaneDocument> document);
     void SetRows(const std::vector<std::u16string_view>& rows);
     void SetRows(std::u16string_view joinedWithBreaks);  // "a\nb\n": the final break is dropped
     void ClearPane() { SetPaneText(QString()); }
@@ -96,6 +101,25 @@ private:
     quint64 revision_ = 0;
     std::vector<std::uint8_t> marks_;  // per row: a bit per Mark, and kShown once the editor has them
     static constexpr std::uint8_t kShown = 0x80;
+};
+
+// An editor document filled off the window's thread: the pane makes it
+// (TPane::NewDocument), the work adds the rows, and the pane shows it. The
+// editor counts its rows as they come, and keeps no styles for it; one that
+// is never shown is let go.
+class TPaneDocument {
+public:
+    ~TPaneDocument();
+    TPaneDocument(const TPaneDocument&) = delete;
+    TPaneDocument& operator=(const TPaneDocument&) = delete;
+    // Adds the rows in UTF-8, joined by LF; throws std::bad_alloc when the
+    // editor cannot take them.
+    void AddRows(const LineSource& rows);
+
+private:
+    friend class TPane;
+    explicit TPaneDocument(void* loader) : loader_(loader) {}
+    void* loader_;  // the editor's loader
 };
 
 // A pane's text in the editor's own form: the rows in UTF-8, joined by LF.
