@@ -11,7 +11,8 @@ deb=$(ls "$work"/out/*.deb)
 echo "package: $(basename "$deb")"
 dpkg-deb -f "$deb" Package Version Depends
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libicu; do
+# The window loads its Qt platform plugins at run time: a direct dependency.
+for lib in libqt6widgets6 libicu qt6-qpa-plugins; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; exit 1; }
 done
 dpkg -x "$deb" "$work/root"
@@ -19,9 +20,17 @@ for f in usr/bin/kvistra usr/bin/kvistra-cli \
          usr/share/applications/se.kvistra.Kvistra.desktop \
          usr/share/metainfo/se.kvistra.Kvistra.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/kvistra.svg \
-         usr/share/man/man1/kvistra.1 usr/share/man/man1/kvistra-cli.1; do
+         usr/share/man/man1/kvistra.1.gz usr/share/man/man1/kvistra-cli.1.gz \
+         usr/share/doc/kvistra/copyright; do
   [ -e "$work/root/$f" ] || { echo "missing in the package: $f"; exit 1; }
 done
+# Manual pages compressed as Debian does (no name, no time stamp), none plain.
+for page in "$work"/root/usr/share/man/man1/*; do
+  case "$page" in *.gz) ;; *) echo "manual page not compressed: $page"; exit 1 ;; esac
+  gzip -t "$page" || { echo "not gzip: $page"; exit 1; }
+  [ "$(od -An -tu4 -j4 -N4 "$page" | tr -d ' ')" = 0 ] || { echo "time stamp in $page"; exit 1; }
+done
+grep -q '^Copyright: ' "$work/root/usr/share/doc/kvistra/copyright" || { echo "copyright file without Copyright"; exit 1; }
 # Nothing of the tests is in the package.
 if find "$work/root" -name 'tst_*' -o -name 'kvistra-screenshot' | grep -q .; then
   echo "test programs in the package"; exit 1
