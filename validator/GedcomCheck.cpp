@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 
 #include "CodeTags.h"
@@ -78,26 +79,103 @@ constexpr int kEncodingEntries = static_cast<int>(std::size(kEncodingNames));
 
 View VersionText(Version v) { return v == Version::V55 ? u"5.5" : u"5.5.1"; }
 
-class Checker {
+// The pointer ids of a file, each kept once: the rows they come from are
+// gone when the file is checked as it is read. An id is a small number. A
+// large file has hundreds of thousands of records, so an id takes little
+// room: its text in blocks of their own, where it lies (8 bytes) and its
+// slot in an open-addressing table of numbers.
+class IdTable {
 public:
-    Checker(const LineSource& lines, const CheckOptions& options)
-        : lines_(lines), options_(options), schema_(Schema::Get()) {}
+    int Intern(View id) {
+        id = id.substr(0, 0xFFFF);
+        if (2 * (where_.size() + 1) > slots_.size()) Grow();
+        for (std::size_t i = Hash(id) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) {
+                slots_[i] = static_cast<std::uint32_t>(where_.size() + 1);
+                where_.push_back(Keep(id));
+                return static_cast<int>(where_.size() - 1);
+            }
+            if (Text(static_cast<int>(slot - 1)) == id) return static_cast<int>(slot - 1);
+        }
+    }
+    View Text(int n) const {
+        const std::uint64_t w = where_[static_cast<std::size_t>(n)];
+        return {blocks_[w >> 40].get() + ((w >> 16) & 0xFFFFFF), static_cast<std::size_t>(w & 0xFFFF)};
+    }
 
-    std::vector<Problem> Run();
+private:
+    static std::size_t Hash(View id) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (const char16_t c : id) h = (h ^ c) * 1099511628211ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    void Grow() {
+        std::vector<std::uint32_t> old(std::max<std::size_t>(slots_.size() * 2, 1024), 0);
+        old.swap(slots_);
+        for (std::size_t n = 0; n < where_.size(); ++n)
+            for (std::size_t i = Hash(Text(static_cast<int>(n))) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1))
+                if (slots_[i] == 0) {
+                    slots_[i] = static_cast<std::uint32_t>(n + 1);
+                    break;
+                }
+    }
+
+    // Copies the text into a block; an id of more than 0xFFFF characters
+    // (the standard allows 22) is told apart by its first 0xFFFF. Returns
+    // block, start and length packed.
+    std::uint64_t Keep(View id) {
+        const std::size_t room = std::max(kBlock, id.size());
+        if (blocks_.empty() || used_ + id.size() > blockSize_) {
+            blocks_.push_back(std::make_unique<char16_t[]>(room));
+            blockSize_ = room;
+            used_ = 0;
+        }
+        std::copy(id.begin(), id.end(), blocks_.back().get() + used_);
+        const std::uint64_t w = (static_cast<std::uint64_t>(blocks_.size() - 1) << 40) |
+                                (static_cast<std::uint64_t>(used_) << 16) | id.size();
+        used_ += id.size();
+        return w;
+    }
+
+    static constexpr std::size_t kBlock = 1 << 16;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    std::size_t used_ = 0, blockSize_ = 0;
+    std::vector<std::uint64_t> where_;  // of each id: block << 40 | start << 16 | length
+    std::vector<std::uint32_t> slots_;  // id number + 1; 0: free
+};
+
+}  // namespace
+
+class GedcomChecker::Checker {
+public:
+    Checker(const CheckOptions& options, ProblemSink sink) : options_(options), schema_(Schema::Get()), sink_(sink) {}
+
+    void Add(View line);
+    void SetByteOrderMark(bool mark) { options_.byteOrderMark = mark; }
+    std::vector<Problem> Finish();
+    const CheckSummary& Summary() const { return summary_; }
 
 private:
     struct Frame {
         Node node = Node::Root;
-        View tag;
+        std::u16string tag;  // a copy: the row is gone when the next comes
         int row = 0;
         gedcom::SeenBits seen;
+        void Set(Node n, View t, int r) {
+            node = n;
+            tag.assign(t);
+            row = r;
+            seen = {};
+        }
     };
     struct Definition {
-        int row;
-        TagId type;
+        int row = 0;  // 0: not defined (only pointed to)
+        TagId type = gedcom::kNoTag;
     };
     struct Reference {
-        View id;
+        int id;
         int row;
         TagId target;
     };
@@ -110,7 +188,11 @@ private:
         Report(row, Severity::Warning, kind, pieces);
     }
 
-    Version ReadVersion() const;
+    void SetVersion(Version v);
+    void StartChecking();
+    void Check(View text);
+    void Emit(Problem p);
+    void FlushBefore(int row);
     void ScanCharacters(View line);
     void CheckRow(int row, View text);
     void StartRecord(int row, const gedcom::Line& line);
@@ -120,25 +202,37 @@ private:
     void CheckCharValue(int row, View value);
     void CheckMediaForm(int row, View value);
     void Define(int row, View xref, TagId type);
-    void Refer(int row, View id, TagId target) { references_.push_back({id, row, target}); }
+    void Refer(int row, View id, TagId target) { references_.push_back({ids_.Intern(id), row, target}); }
     void Close(int level);
-    void Finish();
     void ResolvePointers();
     void CheckEncoding();
     bool CharFitsEncoding(View charValue) const;
 
-    const LineSource& lines_;
-    const CheckOptions& options_;
+    CheckOptions options_;
     const Schema& schema_;
+    ProblemSink sink_;
+    CheckSummary summary_;
     Version version_ = Version::V551;
     std::uint8_t versionMask_ = gedcom::kV551;
 
+    // The rows of the header record, kept until its end tells the version
+    // (its GEDC.VERS row), so that they are checked by the right grammar.
+    bool versionKnown_ = false;
+    std::vector<std::u16string> header_;
+    int headerRecords_ = 0;
+    bool inGedc_ = false;
+
+    int rows_ = 0;     // rows added
+    int checked_ = 0;  // rows checked
+    // The problems of the rows since the last level-0 row: a missing row is
+    // reported at the row that opened its structure, which ends only there.
     std::vector<Problem> problems_;
     std::array<Frame, kMaxLevel + 1> frames_{};
     Frame root_{};
     int top_ = -1;  // level of the deepest open row, -1 before the first row
 
-    std::unordered_map<View, Definition> definitions_;
+    IdTable ids_;
+    std::vector<Definition> definitions_;  // by id number
     std::vector<Reference> references_;
 
     bool anyRow_ = false;
@@ -146,10 +240,13 @@ private:
     bool trailerSeen_ = false;
     bool afterTrailerReported_ = false;
     int charRow_ = 0;
-    View charValue_;
+    std::u16string charValue_;
     char16_t allChars_ = 0;  // every character OR-ed: above 0x7F means non-ASCII text
     bool utf7Special_ = false;
+    std::vector<Problem> kept_;  // given to no sink: returned by Finish
 };
+
+using Checker = GedcomChecker::Checker;
 
 void Checker::Report(int row, Severity severity, ProblemKind kind, std::initializer_list<View> pieces) {
     Problem p;
@@ -160,24 +257,65 @@ void Checker::Report(int row, Severity severity, ProblemKind kind, std::initiali
     for (View v : pieces) size += v.size();
     p.text.reserve(size);
     for (View v : pieces) p.text += v;
+    if (p.severity == Severity::Error) ++summary_.errors;
+    else ++summary_.warnings;
     problems_.push_back(std::move(p));
 }
 
-// The version of the header's GEDC.VERS row, read ahead so that the header
-// rows before it are already checked by the right grammar.
-Version Checker::ReadVersion() const {
-    bool inGedc = false;
-    int records = 0;
-    const int n = lines_.Count();
-    for (int i = 0; i < n; ++i) {
-        gedcom::Line line;
-        if (!gedcom::ParseLine(lines_.Line(i), line, nullptr)) continue;
-        if (line.level == 0 && ++records > 1) break;
-        if (line.level == 1) inGedc = line.tag == u"GEDC";
-        else if (line.level == 2 && inGedc && line.tag == u"VERS")
-            return TrimRightBlanks(line.value) == u"5.5" ? Version::V55 : Version::V551;
+void Checker::Emit(Problem p) {
+    if (sink_) sink_(p);
+    else kept_.push_back(std::move(p));
+}
+
+// Gives out the problems of the rows before row, in row order (in the order
+// they were found within a row).
+void Checker::FlushBefore(int row) {
+    if (problems_.empty()) return;
+    std::stable_sort(problems_.begin(), problems_.end(),
+                     [](const Problem& a, const Problem& b) { return a.row < b.row; });
+    std::size_t n = 0;
+    while (n < problems_.size() && problems_[n].row < row) Emit(std::move(problems_[n++]));
+    problems_.erase(problems_.begin(), problems_.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void Checker::SetVersion(Version v) {
+    version_ = v;
+    versionMask_ = gedcom::Mask(version_);
+}
+
+// The rows of the header record are kept until the version of its GEDC.VERS
+// row is known (or the record ends: 5.5.1), then checked; the rows after it
+// are checked as they come.
+void Checker::Add(View text) {
+    ++rows_;
+    if (versionKnown_) {
+        Check(text);
+        return;
     }
-    return Version::V551;
+    gedcom::Line line;
+    if (gedcom::ParseLine(text, line, nullptr)) {
+        if (line.level == 0 && ++headerRecords_ > 1) {
+            StartChecking();
+            Check(text);
+            return;
+        }
+        if (line.level == 1) {
+            inGedc_ = line.tag == u"GEDC";
+        } else if (line.level == 2 && inGedc_ && line.tag == u"VERS") {
+            header_.emplace_back(text);
+            SetVersion(TrimRightBlanks(line.value) == u"5.5" ? Version::V55 : Version::V551);
+            StartChecking();
+            return;
+        }
+    }
+    header_.emplace_back(text);
+}
+
+void Checker::StartChecking() {
+    versionKnown_ = true;
+    std::vector<std::u16string> rows;
+    rows.swap(header_);
+    for (const std::u16string& row : rows) Check(row);
 }
 
 void Checker::ScanCharacters(View line) {
@@ -188,22 +326,10 @@ void Checker::ScanCharacters(View line) {
         utf7Special_ = line.find_first_of(u"+\\~") != View::npos;
 }
 
-std::vector<Problem> Checker::Run() {
-    version_ = ReadVersion();
-    versionMask_ = gedcom::Mask(version_);
-    const int n = lines_.Count();
-    definitions_.reserve(static_cast<std::size_t>(n / 8 + 16));
-    references_.reserve(static_cast<std::size_t>(n / 8 + 16));
-    const bool scan = options_.encoding >= 0 && options_.encoding < kEncodingEntries;
-    for (int i = 0; i < n; ++i) {
-        View text = lines_.Line(i);
-        if (scan) ScanCharacters(text);
-        CheckRow(i + 1, text);
-    }
-    Finish();
-    std::stable_sort(problems_.begin(), problems_.end(),
-                     [](const Problem& a, const Problem& b) { return a.row < b.row; });
-    return std::move(problems_);
+void Checker::Check(View text) {
+    ++checked_;
+    if (options_.encoding >= 0 && options_.encoding < kEncodingEntries) ScanCharacters(text);
+    CheckRow(checked_, text);
 }
 
 void Checker::CheckRow(int row, View text) {
@@ -237,17 +363,20 @@ void Checker::CheckRow(int row, View text) {
             Error(row, ProblemKind::LevelJump, {u"första raden ska ha nivå 0, inte ", to});
         else
             Error(row, ProblemKind::LevelJump, {u"nivån ökar från ", from, u" till ", to, u"; högst ett steg är tillåtet"});
-        for (int l = top_ + 1; l <= line.level; ++l) frames_[static_cast<std::size_t>(l)] = Frame{Node::Skip, line.tag, row, {}};
+        for (int l = top_ + 1; l <= line.level; ++l) frames_[static_cast<std::size_t>(l)].Set(Node::Skip, line.tag, row);
         top_ = line.level;
         return;
     }
     Close(line.level);
+    // Nothing reported from here on is about a row before this one, but for
+    // the file as a whole at its end.
+    if (line.level == 0) FlushBefore(row);
     if (line.level == 0) StartRecord(row, line);
     else if (!line.xref.empty())
         Error(row, ProblemKind::XrefNotAllowed, {u"pekar-id:t ", line.xref, u" får bara stå på en post på nivå 0"});
     Frame& parent = line.level == 0 ? root_ : frames_[static_cast<std::size_t>(line.level - 1)];
     Node child = Place(row, line, parent);
-    frames_[static_cast<std::size_t>(line.level)] = Frame{child, line.tag, row, {}};
+    frames_[static_cast<std::size_t>(line.level)].Set(child, line.tag, row);
     top_ = line.level;
 }
 
@@ -261,12 +390,16 @@ void Checker::StartRecord(int row, const gedcom::Line& line) {
 }
 
 void Checker::Define(int row, View xref, TagId type) {
-    auto [it, added] = definitions_.try_emplace(xref, Definition{row, type});
-    if (!added) {
+    const auto id = static_cast<std::size_t>(ids_.Intern(xref));
+    if (id >= definitions_.size()) definitions_.resize(id + 1);
+    Definition& d = definitions_[id];
+    if (d.row != 0) {
         std::u16string first;
-        AppendInt(first, it->second.row);
+        AppendInt(first, d.row);
         Error(row, ProblemKind::DuplicateXref, {u"pekar-id:t ", xref, u" finns redan på rad ", first});
+        return;
     }
+    d = Definition{row, type};
 }
 
 Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
@@ -453,31 +586,40 @@ void Checker::Close(int level) {
     }
 }
 
-void Checker::Finish() {
+std::vector<Problem> Checker::Finish() {
+    if (!versionKnown_) StartChecking();
     Close(0);
-    const int n = lines_.Count();
+    const int n = rows_;
     if (!anyRow_) {
         Error(0, ProblemKind::EmptyFile, {u"filen är tom"});
-        return;
+    } else {
+        if (!sawRecord_) Error(1, ProblemKind::MissingHead, {u"filen ska börja med 0 HEAD"});
+        if (!trailerSeen_) Error(n, ProblemKind::MissingTrailer, {u"0 TRLR saknas sist i filen"});
+        ResolvePointers();
+        CheckEncoding();
     }
-    if (!sawRecord_) Error(1, ProblemKind::MissingHead, {u"filen ska börja med 0 HEAD"});
-    if (!trailerSeen_) Error(n, ProblemKind::MissingTrailer, {u"0 TRLR saknas sist i filen"});
-    ResolvePointers();
-    CheckEncoding();
+    std::stable_sort(problems_.begin(), problems_.end(),
+                     [](const Problem& a, const Problem& b) { return a.row < b.row; });
+    if (kept_.empty()) return std::move(problems_);
+    // No sink: everything, in row order (the late problems after the others of their row).
+    std::move(problems_.begin(), problems_.end(), std::back_inserter(kept_));
+    std::stable_sort(kept_.begin(), kept_.end(), [](const Problem& a, const Problem& b) { return a.row < b.row; });
+    return std::move(kept_);
 }
 
 void Checker::ResolvePointers() {
     for (const Reference& ref : references_) {
-        auto it = definitions_.find(ref.id);
-        if (it == definitions_.end()) {
-            Error(ref.row, ProblemKind::DanglingPointer, {u"pekaren ", ref.id, u" leder till en post som inte finns"});
+        const auto id = static_cast<std::size_t>(ref.id);
+        const View text = ids_.Text(ref.id);
+        if (id >= definitions_.size() || definitions_[id].row == 0) {
+            Error(ref.row, ProblemKind::DanglingPointer, {u"pekaren ", text, u" leder till en post som inte finns"});
             continue;
         }
-        const TagId type = it->second.type;
+        const TagId type = definitions_[id].type;
         if (ref.target != gedcom::kNoTag && type != ref.target) {
             const View found = type == gedcom::kNoTag ? View(u"okänd") : schema_.TagText(type);
             Error(ref.row, ProblemKind::WrongTarget,
-                  {u"pekaren ", ref.id, u" leder till en ", found, u"-post; här väntas en ",
+                  {u"pekaren ", text, u" leder till en ", found, u"-post; här väntas en ",
                    schema_.TagText(ref.target), u"-post"});
         }
     }
@@ -518,10 +660,24 @@ void Checker::CheckEncoding() {
            options_.byteOrderMark && (enc == 3 || enc == 4 || enc == 6) ? View(u" med byte-ordningsmärke") : View()});
 }
 
-}  // namespace
+GedcomChecker::GedcomChecker(const CheckOptions& options, ProblemSink sink)
+    : checker_(std::make_unique<Checker>(options, std::move(sink))) {}
+
+GedcomChecker::~GedcomChecker() = default;
+
+void GedcomChecker::AddLine(std::u16string_view line) { checker_->Add(line); }
+
+void GedcomChecker::SetByteOrderMark(bool mark) { checker_->SetByteOrderMark(mark); }
+
+std::vector<Problem> GedcomChecker::Finish() { return checker_->Finish(); }
+
+CheckSummary GedcomChecker::Summary() const { return checker_->Summary(); }
 
 std::vector<Problem> CheckGedcom(const LineSource& lines, const CheckOptions& options) {
-    return Checker(lines, options).Run();
+    GedcomChecker checker(options);
+    const int n = lines.Count();
+    for (int i = 0; i < n; ++i) checker.AddLine(lines.Line(i));
+    return checker.Finish();
 }
 
 CheckSummary Summarize(const std::vector<Problem>& problems) {

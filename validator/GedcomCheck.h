@@ -8,6 +8,8 @@
 // One pass over the lines plus one over the pointers: linear in the file size.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +87,35 @@ struct CheckSummary {
 // problems ordered by row. The GEDCOM version comes from the header's GEDC.VERS
 // row; without one the file is checked as 5.5.1.
 std::vector<Problem> CheckGedcom(const LineSource& lines, const CheckOptions& options = {});
+
+// The checker fed one row at a time, for a file that is never whole in
+// memory: the rows are checked as they come (the header's rows once its
+// GEDC.VERS row has told the version). Only the pointer ids are kept, once
+// each. With a sink, the problems go to it as they are found, in row order;
+// Finish returns those found at the end (about pointers, the character set,
+// the file as a whole, and the last record's), ordered by row, each belonging
+// after the sink's problems of its row. Without a sink Finish returns them all.
+class GedcomChecker {
+public:
+    using ProblemSink = std::function<void(const Problem&)>;
+    explicit GedcomChecker(const CheckOptions& options = {}, ProblemSink sink = {});
+    ~GedcomChecker();
+    GedcomChecker(const GedcomChecker&) = delete;
+    GedcomChecker& operator=(const GedcomChecker&) = delete;
+
+    void AddLine(std::u16string_view line);
+    // The file began with its encoding's byte-order mark (known once its
+    // first bytes are read).
+    void SetByteOrderMark(bool mark);
+    std::vector<Problem> Finish();
+    // The counts of every problem found so far (all of them after Finish).
+    CheckSummary Summary() const;
+
+    class Checker;
+
+private:
+    std::unique_ptr<Checker> checker_;
+};
 
 CheckSummary Summarize(const std::vector<Problem>& problems);
 

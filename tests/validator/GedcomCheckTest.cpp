@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -278,6 +279,32 @@ TEST_P(WholeFiles, ReportTheExpectedProblems) {
     EXPECT_EQ(got, GetParam().expected) << Describe(problems);
 }
 
+// Checked as the rows come, with a sink: the problems reach the sink in row
+// order, and with those Finish returns (each after the sink's of its row)
+// they are the problems of the whole check.
+TEST_P(WholeFiles, TheSameProblemsWhenCheckedAsTheRowsCome) {
+    const auto& rows = GetParam().rows;
+    std::vector<Problem> streamed;
+    GedcomChecker checker({}, [&](const Problem& p) { streamed.push_back(p); });
+    for (const auto& r : rows) checker.AddLine(r);
+    const std::vector<Problem> late = checker.Finish();
+    EXPECT_TRUE(std::is_sorted(streamed.begin(), streamed.end(),
+                               [](const Problem& a, const Problem& b) { return a.row < b.row; }));
+    EXPECT_TRUE(std::is_sorted(late.begin(), late.end(), [](const Problem& a, const Problem& b) { return a.row < b.row; }));
+    std::vector<Problem> merged;
+    std::size_t next = 0;
+    for (const Problem& p : streamed) {
+        for (; next < late.size() && late[next].row < p.row; ++next) merged.push_back(late[next]);
+        merged.push_back(p);
+    }
+    merged.insert(merged.end(), late.begin() + static_cast<std::ptrdiff_t>(next), late.end());
+    const std::vector<Problem> whole = CheckRows(rows);
+    EXPECT_EQ(Describe(merged), Describe(whole));
+    const CheckSummary summary = checker.Summary(), wholeSummary = Summarize(whole);
+    EXPECT_EQ(summary.errors, wholeSummary.errors);
+    EXPECT_EQ(summary.warnings, wholeSummary.warnings);
+}
+
 std::vector<std::u16string> Header(std::vector<std::u16string> replace) {
     // The minimal file, with "-" marking a row to leave out.
     std::vector<std::u16string> base = {u"0 HEAD", u"1 SOUR X", u"1 SUBM @U1@", u"1 GEDC", u"2 VERS 5.5.1",
@@ -327,7 +354,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {{K::MissingRow, 8}}},
         FileCase{"SourMark21", Header({u"", u"1 SOUR " + std::u16string(21, u'S')}), {{K::ValueLength, 2}}},
         FileCase{"SourMark20", Header({u"", u"1 SOUR " + std::u16string(20, u'S')}), {}},
-        FileCase{"Empty", {}, {{K::EmptyFile, 0}}}),
+        FileCase{"Empty", {}, {{K::EmptyFile, 0}}},
+        // Problems in several records, one about a row that opened a
+        // structure, pointers resolved at the end among them.
+        FileCase{"ProblemsAcrossRecords",
+                 [] {
+                     auto r = Header({u"", u"", u"1 SUBM @S9@"});
+                     r.insert(r.end() - 1, {u"0 @I1@ INDI", u"1 FAMS @F9@", u"1 OBJE", u"2 TITL x", u"1 _HDC 1",
+                                            u"0 @I1@ INDI", u"1 BIRT Ja"});
+                     return r;
+                 }(),
+                 {{K::DanglingPointer, 3},
+                  {K::DanglingPointer, 11},
+                  {K::MissingRow, 12},
+                  {K::UserTag, 14},
+                  {K::DuplicateXref, 15},
+                  {K::BadValue, 16}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WholeFiles, Utf8CharIn55IsOnlyAWarning) {
