@@ -6,11 +6,13 @@
 
 #include <cerrno>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "Console.h"
 #include "EncodingSink.h"
 #include "FileCheck.h"
 #include "Gedcom_Convert.h"
@@ -25,15 +27,25 @@ namespace {
 
 const char* const kStdoutName = "(standard ut)";
 
-void Message(const Streams& s, const std::string& text) { std::fprintf(s.messages, "%s\n", text.c_str()); }
+// An error or a warning: "kvistra-cli: <text>".
+void Message(const Streams& s, const std::string& text) {
+    PrintLine(s.messages, "kvistra-cli: " + text);
+    if (s.report) s.report->Failed(text);
+}
 
 void WarnUnmappable(const Streams& s, const std::string& file, const EncodeReport& r, int encoding) {
     if (r.unmappable == 0) return;
     // ANSEL, GEDCOM's own character set, holds the letters ASCII cannot.
-    std::fprintf(s.messages, "%s: %d tecken kan inte sparas som %s, första på rad %d%s\n", file.c_str(), r.unmappable,
-                 ToUtf8(Encoding(encoding).text).c_str(), r.firstRow,
-                 encoding == kEncAscii ? "; --save-encoding ANSEL behåller å, ä, ö och andra västeuropeiska bokstäver" : "");
+    Message(s, file + ": " + std::to_string(r.unmappable) + " tecken kan inte sparas som " +
+                   ToUtf8(Encoding(encoding).text) + ", första på rad " + std::to_string(r.firstRow) +
+                   (encoding == kEncAscii ? "; --save-encoding ANSEL behåller å, ä, ö och andra västeuropeiska bokstäver"
+                                          : ""));
 }
+
+bool IsStdin(const std::string& path) { return path == kStdinName; }
+
+// The corrected file goes to standard output: asked for, or the source is standard input.
+bool ToStdout(const Options& options, const std::string& path) { return options.toStdout || IsStdin(path); }
 
 void ReportEmpty(const Streams& s, const std::string& path) {
     // The window's correct command stops here too: nothing was read.
@@ -81,17 +93,22 @@ void VersionSteps(HeaderVersion& version, const Options& options) {
     version.ReadFromHeader();
 }
 
-// An output file beside the source with the sink that encodes into it.
+// An output file beside the source with the sink that encodes into it; in a
+// dry run the sink keeps nothing and no file is opened.
 struct Output {
     ReplacingFile file;
     EncodingSink sink;
     std::string name;
-    Output(int encoding, std::string path) : sink(encoding, &file), name(std::move(path)) {}
+    Output(int encoding, std::string path, bool dryRun)
+        : sink(encoding, dryRun ? nullptr : &file), name(std::move(path)) {
+        if (dryRun) sink.Discard();
+    }
 };
 
 // Writes what is left and renames the file into place.
-bool Close(Output& out, const Streams& s) {
+bool Close(Output& out, const Streams& s, bool dryRun) {
     std::string error;
+    if (dryRun) return out.sink.Finish();
     if (!out.sink.Finish() || !out.file.Commit(error)) {
         Message(s, out.sink.Error().empty() ? error : out.sink.Error());
         return false;
@@ -105,16 +122,31 @@ class Outputs {
 public:
     Outputs(const std::string& path, const Options& options, int saveEncoding)
         : path_(path), options_(options), saveEncoding_(saveEncoding), toStdout_(saveEncoding, nullptr) {
-        if (options.toStdout && StrictAsciiOrAnsel(options, saveEncoding)) toStdout_.WriteAtFinish();
-        if (!options.toStdout)
-            target_ = std::make_unique<Output>(saveEncoding, OutputName(path, Encoding(saveEncoding).ending));
-        if (options.errorList) errorList_ = std::make_unique<Output>(kEncAnsi, OutputName(path, kErrorlistEnding));
+        const bool dry = options.dryRun;
+        if (ToStdout(options, path) && StrictAsciiOrAnsel(options, saveEncoding)) toStdout_.WriteAtFinish();
+        if (ToStdout(options, path) && dry) toStdout_.Discard();
+        if (!ToStdout(options, path))
+            target_ = std::make_unique<Output>(saveEncoding, OutputName(path, Encoding(saveEncoding).ending), dry);
+        if (options.errorList) errorList_ = std::make_unique<Output>(kEncAnsi, OutputName(path, kErrorlistEnding), dry);
+        if (options.check) {
+            written_ = std::make_unique<WrittenCheck>(saveEncoding);
+            Corrected().Watch(written_.get());
+        }
     }
 
     // Opens the files before the pass, so that a folder that cannot be
-    // written to is reported at once and nothing is half done.
+    // written to is reported at once and nothing is half done. An output
+    // that a file before this one in the run wrote is not written again.
     bool Open(const Streams& s) {
         std::string error;
+        for (const Output* out : {target_.get(), errorList_.get()}) {
+            if (!out || !s.batch) continue;
+            const std::string other = s.batch->Claimant(out->name);
+            if (other.empty()) continue;
+            Message(s, path_ + ": samma utdatafil som " + other + " (" + out->name + "); hoppas över");
+            return false;
+        }
+        if (options_.dryRun) return true;
         for (Output* out : {target_.get(), errorList_.get()}) {
             if (out && !out->file.Open(out->name, error)) {
                 Message(s, error);
@@ -133,6 +165,7 @@ public:
     int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress) {
         TGedCom_Converts engine(nullptr, exeName, options_.locale);
         engine.SetStrict(options_.strict);
+        engine.WatchRows(watcher_);
         const bool choice = StrictAsciiOrAnsel(options_, saveEncoding_);
         if (choice && saveEncoding_ == kEncAnsel) engine.SetFileNote(kSavedAsAnselText);
         AsciiWatchSink watch(Corrected());
@@ -143,26 +176,52 @@ public:
         return corrections;
     }
     bool WrittenAscii() const { return writtenAscii_; }
+    std::string TargetName() const { return target_ ? target_->name : std::string(kStdoutName); }
+    void Watch(RowWatcher* watcher) { watcher_ = watcher; }
 
-    // Saves the files and prints the summary line and the media list; false
-    // when a file could not be written. check: the --check report to follow.
-    bool Finish(const Streams& s, int corrections, const std::function<void()>& check = {}) {
+    // Saves the files and prints the summary line, the media list and with
+    // --check the report of the source's check and the written file's;
+    // Failed when a file could not be written.
+    FileResult Finish(const Streams& s, int corrections, CheckedRows* sourceCheck = nullptr) {
+        const bool dry = options_.dryRun;
         const std::string targetName = target_ ? target_->name : std::string(kStdoutName);
-        if (target_ ? !Close(*target_, s) : !toStdout_.Finish()) {
+        if (target_ ? !Close(*target_, s, dry) : !toStdout_.Finish()) {
             if (!target_) Message(s, toStdout_.Error());
-            return false;
+            return FileResult::Failed;
         }
+        if (s.batch && target_) s.batch->Claim(target_->name, path_);
         WarnUnmappable(s, targetName, Corrected().Report(), saveEncoding_);
-        const bool errorListSaved = !errorList_ || Close(*errorList_, s);
-        if (errorList_ && errorListSaved) WarnUnmappable(s, errorList_->name, errorList_->sink.Report(), kEncAnsi);
+        const bool errorListSaved = !errorList_ || Close(*errorList_, s, dry);
+        if (errorList_ && errorListSaved) {
+            if (s.batch) s.batch->Claim(errorList_->name, path_);
+            WarnUnmappable(s, errorList_->name, errorList_->sink.Report(), kEncAnsi);
+        }
 
-        std::fprintf(s.info, "%s: %d rättningar, %d rader -> %s\n", path_.c_str(), corrections, Corrected().Rows(),
-                     targetName.c_str());
+        if (s.report) {
+            const std::string output = target_ ? target_->name : std::string(kStdinName);
+            s.report->Written(&output, dry, saveEncoding_, Corrected().Rows(), corrections);
+        }
+        if (!options_.quiet) {
+            const char* const notWritten = dry ? " (provkörning: skrivs inte)" : "";
+            PrintLine(s.info, path_ + ": " + std::to_string(corrections) + " rättningar, " +
+                                  std::to_string(Corrected().Rows()) + " rader -> " + targetName + notWritten);
+            if (errorList_ && errorListSaved)
+                PrintLine(s.info, path_ + ": fellista -> " + errorList_->name + notWritten);
+        }
         if (options_.media)
-            for (int i = 0; i < media_.Count(); ++i) std::fprintf(s.info, "%s\n", ToUtf8(media_.Line(i)).c_str());
-        if (check) check();
-        std::fflush(s.info);
-        return errorListSaved;
+            for (int i = 0; i < media_.Count(); ++i) PrintLine(s.info, ToUtf8(media_.Line(i)));
+        bool errorsLeft = false;
+        if (sourceCheck && written_) {
+            const CheckSummary before = sourceCheck->Finish(), after = written_->Finish();
+            const std::string names[2] = {s.namedReport ? path_ : std::string(),
+                                          s.namedReport ? targetName : std::string()};
+            ReportCheck(s.info, *sourceCheck, before, written_->Rows(), after, names);
+            if (s.report) s.report->Checked(*sourceCheck, before, written_->Rows(), after);
+            errorsLeft = after.errors > 0;
+        }
+        Flush(s.info);
+        if (!errorListSaved) return FileResult::Failed;
+        return errorsLeft && options_.checkFails ? FileResult::ErrorsLeft : FileResult::Done;
     }
 
 private:
@@ -176,6 +235,8 @@ private:
     const int saveEncoding_;
     bool writtenAscii_ = true;
     std::unique_ptr<Output> target_, errorList_;
+    std::unique_ptr<WrittenCheck> written_;
+    RowWatcher* watcher_ = nullptr;
     EncodingSink toStdout_;
     DiscardSink discard_;
     MemoryLineList media_;
@@ -184,7 +245,7 @@ private:
 // A pipe or a device gives its bytes once: they are read whole, and the
 // guess and the mark are taken from them.
 bool ReadOnce(const std::string& path, int& encoding, DecodedText& text, bool& mark, std::string& error) {
-    const int fd = OpenInputFile(path);
+    const int fd = IsStdin(path) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : OpenInputFile(path);
     if (fd < 0) {
         error = ReadErrorMessage(path, errno);
         return false;
@@ -211,13 +272,14 @@ bool ReadOnce(const std::string& path, int& encoding, DecodedText& text, bool& m
 }
 
 bool IsPipeOrDevice(const std::string& path) {
+    if (IsStdin(path)) return true;
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
-// The whole file read first, as the window reads it: --check looks at the
-// source as a whole, and a pipe cannot be read twice.
-bool CorrectWhole(const std::string& path, const Options& options, const std::u16string& exeName,
+// The whole file read first, as the window reads it: a pipe cannot be read
+// twice.
+FileResult CorrectWhole(const std::string& path, const Options& options, const std::u16string& exeName,
                   const Streams& s, TerminalProgress& progress) {
     std::string error;
     // Read, as the open command does: its guess unless an encoding is given.
@@ -227,70 +289,67 @@ bool CorrectWhole(const std::string& path, const Options& options, const std::u1
     if (IsPipeOrDevice(path)) {
         if (!ReadOnce(path, readEncoding, source, mark, error)) {
             Message(s, error);
-            return false;
+            return FileResult::Failed;
         }
     } else {
         if (readEncoding < 0) readEncoding = GuessReadEncoding(path);
         if (!ReadTextFile(path, readEncoding, source, error)) {
             Message(s, error);
-            return false;
+            return FileResult::Failed;
         }
         if (options.check) mark = StartsWithMark(path, readEncoding);
     }
     const int nulRows = RowsWithNul(source.text, source.lines);
     const int badRows = UndecodableRows(source.replaced, source.lines);
     ViewLineList rows(std::move(source.lines));
-    if (!CheckKind(s, path, rows) || !CheckReadRows(s, path, nulRows, badRows, readEncoding, options)) return false;
+    if (s.report) s.report->Read(readEncoding, rows.Count());
+    if (!CheckKind(s, path, rows) || !CheckReadRows(s, path, nulRows, badRows, readEncoding, options))
+        return FileResult::Failed;
 
     // The source as it was read, before the version steps may rewrite a row.
     // Its problems wait in a spool until the summary line is out.
-    std::unique_ptr<Spool> sourceProblems;
-    CheckSummary sourceSummary;
+    std::unique_ptr<CheckedRows> sourceCheck;
     if (options.check) {
-        sourceProblems = std::make_unique<Spool>();
-        sourceSummary = CheckLines(rows, {readEncoding, mark}, sourceProblems->File());
+        sourceCheck = std::make_unique<CheckedRows>(CheckOptions{readEncoding, mark});
+        for (int i = 0; i < rows.Count(); ++i) sourceCheck->AddLine(rows.Line(i));
     }
 
     HeaderVersion version(rows);
     VersionSteps(version, options);
+    if (s.report) s.report->Version(version.Selected(), options.strict);
 
-    // With --check the written bytes are kept to check the corrected file as
-    // it was saved (characters the encoding cannot hold are "?" there).
+    // With --check the corrected file is checked as it is written.
     std::unique_ptr<Outputs> out;
-    std::string written;
     int corrections = 0;
     // One correction into new outputs; those of an attempt before go unsaved.
     const auto attempt = [&](int encoding) -> std::optional<bool> {
         out.reset();
         out = std::make_unique<Outputs>(path, options, encoding);
         if (!out->Open(s)) return std::nullopt;
-        written.clear();
-        if (options.check) out->Corrected().KeepBytes(&written);
+        if (s.report) out->Watch(s.report->Watcher());
         corrections = out->Pass(rows, exeName, progress);
         return out->WrittenAscii();
     };
     int saveEncoding = SaveEncoding(options, version);
     if (StrictChoiceOpen(options, version)) saveEncoding = StrictSaveByWrittenText(IsAsciiText(source.text), attempt);
     else if (!attempt(saveEncoding)) saveEncoding = -1;
-    if (saveEncoding < 0) return false;
+    if (saveEncoding < 0) return FileResult::Failed;
     // The source text is not needed any more.
     std::vector<std::u16string_view>().swap(rows.Views());
     std::u16string().swap(source.text);
 
-    if (!sourceProblems) return out->Finish(s, corrections);
-    return out->Finish(s, corrections, [&] {
-        ReportCheck(s.info, *sourceProblems, sourceSummary, std::move(written), saveEncoding);
-    });
+    return out->Finish(s, corrections, sourceCheck.get());
 }
 
 // A plain file read block by block as the pass goes: its rows were counted
 // beforehand, so the pass gets them exactly as from the whole file.
-bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Options& options,
+FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, const Options& options,
                      const std::u16string& exeName, const Streams& s, const Tuning& tuning,
                      TerminalProgress& progress) {
+    if (s.report) s.report->Read(survey.encoding, static_cast<int>(survey.rows));
     if (survey.rows == 0) {
         ReportEmpty(s, path);
-        return false;
+        return FileResult::Failed;
     }
     // One read of the file and its correction into new outputs; those of an
     // attempt before go unsaved. Strict mode's choice between ASCII and ANSEL
@@ -299,6 +358,12 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
     int corrections = 0;
     bool choiceOpen = false;
     int tried = -1;
+    // With --check the source is checked as it is read (the first read), on
+    // the thread that reads it.
+    std::unique_ptr<CheckedRows> sourceCheck;
+    if (options.check)
+        sourceCheck = std::make_unique<CheckedRows>(
+            CheckOptions{survey.encoding, StartsWithMark(path, survey.encoding)});
     const auto attempt = [&](int encoding) -> std::optional<bool> {
         std::string error;
         out.reset();
@@ -307,6 +372,7 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
             Message(s, error);
             return std::nullopt;
         }
+        if (encoding < 0) reader.Check(sourceCheck.get());
         std::unique_ptr<BlockSource> blocks;
         if (tuning.threads) blocks = std::make_unique<ReadAhead>(reader);
         else blocks = std::make_unique<DirectBlocks>(reader);
@@ -319,6 +385,7 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
         HeaderVersion version(rows, [&rows](int index, std::u16string text) { rows.Rewrite(index, std::move(text)); });
         VersionSteps(version, options);
         rows.ReleaseBehind();
+        if (encoding < 0 && s.report) s.report->Version(version.Selected(), options.strict);
         if (encoding < 0) {
             // The first read: the encoding follows the version and the options.
             choiceOpen = StrictChoiceOpen(options, version);
@@ -327,6 +394,7 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
         tried = encoding;
         out = std::make_unique<Outputs>(path, options, encoding);
         if (!out->Open(s)) return std::nullopt;
+        if (s.report) out->Watch(s.report->Watcher());
         corrections = out->Pass(rows, exeName, progress);
         if (!rows.Complete(survey.bytes)) {
             // Nothing is saved: the outputs' temporary files go away with them.
@@ -340,26 +408,39 @@ bool CorrectStreamed(const std::string& path, const FileSurvey& survey, const Op
         return out->WrittenAscii();
     };
     const std::optional<bool> ascii = attempt(-1);
-    if (!ascii) return false;
+    if (!ascii) return FileResult::Failed;
     // The choice made on the survey of the source, against the written text.
     if (choiceOpen && StrictSaveEncoding(kEncAscii, *ascii) != tried &&
         !attempt(StrictSaveEncoding(kEncAscii, *ascii)))
-        return false;
-    return out->Finish(s, corrections);
+        return FileResult::Failed;
+    return out->Finish(s, corrections, sourceCheck.get());
 }
 
 }  // namespace
 
-bool CorrectFile(const std::string& path, const Options& options, const std::u16string& exeName,
-                 const Streams& s, const Tuning& tuning) {
+std::string Batch::Key(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : full.string();
+}
+
+std::string Batch::Claimant(const std::string& output) const {
+    const auto it = claimed_.find(Key(output));
+    return it == claimed_.end() ? std::string() : it->second;
+}
+
+void Batch::Claim(const std::string& output, const std::string& source) { claimed_.emplace(Key(output), source); }
+
+FileResult CorrectFile(const std::string& path, const Options& options, const std::u16string& exeName,
+                       const Streams& s, const Tuning& tuning) {
     // The bar shows once the work on this file has taken a second.
-    TerminalProgress progress(s.progress, path);
-    if (tuning.stream && !options.check) {
+    TerminalProgress progress(s.progress && !options.quiet, path);
+    if (tuning.stream && !IsStdin(path)) {
         FileSurvey survey;
         std::string error;
         if (!SurveyFile(path, options.readEncoding, survey, error)) {
             Message(s, error);
-            return false;
+            return FileResult::Failed;
         }
         if (survey.regular) return CorrectStreamed(path, survey, options, exeName, s, tuning, progress);
     }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Console.h"
+
 namespace kvistra::cli {
 
 namespace {
@@ -12,13 +14,13 @@ namespace {
 // each of its pages is a fault the first time it is touched.
 constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 
-bool WriteStdout(std::string_view bytes, std::string& error) {
+// A failure ends the run (WriteFailed): what was written cannot be taken back.
+bool WriteStdout(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = std::string("Kan inte skriva till standard ut: ") + std::strerror(errno);
-            return false;
+            WriteFailed(stdout, errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -31,7 +33,6 @@ EncodingSink::EncodingSink(int encoding, ReplacingFile* file)
 
 void EncodingSink::Clear() {
     encoder_ = std::make_unique<LineEncoder>(encoding_);
-    if (kept_) kept_->clear();
     if (!wrote_ || !error_.empty()) return;
     if (!file_) {
         error_ = "Kan inte skriva till standard ut: utdata kan inte tas tillbaka";
@@ -46,11 +47,11 @@ void EncodingSink::AppendLine(std::u16string_view line) {
 }
 
 void EncodingSink::Flush() {
-    if (error_.empty()) {
+    if (error_.empty() && !discard_) {
         const std::string_view bytes = encoder_->Bytes();
-        if (file_ ? file_->Write(bytes, error_) : WriteStdout(bytes, error_)) wrote_ = true;
+        if (file_ ? file_->Write(bytes, error_) : WriteStdout(bytes)) wrote_ = true;
     }
-    if (kept_) kept_->append(encoder_->Bytes());
+    if (watch_) watch_->Bytes(encoder_->Bytes());
     encoder_->ClearBytes();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "FileCheck.h"
 #include "LineList.h"
 #include "TextFile.h"
 
@@ -23,10 +24,13 @@ public:
     // Writes what is left; false (with Error()) when any write failed.
     bool Finish();
 
-    // Also appends every byte that goes out to *kept (the mark included), so
-    // that the written file can be looked at afterwards without reading it
-    // back; null (the default) keeps nothing.
-    void KeepBytes(std::string* kept) { kept_ = kept; }
+    // Also gives every byte that goes out (the mark included) to the check
+    // of the written file, as it goes out; null (the default): none.
+    void Watch(WrittenCheck* check) { watch_ = check; }
+
+    // Nothing goes out at all (a dry run); the rows are still counted and
+    // the bytes watched.
+    void Discard() { discard_ = true; }
 
     // Nothing goes out before Finish (standard output, where a pass that is
     // made again could not take back what it wrote).
@@ -44,8 +48,9 @@ private:
     std::unique_ptr<LineEncoder> encoder_;
     bool wrote_ = false;
     std::string error_;
-    std::string* kept_ = nullptr;
+    WrittenCheck* watch_ = nullptr;
     bool atFinish_ = false;
+    bool discard_ = false;
 };
 
 // A list nobody asked for: the pass may write to it, nothing is kept.

@@ -1,38 +1,19 @@
 #include "FileCheck.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <string_view>
-#include <vector>
 
-#include "TextFile.h"
+#include "Console.h"
 
 namespace kvistra::cli {
 
 namespace {
-// Written as bytes: a row read in the wrong encoding may hold NUL characters.
-void Put(std::FILE* out, std::string_view text) {
-    if (out) std::fwrite(text.data(), 1, text.size(), out);
-}
+
+// "<name>: " before a line, or nothing.
+std::string Prefix(std::string_view name) { return name.empty() ? std::string() : std::string(name) + ": "; }
+
+
 }  // namespace
-
-CheckSummary CheckLines(const LineSource& lines, const CheckOptions& options, std::FILE* out) {
-    const std::vector<Problem> problems = CheckGedcom(lines, options);
-    std::string line;
-    for (const Problem& p : problems) {
-        line = ToUtf8(FormatProblem(p));
-        line.push_back('\n');
-        Put(out, line);
-    }
-    return Summarize(problems);
-}
-
-CheckSummary CheckWritten(std::string bytes, int encoding, std::FILE* out) {
-    const std::string_view mark = Encoding(encoding).bom;
-    const CheckOptions options{encoding, !mark.empty() && std::string_view(bytes).starts_with(mark)};
-    DecodedText text = DecodeBytes(bytes, encoding);
-    std::string().swap(bytes);
-    return CheckLines(ViewLineList(std::move(text.lines)), options, out);
-}
 
 bool StartsWithMark(const std::string& path, int encoding) {
     const std::string_view mark = Encoding(encoding).bom;
@@ -45,6 +26,24 @@ bool StartsWithMark(const std::string& path, int encoding) {
     return std::string_view(head, got) == mark;
 }
 
+// ---------------------------------------------------------------- spool
+
+// A record: the row, the severity and kind, where the problem's own text
+// begins and the length of the line (4 bytes each), then the line (UTF-8).
+namespace {
+struct Record {
+    std::int32_t row;
+    std::uint8_t severity, kind, unused[2];
+    std::int32_t textAt, size;
+};
+
+Spool::Line LineOf(const Problem& p, std::string& text) {
+    text = ToUtf8(FormatProblem(p));
+    const std::size_t own = ToUtf8(p.text).size();
+    return {p.row, p.severity, p.kind, text, text.size() - own};
+}
+}  // namespace
+
 Spool::Spool() : file_(std::tmpfile()) {
     if (!file_) file_ = ::open_memstream(&memory_, &memorySize_);
 }
@@ -54,26 +53,97 @@ Spool::~Spool() {
     std::free(memory_);
 }
 
-void Spool::CopyTo(std::FILE* out) {
+void Spool::Add(const Problem& problem) {
     if (!file_) return;
-    std::fflush(file_);
-    if (memory_) {
-        Put(out, std::string_view(memory_, memorySize_));
-        return;
-    }
-    std::rewind(file_);
-    std::vector<char> block(std::size_t{1} << 16);
-    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), file_)) > 0;) Put(out, {block.data(), n});
+    const Line line = LineOf(problem, line_);
+    const Record r{line.row, static_cast<std::uint8_t>(line.severity), static_cast<std::uint8_t>(line.kind), {},
+                   static_cast<std::int32_t>(line.textAt), static_cast<std::int32_t>(line.text.size())};
+    std::fwrite(&r, sizeof r, 1, file_);
+    std::fwrite(line_.data(), 1, line_.size(), file_);
 }
 
-void ReportCheck(std::FILE* out, Spool& sourceProblems, const CheckSummary& source, std::string written,
-                 int saveEncoding) {
-    Put(out, "Källfil:\n");
-    sourceProblems.CopyTo(out);
-    Put(out, "Rättad fil:\n");
-    const CheckSummary corrected = CheckWritten(std::move(written), saveEncoding, out);
-    Put(out, ToUtf8(FormatComparison(source, corrected)));
-    Put(out, "\n");
+void Spool::ForEach(const std::vector<Problem>& late, const std::function<void(const Line&)>& take) {
+    std::size_t next = 0;  // of late
+    std::string text;
+    std::FILE* in = nullptr;
+    if (file_) {
+        std::fflush(file_);
+        if (memory_) in = ::fmemopen(memory_, memorySize_, "rb");
+        else std::rewind(in = file_);
+    }
+    Record r;
+    while (in && std::fread(&r, sizeof r, 1, in) == 1) {
+        for (; next < late.size() && late[next].row < r.row; ++next) take(LineOf(late[next], text));
+        text.resize(static_cast<std::size_t>(r.size));
+        if (std::fread(text.data(), 1, text.size(), in) != text.size()) break;
+        take({r.row, static_cast<Severity>(r.severity), static_cast<ProblemKind>(r.kind), text,
+              static_cast<std::size_t>(r.textAt)});
+    }
+    if (in && in != file_) std::fclose(in);
+    if (file_ && !memory_) std::fseek(file_, 0, SEEK_END);
+    for (; next < late.size(); ++next) take(LineOf(late[next], text));
+}
+
+// ---------------------------------------------------------------- rows
+
+CheckedRows::CheckedRows(const CheckOptions& options)
+    : checker_(options, [this](const Problem& p) { spool_.Add(p); }) {}
+
+CheckSummary CheckedRows::Finish() {
+    late_ = checker_.Finish();
+    return checker_.Summary();
+}
+
+void CheckedRows::CopyTo(std::FILE* out, std::string_view name) {
+    const std::string prefix = Prefix(name);
+    std::string line;
+    spool_.ForEach(late_, [&](const Spool::Line& l) {
+        line.assign(prefix).append(l.text).push_back('\n');
+        Print(out, line);
+    });
+}
+
+// ---------------------------------------------------------------- written
+
+WrittenCheck::WrittenCheck(int encoding) : encoding_(encoding), decoder_(encoding), rows_({encoding, false}) {}
+
+void WrittenCheck::Bytes(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (first_) {
+        const std::string_view mark = Encoding(encoding_).bom;
+        rows_.SetByteOrderMark(!mark.empty() && bytes.starts_with(mark));
+        first_ = false;
+    }
+    Take(bytes, false);
+}
+
+void WrittenCheck::Take(std::string_view bytes, bool last) {
+    if (text_.size() < used_ + TextDecoder::MaxUnits(bytes.size()))
+        text_.resize(used_ + TextDecoder::MaxUnits(bytes.size()));
+    decoder_.Decode(bytes, last, text_, used_);
+    lines_.clear();
+    const std::size_t taken = SplitCompleteRows(std::u16string_view(text_.data(), used_), last, lines_);
+    for (const std::u16string_view line : lines_) rows_.AddLine(line);
+    // The start of a row whose end is still to come moves to the front.
+    std::copy(text_.begin() + static_cast<std::ptrdiff_t>(taken), text_.begin() + static_cast<std::ptrdiff_t>(used_),
+              text_.begin());
+    used_ -= taken;
+}
+
+CheckSummary WrittenCheck::Finish() {
+    Take({}, true);
+    return rows_.Finish();
+}
+
+// ---------------------------------------------------------------- report
+
+void ReportCheck(std::FILE* out, CheckedRows& source, const CheckSummary& before, CheckedRows& corrected,
+                 const CheckSummary& after, const std::string (&names)[2]) {
+    Print(out, "Källfil:\n");
+    source.CopyTo(out, names[0]);
+    Print(out, "Rättad fil:\n");
+    corrected.CopyTo(out, names[1]);
+    Print(out, Prefix(names[0]) + ToUtf8(FormatComparison(before, after)) + "\n");
 }
 
 }  // namespace kvistra::cli

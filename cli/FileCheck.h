@@ -1,32 +1,28 @@
 #pragma once
-// --check: the built-in GEDCOM checker over the source as it was read and over
-// the corrected file as it was written, reported as one line per problem and
-// a closing line that compares the counts.
+// --check: the built-in GEDCOM checker over the source as it is read and over
+// the corrected file as it is written, both while the pass runs, reported
+// after the summary line as one line per problem and a closing line that
+// compares the counts.
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "GedcomCheck.h"
-#include "LineList.h"
+#include "TextFile.h"
 
 namespace kvistra::cli {
-
-// Writes one "Rad N: fel: ..." line per problem to out and returns the counts.
-CheckSummary CheckLines(const LineSource& lines, const CheckOptions& options, std::FILE* out);
-
-// Checks the bytes of a written file, decoded in the encoding they were
-// written in; the mark is read from the bytes. The bytes are released before
-// the check runs.
-CheckSummary CheckWritten(std::string bytes, int encoding, std::FILE* out);
 
 // Whether the file begins with the byte-order mark of the encoding; false for
 // an encoding without one or a file that cannot be read.
 bool StartsWithMark(const std::string& path, int encoding);
 
-// Lines that must wait until other output is written: the problems of a large
-// source run to millions of lines, so they go to an unnamed temporary file
-// (to memory only when no temporary file can be made).
+// Problems that must wait until other output is written: those of a large
+// file run to millions, so they go to an unnamed temporary file (to memory
+// only when no temporary file can be made), each with its row.
 class Spool {
 public:
     Spool();
@@ -34,20 +30,75 @@ public:
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
 
-    std::FILE* File() const { return file_; }
-    // Copies everything written so far to out.
-    void CopyTo(std::FILE* out);
+    void Add(const Problem& problem);
+
+    // A problem as its line reads ("Rad 3: fel: ..."); the problem's own
+    // text begins at textAt.
+    struct Line {
+        int row;
+        Severity severity;
+        ProblemKind kind;
+        std::string_view text;
+        std::size_t textAt;
+    };
+    // Gives the spooled problems in the order they came, and before each the
+    // problems of late that belong before it (those of a lower row); then
+    // the rest of late.
+    void ForEach(const std::vector<Problem>& late, const std::function<void(const Line&)>& take);
 
 private:
     std::FILE* file_ = nullptr;
     char* memory_ = nullptr;  // the buffer of the in-memory fallback
     std::size_t memorySize_ = 0;
+    std::string line_;
 };
 
-// "Källfil:" with the spooled problems of the source, "Rättad fil:" with the
-// problems of the written bytes and the closing line
-// "N fel, M varningar -> N' fel, M' varningar".
-void ReportCheck(std::FILE* out, Spool& sourceProblems, const CheckSummary& source, std::string written,
-                 int saveEncoding);
+// One file's rows checked as they come; its problems wait in a spool.
+class CheckedRows {
+public:
+    explicit CheckedRows(const CheckOptions& options);
+    void AddLine(std::u16string_view line) { checker_.AddLine(line); }
+    void SetByteOrderMark(bool mark) { checker_.SetByteOrderMark(mark); }
+    // After the last row: the counts of all problems.
+    CheckSummary Finish();
+    // The problem lines in row order, each after "<name>: " when a name is given.
+    void CopyTo(std::FILE* out, std::string_view name);
+    // The problems in row order (after Finish).
+    void ForEach(const std::function<void(const Spool::Line&)>& take) { spool_.ForEach(late_, take); }
+
+private:
+    Spool spool_;
+    GedcomChecker checker_;
+    std::vector<Problem> late_;
+};
+
+// The corrected file as it is written: its bytes decoded in the encoding they
+// are written in (characters the encoding cannot hold are "?" there), split
+// into rows and checked; the mark is read from the first bytes.
+class WrittenCheck {
+public:
+    explicit WrittenCheck(int encoding);
+    void Bytes(std::string_view bytes);
+    CheckSummary Finish();
+    CheckedRows& Rows() { return rows_; }
+
+private:
+    void Take(std::string_view bytes, bool last);
+
+    int encoding_;
+    TextDecoder decoder_;
+    std::u16string text_;
+    std::size_t used_ = 0;
+    std::vector<std::u16string_view> lines_;
+    bool first_ = true;
+    CheckedRows rows_;
+};
+
+// "Källfil:" with the problems of the source, "Rättad fil:" with those of the
+// written file and the closing line "N fel, M varningar -> N' fel, M'
+// varningar". names: of the source and the corrected file, put before their
+// lines (the closing line gets the source's) when not empty.
+void ReportCheck(std::FILE* out, CheckedRows& source, const CheckSummary& before, CheckedRows& corrected,
+                 const CheckSummary& after, const std::string (&names)[2]);
 
 }  // namespace kvistra::cli

@@ -14,6 +14,11 @@ struct Options {
     bool media = false;
     bool toStdout = false;
     bool check = false;  // check the source and the corrected file
+    bool checkFails = false;  // --check=fel: errors left in a corrected file give exit status 3
+    bool dryRun = false;      // read, correct and check, write nothing
+    bool quiet = false;       // no summary lines, notices or progress bar
+    bool includeCorrected = false;  // also correct files named as our outputs
+    std::string report;       // the JSON report's path; "-": standard output; empty: none
     bool strict = false; // strict GEDCOM: lossless corrections beyond the default ones
     std::string locale;  // of the date test; empty: the user's
     bool help = false;
@@ -27,8 +32,12 @@ struct ParseResult {
     Options options;
 };
 
+// The name that stands for standard input.
+inline constexpr const char* kStdinName = "-";
+
 // Parses the arguments after the program name. "--name VALUE" and
-// "--name=VALUE" both work; "--" ends the options.
+// "--name=VALUE" both work, as do the short forms ("-n", "-nq"); "--" ends the
+// options; "-" is standard input, whose corrected file goes to standard output.
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
 std::string HelpText();

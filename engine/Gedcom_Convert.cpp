@@ -554,6 +554,7 @@ void TGedCom_Converts::NameStage(LineSink* errors, View source, bool personName)
     if (!FErrorCode.empty()) {
         WriteEntry(errors);
         FErrorCode.clear();
+        reportedUpTo_ = 0;
         FLastName.clear();
         ++FCorrectCount;
     }
@@ -1066,6 +1067,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         dropDepth_ = p.depth;
         dropChildren_ = 0;
         dropNamedAt_ = dropTextAt_;
+        dropRow_ = FRowCount;
     }
     if (!result.empty() && ((p.key == kConcTag || p.key == kContTag || nextConc_) && p.shaped))
         result = KeepSpaces(in, p, result);
@@ -1112,9 +1114,20 @@ void TGedCom_Converts::EndDrop() {
         text::AppendInt(named, dropChildren_);
         named.append(dropChildren_ == 1 ? u" underrad"sv : u" underrader"sv);
         FErrorCode.insert(dropNamedAt_, named);
+        if (watcher_ != nullptr) {
+            watcher_->Named(dropRow_, named);
+            reportedUpTo_ += named.size();
+        }
     }
     dropDepth_ = -1;
     dropChildren_ = 0;
+}
+
+// Tells the watcher what became of a row and the error list's text it added.
+void TGedCom_Converts::Watch(int row, View before, View after, bool held) {
+    const View text = View(FErrorCode).substr(std::min(reportedUpTo_, FErrorCode.size()));
+    watcher_->Corrected({row, before, after, text, FLastName, held});
+    reportedUpTo_ = FErrorCode.size();
 }
 
 int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink& aCorrectedFile,
@@ -1146,6 +1159,7 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     objeDepth_ = -1;
     charSource_.clear();
     dropDepth_ = -1;
+    reportedUpTo_ = 0;
     if (!fileNote_.empty()) {
         AddPiece(fileNote_, u", "sv);
         ++FCorrectCount;
@@ -1187,10 +1201,19 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
             // The result is trimmed already, apart from the blanks a text
             // split by CONC keeps at its end.
             if (!result.empty()) corrected.Add(result);
+            if (watcher_ != nullptr) watched_.assign(result);
             if (!nameNote_.empty()) {
-                if (!result.empty()) corrected.AppendLine(nameNote_);
+                if (!result.empty()) {
+                    corrected.AppendLine(nameNote_);
+                    if (watcher_ != nullptr) watched_.append(u"\r\n"sv).append(nameNote_);
+                }
                 nameNote_.clear();
             }
+        }
+        if (watcher_ != nullptr) {
+            if (line.empty()) watched_.clear();
+            if (!FAddRow.empty()) watched_.append(watched_.empty() ? u""sv : u"\r\n"sv).append(Trim(FAddRow));
+            Watch(i + 1, line, watched_, held_ && !line.empty());
         }
         if (!FAddRow.empty()) {
             corrected.Add(Trim(FAddRow));
@@ -1207,6 +1230,7 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     flushed_.clear();
     FlushHeld();
     if (!flushed_.empty()) corrected.Add(flushed_);
+    if (watcher_ != nullptr && !flushed_.empty()) Watch(0, {}, flushed_, false);
     if (strict_) strictFile.Finish();
     if (!FErrorCode.empty()) {
         WriteEntry(&aCorrectedLines);

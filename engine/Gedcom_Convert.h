@@ -17,6 +17,26 @@
 
 namespace kvistra {
 
+// What the file pass did with one source row, for a report of the changes.
+struct RowOutcome {
+    int row = 0;                    // the source row, from 1; 0: the rows written at the file's end
+    std::u16string_view before;     // the row as read
+    std::u16string_view after;      // the rows written for it, CR LF between them; empty: none
+    std::u16string_view errorText;  // what it added to the error list's entry
+    std::u16string_view person;     // the name of the error list's entry it belongs to
+    bool held = false;              // nothing written yet: the row waits to be written further on
+};
+
+// Follows the file pass row by row (TGedCom_Converts::WatchRows).
+class RowWatcher {
+public:
+    virtual ~RowWatcher() = default;
+    virtual void Corrected(const RowOutcome& outcome) = 0;
+    // Text added to the error list's entry for an earlier row: a removed
+    // row's text names the rows that went with it once they have all come.
+    virtual void Named(int row, std::u16string_view text) = 0;
+};
+
 class TGedCom_Converts {
 public:
     // owner: the window whose correct lamp the pass lights (may be null).
@@ -64,6 +84,9 @@ public:
     // The row before a person's name as the source wrote it: the NOTE strict
     // mode writes under a NAME row whose marks went.
     static constexpr std::u16string_view kSourceNameNote = u"2 NOTE Namnet i k\u00e4llan: ";
+
+    // The next passes tell watcher what they do with each row (null: nobody).
+    void WatchRows(RowWatcher* watcher) { watcher_ = watcher; }
 
     // State, readable for the window, the test tool and tests. FFileVer is
     // set through SetFileVer.
@@ -117,10 +140,15 @@ private:
     std::u16string_view CorrectBelowDrop(std::u16string_view in, LineSink* errors, const RowParts* parts);
     void EndDrop();
     void StrictDateRow();  // StrictStructure.cpp
+    void Watch(int row, std::u16string_view before, std::u16string_view after, bool held);
 
     bool strict_ = false;
     std::uint32_t chainRules_ = ~std::uint32_t{0};  // the chain's rules the mode applies, as bits
     std::u16string fileNote_;
+    RowWatcher* watcher_ = nullptr;
+    std::size_t reportedUpTo_ = 0;  // the error list's text the watcher has been told of
+    int dropRow_ = 0;               // the row of the dropped row whose rows are coming
+    std::u16string watched_;        // scratch: the rows written for a row
 
     // The thresholds of FFileVer, worked out once when it changes.
     struct VersionRules {

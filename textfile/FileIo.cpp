@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +35,33 @@ int OpenForReading(const std::string& path, struct stat& st) {
 }  // namespace detail
 
 namespace {
+
+// The temporary files being written, for RemoveTemporaryFiles: a few fixed
+// slots, as a signal handler may neither allocate nor lock. A slot is taken
+// (1), its path written, then marked ready (2); only ready slots are removed.
+struct TempSlot {
+    std::atomic<int> state{0};
+    char path[PATH_MAX];
+};
+constexpr int kTempSlots = 16;
+TempSlot g_tempSlots[kTempSlots];
+
+int RegisterTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kTempSlots; ++i) {
+        int free = 0;
+        if (!g_tempSlots[i].state.compare_exchange_strong(free, 1)) continue;
+        std::memcpy(g_tempSlots[i].path, path.c_str(), path.size() + 1);
+        g_tempSlots[i].state.store(2);
+        return i;
+    }
+    return -1;  // more files than slots: not removed on a signal
+}
+
+void Unregister(int& slot) {
+    if (slot >= 0) g_tempSlots[slot].state.store(0);
+    slot = -1;
+}
 
 mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
@@ -117,6 +146,12 @@ void ReplacingFile::Abandon() {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    Unregister(slot_);
+}
+
+void RemoveTemporaryFiles() {
+    for (TempSlot& slot : g_tempSlots)
+        if (slot.state.load() == 2) ::unlink(slot.path);
 }
 
 bool ReplacingFile::Fail(std::string& error, int err) {
@@ -136,6 +171,7 @@ bool ReplacingFile::Open(const std::string& path, std::string& error) {
     if (fd < 0) return Fail(error, errno);
     fd_ = fd;
     temp_ = pattern;
+    slot_ = RegisterTemporary(temp_);
     // The new file gets the old one's permissions, or the usual ones for a new file.
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : NewFileMode();
@@ -169,6 +205,7 @@ bool ReplacingFile::Commit(std::string& error) {
     if (::close(fd) != 0) return Fail(error, errno);
     if (::rename(temp_.c_str(), path_.c_str()) != 0) return Fail(error, errno);
     temp_.clear();
+    Unregister(slot_);
     return true;
 }
 

@@ -35,7 +35,13 @@ private:
 
     std::string path_, temp_;
     int fd_ = -1;
+    int slot_ = -1;  // of the temporary file among those RemoveTemporaryFiles removes
 };
+
+// Removes the temporary files of every ReplacingFile not yet committed or
+// abandoned. Safe in a signal handler (it only calls unlink), so that a run
+// that is stopped leaves no half-written file behind.
+void RemoveTemporaryFiles();
 
 // Writes bytes to path through a ReplacingFile.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error);

@@ -29,4 +29,12 @@ std::string OutputName(const std::string& sourcePath, std::u16string_view ending
     return sourcePath.substr(0, nameStart) + out;
 }
 
+std::u16string_view OutputEnding(std::string_view path) {
+    for (int e = 0; e < kEncodingCount; ++e) {
+        const std::u16string_view ending = Encoding(e).ending;
+        if (path.ends_with(ToUtf8(ending))) return ending;
+    }
+    return {};
+}
+
 }  // namespace kvistra

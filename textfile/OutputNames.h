@@ -13,6 +13,10 @@ namespace kvistra {
 // appended, so the result never names the source itself.
 std::string OutputName(const std::string& sourcePath, std::u16string_view ending);
 
+// The ending of a corrected file's name that path ends in
+// ("Corr_UTF-8.ged", "Corr_Default.ged", ...), or "" when it ends in none.
+std::u16string_view OutputEnding(std::string_view path);
+
 inline constexpr std::u16string_view kErrorlistEnding = u"_Errorlist.txt";
 
 }  // namespace kvistra

@@ -6,6 +6,7 @@
 //   kvistra_cli_bench [--dense] [--size MB] [--repeat N] [--keep]
 //   kvistra_cli_bench --ansel [--size MB] [--repeat N]
 //   kvistra_cli_bench --strict [--dense] [--size MB] [--repeat N]
+//   kvistra_cli_bench --check [--size MB] [--repeat N] [--cli PATH]
 //
 // --dense: an export in which more than half the rows are corrected and one
 // row in six is a date of mixed kinds (ISO, d.m.y, "ca 1850", "1850?",
@@ -18,6 +19,11 @@
 //
 // --strict compares kvistra-cli --strict with the default correction on the
 // same export, in rows per second. Goal: strict mode costs at most 1.5x.
+//
+// --check compares kvistra-cli --check (the built-in checker over the source
+// and the corrected file, its report into a file) with the correction alone,
+// in wall time and peak memory. Goals: at most 2x the time, 3x the memory.
+// --cli runs another build's kvistra-cli (one from before a change).
 //
 // Each figure is the best of the N runs, the median beside it (and for the
 // comparison with iconv the slowest); other work on the machine shows in the
@@ -279,12 +285,50 @@ int CompareStrict(const std::string& dir, std::size_t bytes, bool dense, int rep
     return 0;
 }
 
+int CompareCheck(const std::string& dir, std::size_t bytes, int repeat, const std::string& cli) {
+    const std::string source = dir + "/export.ged";
+    std::printf("Generating the export in %s ...\n", dir.c_str());
+    if (!Generate(source, bytes)) {
+        std::perror(source.c_str());
+        return 1;
+    }
+    const double fileMb = static_cast<double>(std::filesystem::file_size(source)) / (1024 * 1024);
+    // Taken in turn, so that the machine's other work falls on both alike.
+    Run best[2];
+    std::vector<double> wall[2];
+    const std::vector<std::string> commands[2] = {{cli, source}, {cli, "--check", source}};
+    for (int i = 0; i < repeat; ++i)
+        for (int k = 0; k < 2; ++k) {
+            const Run r = Measure(commands[k], dir + "/cli.out");
+            if (r.status != 0) {
+                std::fprintf(stderr, "failed: kvistra-cli%s exit %d\n", k ? " --check" : "", r.status);
+                return 1;
+            }
+            if (i == 0 || r.seconds < best[k].seconds) best[k].seconds = r.seconds, best[k].cpuSeconds = r.cpuSeconds;
+            best[k].maxRssKb = std::max(best[k].maxRssKb, r.maxRssKb);
+            wall[k].push_back(r.seconds);
+        }
+    std::printf("input   %8.1f MB\n", fileMb);
+    const char* const names[] = {"correct", "--check"};
+    for (int k = 0; k < 2; ++k)
+        std::printf("%-8s %7.3f s wall %7.3f s cpu   peak memory %7.1f MB   median %.3f s\n", names[k],
+                    best[k].seconds, best[k].cpuSeconds, static_cast<double>(best[k].maxRssKb) / 1024,
+                    Median(wall[k]));
+    const double time = best[1].seconds / best[0].seconds;
+    const double memory = static_cast<double>(best[1].maxRssKb) / static_cast<double>(best[0].maxRssKb);
+    std::printf("time   --check/correct %6.2fx  (goal <= 2x)  %s\n", time, time <= 2 ? "ok" : "MISSED");
+    std::printf("memory --check/correct %6.2fx  (goal <= 3x)  %s\n", memory, memory <= 3 ? "ok" : "MISSED");
+    std::filesystem::remove_all(dir);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double sizeMb = 100;
     int repeat = 1;
-    bool keep = false, ansel = false, dense = false, strict = false;
+    bool keep = false, ansel = false, dense = false, strict = false, check = false;
+    std::string cliPath = KVISTRA_CLI;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--size" && i + 1 < argc) sizeMb = std::atof(argv[++i]);
@@ -293,8 +337,10 @@ int main(int argc, char** argv) {
         else if (a == "--ansel") ansel = true;
         else if (a == "--dense") dense = true;
         else if (a == "--strict") strict = true;
+        else if (a == "--check") check = true;
+        else if (a == "--cli" && i + 1 < argc) cliPath = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--ansel | --dense] [--strict] [--size MB] [--repeat N] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--ansel | --dense | --check] [--strict] [--size MB] [--repeat N] [--keep]\n", argv[0]);
             return 2;
         }
     }
@@ -305,6 +351,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (ansel) return CompareAnsel(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), repeat);
+    if (check) return CompareCheck(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), repeat, cliPath);
     if (strict) return CompareStrict(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), dense, repeat);
     const std::string source = dir + "/export.ged";
     std::printf("Generating %.0f MB windows-1252 export%s in %s ...\n", sizeMb,

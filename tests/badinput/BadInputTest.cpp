@@ -121,6 +121,17 @@ struct Case {
     std::function<void(const std::string&)> check;  // on the corrected file's bytes
 };
 
+// Every line kvistra-cli writes to standard error starts "kvistra-cli: ".
+std::string Prefixed(const std::string& lines) {
+    std::string out;
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = lines.find('\n', at);
+        out += "kvistra-cli: " + lines.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        at = end == std::string::npos ? lines.size() : end + 1;
+    }
+    return out;
+}
+
 std::string Expand(std::string text, const std::string& path) {
     for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + path.size()))
         text.replace(at, 1, path);
@@ -192,7 +203,7 @@ TEST(BadInput, TableOfFiles) {
         const Result r = RunCli(args);
         ExpectClean(r);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, Expand(c.message, source));
+        EXPECT_EQ(r.err, Prefixed(Expand(c.message, source)));
         EXPECT_EQ(ReadAll(source), c.bytes) << "the source changed";
         std::set<std::string> expected{c.name};
         if (!c.output.empty()) {
@@ -214,8 +225,8 @@ TEST(BadInput, PlacesThatAreNoFiles) {
     const Result r = RunCli({folder, missing, dangling});
     ExpectClean(r);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte läsa " + folder + ": " + Reason(EISDIR) + "\nKan inte läsa " + missing + ": " +
-                         Reason(ENOENT) + "\nKan inte läsa " + dangling + ": " + Reason(ENOENT) + "\n");
+    EXPECT_EQ(r.err, Prefixed("Kan inte läsa " + folder + ": " + Reason(EISDIR) + "\nKan inte läsa " + missing + ": " +
+                              Reason(ENOENT) + "\nKan inte läsa " + dangling + ": " + Reason(ENOENT) + "\n"));
     EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"x.ged", "länk.ged"}));
 }
 
@@ -229,7 +240,7 @@ TEST(BadInput, NamedPipeWithoutWriter) {
     const Result r = RunCli({pipe});
     ExpectClean(r);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("Kan inte ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("kvistra-cli: Kan inte ", 0), 0u) << r.err;
 }
 
 // A device may never end (/dev/zero) or wait for a person (a terminal): it
@@ -265,7 +276,7 @@ TEST_F(Permissions, FileWithoutReadPermission) {
     const Result r = RunCli({source}, AsNobody());
     ExpectClean(r);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte läsa " + source + ": " + Reason(EACCES) + "\n");
+    EXPECT_EQ(r.err, "kvistra-cli: Kan inte läsa " + source + ": " + Reason(EACCES) + "\n");
     EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"låst.ged"});
 }
 
@@ -280,7 +291,7 @@ TEST_F(Permissions, FolderWithoutWritePermission) {
     ::chmod(folder.c_str(), 0755);
     ExpectClean(r);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte skriva " + old + ": " + Reason(EACCES) + "\n");
+    EXPECT_EQ(r.err, "kvistra-cli: Kan inte skriva " + old + ": " + Reason(EACCES) + "\n");
     EXPECT_EQ(ReadAll(old), "tidigare rättad");
     EXPECT_EQ(ReadAll(source), "0 HEAD\n0 TRLR\n");
     EXPECT_EQ(Entries(folder), (std::set<std::string>{"a.ged", "aCorr_UTF-8.ged"}));
@@ -329,7 +340,7 @@ TEST_F(NothingLost, WriteFailsHalfWay) {
     const Result r = RunCli({source_}, Failing({{"KVISTRA_FAIL_AFTER", "1500000"}}));
     ExpectClean(r);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte skriva " + target_ + ": " + Reason(ENOSPC) + "\n");
+    EXPECT_EQ(r.err, "kvistra-cli: Kan inte skriva " + target_ + ": " + Reason(ENOSPC) + "\n");
     ExpectUnchanged();
     EXPECT_EQ(Entries(dir_.path()), (std::set<std::string>{"stor.ged", "storCorr_UTF-8.ged"}));
 }
@@ -338,7 +349,7 @@ TEST_F(NothingLost, RenameFailsAfterTheWholeFile) {
     const Result r = RunCli({source_}, Failing({{"KVISTRA_FAIL_RENAME", "1"}}));
     ExpectClean(r);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte skriva " + target_ + ": " + Reason(EIO) + "\n");
+    EXPECT_EQ(r.err, "kvistra-cli: Kan inte skriva " + target_ + ": " + Reason(EIO) + "\n");
     ExpectUnchanged();
     EXPECT_EQ(Entries(dir_.path()), (std::set<std::string>{"stor.ged", "storCorr_UTF-8.ged"}));
 }
@@ -399,7 +410,7 @@ std::string FullDiskInNamespace(const std::string& dir) {
     const Result r = RunCli({source});
     std::string fault;
     if (r.status != 1) fault += "exit status " + std::to_string(r.status) + "; ";
-    if (r.err != "Kan inte skriva " + target + ": " + kvistra::SystemErrorText(ENOSPC) + "\n") fault += "message: " + r.err + "; ";
+    if (r.err != "kvistra-cli: Kan inte skriva " + target + ": " + kvistra::SystemErrorText(ENOSPC) + "\n") fault += "message: " + r.err + "; ";
     if (ReadAll(target) != old) fault += "the earlier corrected file changed; ";
     if (ReadAll(source) != rows) fault += "the source changed; ";
     if (Entries(dir) != std::set<std::string>{"full.ged", "fullCorr_UTF-8.ged", "fyllnad"}) fault += "files left behind; ";

@@ -76,8 +76,8 @@ TEST(CliFixtures, EachGivesItsFileMessageAndStatus) {
         {"own-submitter-link", {}, 0, "@: 3 rättningar, 13 rader -> #\n", "", true},
         {"utf16le-without-mark", {}, 0, "@: 2 rättningar, 15 rader -> #\n", "", true},
         {"utf16be-without-mark", {}, 0, "@: 2 rättningar, 15 rader -> #\n", "", true},
-        {"image-png", {}, 1, "", "@: ingen GEDCOM-fil (första raden är inte \"0 HEAD\")\n", false},
-        {"empty", {}, 1, "", "Kan inte rätta @: filen är tom\n", false},
+        {"image-png", {}, 1, "", "kvistra-cli: @: ingen GEDCOM-fil (första raden är inte \"0 HEAD\")\n", false},
+        {"empty", {}, 1, "", "kvistra-cli: Kan inte rätta @: filen är tom\n", false},
     };
     const auto expand = [](std::string text, const std::string& source, const std::string& target) {
         for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, source);
@@ -104,12 +104,32 @@ TEST(CliFixtures, EachGivesItsFileMessageAndStatus) {
 TEST_F(Cli, HelpAndVersion) {
     const Result help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* opt : {"--read-encoding", "--save-encoding", "--gedcom-version", "--errorlist", "--media",
-                            "--stdout", "--check", "--locale", "--version", "--help"})
+    for (const char* opt : {"--read-encoding", "--save-encoding", "--gedcom-version", "--strict", "--errorlist",
+                            "--media", "--stdout", "--check[=fel]", "--report FIL.json|-", "-n, --dry-run",
+                            "--include-corrected", "-q, --quiet", "--locale", "-V, --version", "-h, --help"})
         EXPECT_TRUE(Contains(help.out, opt)) << opt;
+    // Every exit status, and three examples.
+    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  130 ", "\n  141 "})
+        EXPECT_TRUE(Contains(help.out, status)) << status;
+    const std::size_t examples = help.out.find("Exempel:\n");
+    ASSERT_NE(examples, std::string::npos);
+    EXPECT_EQ(std::count(help.out.begin() + static_cast<std::ptrdiff_t>(examples), help.out.end(), '\n'), 7);
+    EXPECT_EQ(RunCli({"-h"}).out, help.out);
+    // The manual page documents every option and every exit status.
+    const std::string manual = ReadAll(KVISTRA_MANUAL);
+    for (const std::string opt : {"read-encoding", "save-encoding", "gedcom-version", "strict", "errorlist", "media",
+                                  "stdout", "check", "report", "dry-run", "include-corrected", "quiet", "locale",
+                                  "version", "help"}) {
+        std::string troff;
+        for (const char c : opt) troff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(Contains(manual, "\\-\\-" + troff)) << opt;
+    }
+    for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 3\n", ".BR 130 \", \" 143\n", ".B 141\n"})
+        EXPECT_TRUE(Contains(manual, status)) << status;
     const Result version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("kvistra-cli [0-9.]+\n"))) << version.out;
+    EXPECT_EQ(RunCli({"-V"}).out, version.out);
 }
 
 TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
@@ -124,6 +144,14 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
         {{file, "--read-encoding"}, "flaggan --read-encoding kräver ett värde"},
         {{"--media=ja", file}, "flaggan --media tar inget värde"},
         {{"--stdout", file, file}, "--stdout kan bara användas med en fil"},
+        {{"-nx", file}, "okänd flagga: -x"},
+        {{"-", file}, "standard in (-) kan bara användas med en fil"},
+        {{"-", "-"}, "standard in (-) kan bara anges en gång"},
+        {{"--errorlist", "-"}, "--errorlist behöver en källfil att skriva fellistan bredvid, inte standard in (-)"},
+        {{"--check=ja", file}, "okänt värde för --check: ja (bara =fel)"},
+        {{"--report", "-", "--stdout", file}, "--report - och den rättade filen kan inte båda gå till standard ut"},
+        {{"--report", "r.json", "--strict", file},
+         "--report kan ännu inte användas med --strict (strikta rättningar följer posten, inte raden)"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(message);
@@ -177,7 +205,7 @@ TEST_F(Cli, VersionChoiceRewritesHeaderAndPicksAscii) {
     EXPECT_TRUE(Contains(saved, "1 CHAR ASCII\r\n"));
     EXPECT_TRUE(Contains(saved, "1 NAME Anders /?kesson/\r\n"));
     // The å, ä and ö that ASCII cannot hold are reported, not lost silently.
-    EXPECT_TRUE(std::regex_search(r.err, std::regex(target + ": [0-9]+ tecken kan inte sparas som ASCII, första på rad [0-9]+; "
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("kvistra-cli: " + target + ": [0-9]+ tecken kan inte sparas som ASCII, första på rad [0-9]+; "
                                                     "--save-encoding ANSEL behåller å, ä, ö och andra västeuropeiska bokstäver\n")))
         << r.err;
 }
@@ -271,8 +299,9 @@ TEST_F(Cli, MissingFileFolderAndEmptyFileAreReportedAndTheOthersStillDone) {
     const std::string empty = dir_.Write("tom.ged", "");
     const Result r = RunCli({missing, folder, empty, good});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte läsa " + missing + ": " + kvistra::SystemErrorText(ENOENT) + "\nKan inte läsa " + folder + ": " +
-                         kvistra::SystemErrorText(EISDIR) + "\nKan inte rätta " + empty + ": filen är tom\n");
+    EXPECT_EQ(r.err, "kvistra-cli: Kan inte läsa " + missing + ": " + kvistra::SystemErrorText(ENOENT) +
+                         "\nkvistra-cli: Kan inte läsa " + folder + ": " + kvistra::SystemErrorText(EISDIR) +
+                         "\nkvistra-cli: Kan inte rätta " + empty + ": filen är tom\n");
     EXPECT_TRUE(Contains(r.out, good + ": ")) << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir_.File("goodCorr_UTF-8.ged")));
     EXPECT_EQ(dir_.EntryCount(), 4);  // good.ged, its output, the folder, the empty file
@@ -545,9 +574,251 @@ TEST_F(Cli, CheckReportFollowsTheSummaryOfItsOwnFile) {
     const std::string sample = CopySample("sample.ged");
     const Result r = RunCli({"--check", valid, sample});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::regex order(valid + ": [^\n]*\nKällfil:\nRättad fil:\n0 fel, 0 varningar -> 0 fel, 0 varningar\n" +
-                           sample + ": [^\n]*\nKällfil:\n(Rad [^\n]*\n)+Rättad fil:\n(Rad [^\n]*\n)*[1-9][0-9]* fel, [^\n]*\n");
+    // With several files each line of the report names its file: the
+    // source's problems the source, the corrected file's the corrected file.
+    const std::string corrected = dir_.File("sampleCorr_UTF-8.ged");
+    const std::regex order(valid + ": [^\n]*\nKällfil:\nRättad fil:\n" + valid +
+                           ": 0 fel, 0 varningar -> 0 fel, 0 varningar\n" + sample + ": [^\n]*\nKällfil:\n(" + sample +
+                           ": Rad [^\n]*\n)+Rättad fil:\n(" + corrected + ": Rad [^\n]*\n)*" + sample +
+                           ": [1-9][0-9]* fel, [^\n]*\n");
     EXPECT_TRUE(std::regex_match(r.out, order)) << r.out;
+}
+
+// A run of kvistra-cli started by hand: standard input from a file (empty:
+// /dev/null), standard output into a descriptor (-1: a file), standard error
+// into a file.
+class Started {
+public:
+    Started(const std::vector<std::string>& args, const std::string& in = {}, int out = -1) {
+        outPath_ = capture_.File("out");
+        errPath_ = capture_.File("err");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int input = ::open(in.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
+            const int output = out >= 0 ? out : ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            ::dup2(input, STDIN_FILENO);
+            ::dup2(output, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            ::setenv("LC_ALL", "C", 1);
+            ::alarm(120);
+            std::vector<std::string> argv = {KVISTRA_CLI};
+            argv.insert(argv.end(), args.begin(), args.end());
+            std::vector<char*> cargv;
+            for (auto& a : argv) cargv.push_back(a.data());
+            cargv.push_back(nullptr);
+            ::execv(cargv[0], cargv.data());
+            ::_exit(127);
+        }
+    }
+    pid_t Pid() const { return pid_; }
+    Result Wait() {
+        Result r;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
+        r.out = ReadAll(outPath_);
+        r.err = ReadAll(errPath_);
+        return r;
+    }
+
+private:
+    TempDir capture_;
+    std::string outPath_, errPath_;
+    pid_t pid_ = -1;
+};
+
+// The sample with its first person renamed: another file that corrects to
+// other bytes.
+std::string OtherSample(const std::string& sample) {
+    std::string other = sample;
+    const std::size_t at = other.find("Anders");
+    other.replace(at, 6, "Nils");
+    return other;
+}
+
+// Two files of one run whose output names are the same, by letter case and by
+// a blank: the first is corrected, the second is not and says why; exit 1.
+TEST_F(Cli, OneRunNeverWritesTheSameOutputTwice) {
+    struct Case {
+        std::string first, second, target;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"a.GED", "a.ged", "aCorr_UTF-8.ged", {}},
+        {"Min Släkt.ged", "MinSläkt.ged", "MinSläktCorr_UTF-8.ged", {}},
+        // The error list alone collides too: its name drops the blank as well.
+        {"Två Led.ged", "TvåLed.ged", "TvåLedCorr_UTF-8.ged", {"--errorlist"}},
+        // Named twice: the second is the same output.
+        {"twice.ged", "twice.ged", "twiceCorr_UTF-8.ged", {"--dry-run"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " / " + c.second);
+        TempDir dir;
+        const std::string first = dir.Write(c.first, sample_);
+        const std::string second = c.second == c.first ? first : dir.Write(c.second, OtherSample(sample_));
+        std::vector<std::string> args = c.options;
+        args.push_back(first);
+        args.push_back(second);
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.status, 1);
+        const std::string target = dir.File(c.target);
+        EXPECT_TRUE(Contains(r.out, first + ": ")) << r.out;
+        EXPECT_FALSE(Contains(r.out, second + ": ") && second != first) << r.out;
+        EXPECT_EQ(r.err, "kvistra-cli: " + second + ": samma utdatafil som " + first + " (" + target + "); hoppas över\n");
+        const bool dry = !c.options.empty() && c.options[0] == "--dry-run";
+        EXPECT_EQ(std::filesystem::exists(target), !dry);
+        if (!dry) {
+            // The first file's correction, not the second's.
+            EXPECT_TRUE(Contains(ReadAll(target), "Anders")) << c.target;
+        }
+    }
+}
+
+// A file named as an output is not corrected again (kvistra-cli *.ged run a
+// second time) unless --include-corrected says so; the notice does not change
+// the exit status.
+TEST_F(Cli, OwnOutputsAreSkippedUnlessIncluded) {
+    const std::string source = CopySample("s.ged");
+    ASSERT_EQ(RunCli({source}).status, 0);
+    const std::string own = dir_.File("sCorr_UTF-8.ged");
+    const std::string ansel = dir_.Write("xCorr_ANSEL.ged", ReadAll(own));
+    const Result r = RunCli({source, own, ansel});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "kvistra-cli: " + own + ": hoppas över, namnet slutar som en rättad fils (Corr_UTF-8.ged); "
+                     "--include-corrected rättar den ändå\nkvistra-cli: " + ansel +
+                     ": hoppas över, namnet slutar som en rättad fils (Corr_ANSEL.ged); --include-corrected rättar den ändå\n");
+    EXPECT_EQ(r.out.find(own + ": "), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("sCorr_UTF-8Corr_UTF-8.ged")));
+    EXPECT_EQ(RunCli({"-q", own}).err, "");
+
+    const Result included = RunCli({"--include-corrected", own});
+    EXPECT_EQ(included.status, 0) << included.err;
+    EXPECT_TRUE(std::filesystem::exists(dir_.File("sCorr_UTF-8Corr_UTF-8.ged")));
+}
+
+// SIGINT and SIGTERM during a large file: its temporary file goes, the file
+// finished before stays, the last line says how far the run came.
+TEST_F(Cli, StopSignalsLeaveNoTemporaryFile) {
+    // A large file: its pass takes long enough to be caught in the middle.
+    std::string large = sample_.substr(0, sample_.rfind("0 TRLR"));
+    const std::string persons = large.substr(large.find("0 @I1@"));
+    while (large.size() < (std::size_t{24} << 20)) large += persons;
+    large += "0 TRLR\r\n";
+    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& [signal, status] : signals) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const std::string small = dir.Write("liten.ged", sample_);
+        const std::string big = dir.Write("stor.ged", large);
+        Started run({small, big});
+        // The large file's temporary output appears once its pass runs.
+        bool seen = false;
+        for (int i = 0; i < 20000 && !seen; ++i) {
+            for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+                seen = seen || e.path().filename().string().starts_with(".storCorr_UTF-8.ged.");
+            if (!seen) ::usleep(1000);
+        }
+        ASSERT_TRUE(seen);
+        ::kill(run.Pid(), signal);
+        const Result r = run.Wait();
+        EXPECT_EQ(r.status, status);
+        EXPECT_TRUE(std::filesystem::exists(dir.File("litenCorr_UTF-8.ged")));
+        EXPECT_EQ(dir.EntryCount(), 3) << "a temporary file is left";
+        EXPECT_TRUE(Contains(r.err, std::string("kvistra-cli: avbruten (") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                        "): 1 av 2 filer klara; " + big + " sparades inte\n"))
+            << r.err;
+    }
+}
+
+// Standard output that cannot be written: a full disk ends the run with the
+// reason and exit 1 (whatever writes there); a closed pipe ends it quietly
+// with 141.
+TEST_F(Cli, StandardOutputFailuresAreReported) {
+    const std::string source = CopySample("s.ged");
+    const std::vector<std::string> cases[] = {{}, {"--check"}, {"--media"}, {"--stdout"}, {"--report", "-"}, {"--help"}};
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    for (const auto& options : cases) {
+        SCOPED_TRACE(options.empty() ? "" : options[0]);
+        std::vector<std::string> args = options;
+        if (options != std::vector<std::string>{"--help"}) args.push_back(source);
+        Result r = Started(args, {}, full).Wait();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.substr(r.err.find("kvistra-cli: kan inte")),
+                  "kvistra-cli: kan inte skriva till standard ut: " + kvistra::SystemErrorText(ENOSPC) + "\n");
+
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        ::close(pipe[0]);
+        r = Started(args, {}, pipe[1]).Wait();
+        ::close(pipe[1]);
+        EXPECT_EQ(r.status, 141);
+        EXPECT_EQ(r.err.find("kan inte skriva"), std::string::npos) << r.err;
+    }
+    ::close(full);
+    // No temporary file is left.
+    EXPECT_EQ(dir_.EntryCount(), 2);
+}
+
+// "-" is standard input; its corrected file goes to standard output, as
+// --stdout gives it.
+TEST_F(Cli, DashIsStandardInput) {
+    const std::string source = CopySample("s.ged");
+    const Result file = RunCli({"--stdout", source});
+    ASSERT_EQ(file.status, 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-"}, {"--stdout", "-"}, {"--check", "-"}}) {
+        SCOPED_TRACE(args[0]);
+        const Result r = Started(args, source).Wait();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, file.out);
+        EXPECT_TRUE(r.err.starts_with("-: 33 rättningar, 75 rader -> (standard ut)\n")) << r.err;
+    }
+    EXPECT_EQ(dir_.EntryCount(), 1);
+}
+
+// A dry run reads, corrects and checks, and says what it would write where,
+// without writing anything.
+TEST_F(Cli, DryRunWritesNothing) {
+    const std::string source = CopySample("s.ged");
+    const Result real = RunCli({"--check", source});
+    ASSERT_EQ(real.status, 0);
+    std::filesystem::remove(dir_.File("sCorr_UTF-8.ged"));
+    const std::string target = dir_.File("sCorr_UTF-8.ged"), errors = dir_.File("s_Errorlist.txt");
+    const Result r = RunCli({"-n", "--check", "--errorlist", source});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir_.EntryCount(), 1);
+    EXPECT_TRUE(r.out.starts_with(source + ": 33 rättningar, 75 rader -> " + target + " (provkörning: skrivs inte)\n" +
+                                  source + ": fellista -> " + errors + " (provkörning: skrivs inte)\nKällfil:\n"))
+        << r.out;
+    // The check is the one of the real run.
+    EXPECT_EQ(r.out.substr(r.out.find("Källfil:")), real.out.substr(real.out.find("Källfil:")));
+    // Quiet: only the check.
+    const Result quiet = RunCli({"--dry-run", "--quiet", "--check", source});
+    EXPECT_TRUE(quiet.out.starts_with("Källfil:\n")) << quiet.out;
+    EXPECT_EQ(dir_.EntryCount(), 1);
+}
+
+// --check=fel: errors left in a corrected file give exit status 3, a file that
+// could not be done still 1.
+TEST_F(Cli, CheckCanFailOnErrorsLeft) {
+    std::string text = kValid551;
+    text.replace(text.find("%CHAR%"), 6, "UTF-8");
+    const std::string valid = dir_.Write("valid.ged", text);
+    const std::string sample = CopySample("sample.ged");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--check=fel", valid}, 0},
+        {{"--check=fel", sample}, 3},
+        {{"--check", sample}, 0},
+        {{"--check=fel", sample, dir_.File("saknas.ged")}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(RunCli(c.args).status, c.status);
+    }
 }
 
 // Permission tests: run as nobody when the tests run as root.
@@ -574,7 +845,7 @@ TEST_F(CliPermissions, UnreadableFileIsReportedAndTheOthersStillDone) {
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     const Result r = RunCli({locked, good}, AsNobody());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte läsa " + locked + ": " + kvistra::SystemErrorText(EACCES) + "\n");
+    EXPECT_EQ(r.err, "kvistra-cli: Kan inte läsa " + locked + ": " + kvistra::SystemErrorText(EACCES) + "\n");
     EXPECT_TRUE(std::filesystem::exists(dir_.File("goodCorr_UTF-8.ged")));
     EXPECT_FALSE(std::filesystem::exists(dir_.File("låstCorr_UTF-8.ged")));
 }
@@ -591,7 +862,7 @@ TEST_F(CliPermissions, UnwritableFolderKeepsTheOldOutput) {
 
     const Result r = RunCli({source, good}, AsNobody());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Kan inte skriva " + target + ": " + kvistra::SystemErrorText(EACCES) + "\n");
+    EXPECT_EQ(r.err, "kvistra-cli: Kan inte skriva " + target + ": " + kvistra::SystemErrorText(EACCES) + "\n");
     EXPECT_EQ(ReadAll(target), "old");
     EXPECT_EQ(ReadAll(source), sample_);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);

@@ -59,7 +59,7 @@ Outcome Correct(const std::string& folder, const std::string& source, std::vecto
     std::FILE* info = std::tmpfile();
     std::FILE* messages = std::tmpfile();
     Outcome o;
-    o.ok = CorrectFile(source, parsed.options, u"kvistra-cli", {info, messages, false}, tuning);
+    o.ok = CorrectFile(source, parsed.options, u"kvistra-cli", {info, messages, false}, tuning) == FileResult::Done;
     o.info = ReadStream(info);
     o.messages = ReadStream(messages);
     for (const std::string& path : Entries(folder)) {
@@ -126,6 +126,9 @@ TEST_F(Streaming, EveryEncodingAndBlockSizeGivesTheFilesOfTheWholeRead) {
         {},
         {"--gedcom-version", "5.5", "--errorlist", "--media"},
         {"--gedcom-version", "5.5.1", "--save-encoding", "utf-16be"},
+        // The check of the source as its blocks are read and of the corrected
+        // file as its bytes go out.
+        {"--check", "--gedcom-version", "5.5"},
     };
     for (int e = 0; e < kEncodingCount; ++e) {
         for (const bool mark : {true, false}) {
