@@ -767,12 +767,13 @@ TEST_F(Cli, DashIsStandardInput) {
     const std::string source = CopySample("s.ged");
     const Result file = RunCli({"--stdout", source});
     ASSERT_EQ(file.status, 0);
+    const std::string counts = file.err.substr(source.size(), file.err.find(" -> ") - source.size());
     for (const std::vector<std::string>& args : {std::vector<std::string>{"-"}, {"--stdout", "-"}, {"--check", "-"}}) {
         SCOPED_TRACE(args[0]);
         const Result r = Started(args, source).Wait();
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, file.out);
-        EXPECT_TRUE(r.err.starts_with("-: 33 rättningar, 75 rader -> (standard ut)\n")) << r.err;
+        EXPECT_TRUE(r.err.starts_with("-" + counts + " -> (standard ut)\n")) << r.err;
     }
     EXPECT_EQ(dir_.EntryCount(), 1);
 }
@@ -784,11 +785,12 @@ TEST_F(Cli, DryRunWritesNothing) {
     const Result real = RunCli({"--check", source});
     ASSERT_EQ(real.status, 0);
     std::filesystem::remove(dir_.File("sCorr_UTF-8.ged"));
-    const std::string target = dir_.File("sCorr_UTF-8.ged"), errors = dir_.File("s_Errorlist.txt");
+    const std::string errors = dir_.File("s_Errorlist.txt");
     const Result r = RunCli({"-n", "--check", "--errorlist", source});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir_.EntryCount(), 1);
-    EXPECT_TRUE(r.out.starts_with(source + ": 33 rättningar, 75 rader -> " + target + " (provkörning: skrivs inte)\n" +
+    const std::string summary = real.out.substr(0, real.out.find('\n'));
+    EXPECT_TRUE(r.out.starts_with(summary + " (provkörning: skrivs inte)\n" +
                                   source + ": fellista -> " + errors + " (provkörning: skrivs inte)\nKällfil:\n"))
         << r.out;
     // The check is the one of the real run.

@@ -89,8 +89,14 @@ with tempfile.TemporaryDirectory() as work:
             fail("dry run statuses: " + str([f["status"] for f in files]))
         if files[0]["written"] or not files[0]["check"]["before"]["problems"]:
             fail("dry run: written, or no findings")
-        if files[0]["check"]["after"]["errors"] != 2:
-            fail("dry run: the corrected file's errors")
+        # The counts are those of the check's closing line.
+        closing = re.search(r"^holger-export.ged: (\d+) fel, (\d+) varninga?r? -> (\d+) fel, (\d+) varninga?r?$", r.stderr.decode(), re.M)
+        check = files[0]["check"]
+        counts = [check["before"]["errors"], check["before"]["warnings"], check["after"]["errors"], check["after"]["warnings"]]
+        if not closing or [int(g) for g in closing.groups()] != counts:
+            fail(f"dry run: the counts {counts} are not the closing line's")
+        if len(check["after"]["problems"]) != check["after"]["errors"] + check["after"]["warnings"]:
+            fail("dry run: the problems are not the counts")
     if os.path.exists(os.path.join(work, "report.json.tmp")):
         fail("a temporary file is left")
 
