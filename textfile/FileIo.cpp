@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -166,12 +167,23 @@ bool ReplacingFile::Open(const std::string& path, std::string& error) {
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = dir + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return Fail(error, errno);
-    fd_ = fd;
-    temp_ = pattern;
-    slot_ = RegisterTemporary(temp_);
+    // The name is known (and registered for RemoveTemporaryFiles) before the
+    // file exists, so that a signal in between leaves nothing behind; a
+    // name that is taken gives way to the next.
+    const std::string stem = dir + (slash == std::string::npos ? "/." : ".") + name + ".";
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0;; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%x%x", static_cast<unsigned>(::getpid()), counter.fetch_add(1));
+        temp_ = stem + suffix;
+        slot_ = RegisterTemporary(temp_);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ >= 0) break;
+        const int err = errno;
+        Unregister(slot_);
+        temp_.clear();
+        if (err != EEXIST || attempt > 100) return Fail(error, err);
+    }
     // The new file gets the old one's permissions, or the usual ones for a new file.
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : NewFileMode();
