@@ -722,11 +722,24 @@ void MainFormTest::saveErrorList()
     QVERIFY(bytes.contains("Rad: "));
     QCOMPARE(dialogs->messages().size(), 0);
 
+    // A read-only list is not overwritten: the reason, and "Spara som…" to a text file elsewhere.
+    QVERIFY(QFile::setPermissions(list, QFile::ReadOwner));
+    const QString elsewhere = dir->path() + "/annan_fellista.txt";
+    dialogs->QueueSaveFile(elsewhere);
+    w->acSaveErrorlist->trigger();
+    QCOMPARE(MessageTexts(), QStringList{"Kan inte skriva " + list +
+                                         ": filen är skrivskyddad\rVälj \"Spara som…\" för att spara filen i en annan mapp."});
+    QCOMPARE(dialogs->asked().last().request.filter, QStringLiteral("Textfiler (*.txt);;Alla filer (*)"));
+    QCOMPARE(ReadFile(elsewhere), bytes);
+    QCOMPARE(w->gbErrorlist->title(), elsewhere);
+    QFile::setPermissions(list, QFile::ReadOwner | QFile::WriteOwner);
+    dialogs->clear();
+
     // A source box that names no file writes nothing and says so.
     w->edGedcomRawFile->setText(dir->path() + "/");
     w->acSaveErrorlist->trigger();
     QCOMPARE(dialogs->messages().size(), 1);
-    QCOMPARE(w->gbErrorlist->title(), list);
+    QCOMPARE(w->gbErrorlist->title(), elsewhere);
 }
 
 void MainFormTest::closeQuestion_data()
