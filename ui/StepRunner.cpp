@@ -7,6 +7,9 @@
 #include <exception>
 #include <string>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kvistra {
 
@@ -52,7 +55,16 @@ void TPostedLeds::SetLedByName(std::u16string_view led, bool state, Color color)
         Qt::QueuedConnection);
 }
 
-TStepRunner::TStepRunner(QProgressBar* bar, QObject* parent) : QObject(parent), bar_(bar) {}
+TStepRunner::TStepRunner(QProgressBar* bar, QObject* parent) : QObject(parent), bar_(bar)
+{
+#ifdef __GLIBC__
+    // The steps' work holds blocks of tens of megabytes that come and go
+    // (decoded text, rows, documents). Taken from the heap they are used
+    // again; as mappings of their own each one is fresh memory whose every
+    // page faults in, which made a 2.3 M-row chain a sixth slower.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#endif
+}
 
 void TStepRunner::Stop()
 {
