@@ -13,21 +13,14 @@ using namespace std::string_view_literals;
 
 enum class Calendar { Gregorian, Julian, Hebrew, French, Other };
 
-constexpr std::array<View, 12> kGregorianMonths = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
-                                                   u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
-constexpr std::array<View, 13> kHebrewMonths = {u"TSH", u"CSH", u"KSL", u"TVT", u"SHV", u"ADR", u"ADS",
-                                                u"NSN", u"IYR", u"SVN", u"TMZ", u"AAV", u"ELL"};
-constexpr std::array<View, 13> kFrenchMonths = {u"VEND", u"BRUM", u"FRIM", u"NIVO", u"PLUV", u"VENT", u"GERM",
-                                                u"FLOR", u"PRAI", u"MESS", u"THER", u"FRUC", u"COMP"};
-
 struct Escape {
     View text;
     Calendar calendar;
 };
 constexpr std::array<Escape, 6> kEscapes = {{{u"@#DGREGORIAN@", Calendar::Gregorian},
                                              {u"@#DJULIAN@", Calendar::Julian},
-                                             {u"@#DHEBREW@", Calendar::Hebrew},
-                                             {u"@#DFRENCH R@", Calendar::French},
+                                             {kHebrewEscape, Calendar::Hebrew},
+                                             {kFrenchEscape, Calendar::French},
                                              {u"@#DROMAN@", Calendar::Other},
                                              {u"@#DUNKNOWN@", Calendar::Other}}};
 

@@ -17,8 +17,6 @@ namespace {
 using View = std::u16string_view;
 using namespace std::string_view_literals;
 
-constexpr std::array<View, 12> kGedcomMonths = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
-                                                u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
 constexpr std::array<View, 12> kEnglishMonths = {u"january", u"february", u"march",     u"april",
                                                  u"may",     u"june",     u"july",      u"august",
                                                  u"september", u"october", u"november", u"december"};
@@ -132,7 +130,7 @@ std::u16string Gedcom(int day, int month, Year year) {
         AppendInt(out, day);
         out.push_back(u' ');
     }
-    if (month > 0) out.append(kGedcomMonths[static_cast<std::size_t>(month - 1)]).push_back(u' ');
+    if (month > 0) out.append(kGregorianMonths[static_cast<std::size_t>(month - 1)]).push_back(u' ');
     AppendInt(out, year.value);
     if (year.dual >= 0) {
         out.push_back(u'/');
@@ -166,15 +164,10 @@ bool IsBeforeChrist(View word) { return IsAnyOf(word, kBeforeChrist); }
 // their calendar escape.
 struct CalendarMonths {
     View escape;
-    std::array<View, 13> codes;
+    const std::array<View, 13>& codes;
     int lastMonthDays;  // the days of the thirteenth month
 };
-constexpr CalendarMonths kCalendars[] = {
-    {u"@#DHEBREW@", {u"TSH", u"CSH", u"KSL", u"TVT", u"SHV", u"ADR", u"ADS", u"NSN", u"IYR", u"SVN", u"TMZ", u"AAV", u"ELL"}, 30},
-    {u"@#DFRENCH R@",
-     {u"VEND", u"BRUM", u"FRIM", u"NIVO", u"PLUV", u"VENT", u"GERM", u"FLOR", u"PRAI", u"MESS", u"THER", u"FRUC", u"COMP"},
-     6},
-};
+constexpr CalendarMonths kCalendars[] = {{kHebrewEscape, kHebrewMonths, 30}, {kFrenchEscape, kFrenchMonths, 6}};
 
 // The word in any letter case is the code written in capitals.
 bool IsCode(View word, View code) {
@@ -267,7 +260,10 @@ public:
         if (sep == 0 || n < 2) return false;
         int d = 0, m = 0, y = 0;
         if (parts[0].size() >= 3) {  // year first
-            if (!AllDigits(parts[0], 3, 4) || parts[1].size() > 2 || (sep == u'/' && n == 2)) return false;
+            // A year and one number is ISO's year and month of two digits
+            // ("1836-09"); "1703-4" may as well be two years.
+            if (!AllDigits(parts[0], 3, 4) || parts[1].size() > 2 || (n == 2 && (sep == u'/' || parts[1].size() != 2)))
+                return false;
             y = ToInt(parts[0]), m = ToInt(parts[1]);
             if (n == 3) {
                 if (parts[2].size() > 2) return false;

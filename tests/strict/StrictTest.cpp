@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{u"ABT 1604/5", A::Rewrite, u"ABT 1604/05"}, DateCase{u"9 FEB 1703/4", A::Rewrite, u"9 FEB 1703/04"},
         DateCase{u"9 feb 1703/4", A::Rewrite, u"9 FEB 1703/04"}, DateCase{u"1699/1700", A::Rewrite, u"1699/00"},
         DateCase{u"1708/09", A::Keep, u"1708/09"}, DateCase{u"1708/3", A::Rewrite, u"(1708/3)"},
+        DateCase{u"1703-4", A::Rewrite, u"(1703-4)"},
         DateCase{u"döpt 1703/4", A::Rewrite, u"INT 1703/04 (döpt 1703/4)"},
         // years before Christ: "B.C." after a year alone in 5.5.1, a phrase in 5.5
         DateCase{u"ABT 560 BC", A::Rewrite, u"ABT 560 B.C.", false, u"(ABT 560 BC)"},
