@@ -73,7 +73,9 @@ void TGedcom_MainForm::ResetAfterRead()
     if (ledValidateCorrectedfile->IsOn())
         SetLed(ledValidateCorrectedfile, true, kColorBlack);
     // Everything the correction showed goes together: nothing of it is true
-    // for the new choice.
+    // for the new choice. Only a result that was on show is out of date: the
+    // version the correction itself takes from the header says nothing.
+    const bool hadResult = FCorrectedFileSaved || !CorrectedFile->IsEmpty();
     FCorrectedFileSaved = false;
     edCorrectFileName->clear();
     FRowMap.Clear();
@@ -89,8 +91,8 @@ void TGedcom_MainForm::ResetAfterRead()
     ProgressBar1->setValue(0);
     FCheckPanel->ClearResult();
     tabResults->setTabText(tabResults->indexOf(FCheckPanel), FCheckPanel->Caption());
-    // With a file read, the user is told what to do next.
-    if (!Gedcomfile->IsEmpty()) {
+    // With a file read and a result gone, the user is told what to do next.
+    if (hadResult && !Gedcomfile->IsEmpty()) {
         gbCorrectedfile->setTitle(kCorrectAgainCaption);
         StatusPanel->setText(kCorrectAgain);
     }

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void sourcePaneIsReadOnly();
     void changedChoiceClearsTheResult_data();
     void changedChoiceClearsTheResult();
+    void choiceWithoutResultSaysNothing();
     void scrollingKeepsTheCounterpartInView();
     void droppedFileOpens();
     void commandLineFileIsCorrected();
@@ -462,6 +463,25 @@ void DesktopTest::sourcePaneIsReadOnly()
     QCOMPARE(w->Gedcomfile->Row(4), QStringLiteral("2 VERS 5.5"));
     // The corrected pane stays editable: its text is what is saved.
     QVERIFY(!w->CorrectedFile->isReadOnly());
+}
+
+// A choice made before any result is on show (the correction's own version
+// choice from the header among them) leaves nothing out of date: no
+// "Rätta igen" while the file is only read.
+void DesktopTest::choiceWithoutResultSaysNothing()
+{
+    Start();
+    w->cbManuelStep->setChecked(true);
+    dialogs->QueueFile(Sample("bara-inläst.ged", SampleGedcom()));
+    w->acOpen->trigger();
+    w->acReadGedcomFile->trigger();
+    QVERIFY(!w->Gedcomfile->IsEmpty());
+    QVERIFY(w->CorrectedFile->IsEmpty());
+
+    w->rgVersion->Button(0)->click();
+    w->cbStrictGedcom->click();
+    QVERIFY(!w->StatusPanel->text().contains(QStringLiteral("Rätta igen")));
+    QVERIFY(!w->gbCorrectedfile->title().contains(QStringLiteral("Rätta igen")));
 }
 
 // Any change that makes the shown correction out of date clears all of it
