@@ -772,20 +772,41 @@ void StrictFile::Record(Rows& rows, View recordTag) {
         }
         if (v55 && p.level == 1 && p.tag == u"EMAIL"sv && recordTag == u"SUBM"sv) {
             // A 5.5 submitter has no EMAIL and no NOTE: the address joins its
-            // postal address.
+            // postal address, its CONT rows as further lines (CONC rows joined to
+            // their line), any other row below it kept below the address.
             const std::u16string value(p.value);
             const std::size_t end = SubtreeEnd(rows, i);
+            std::vector<std::u16string> lines{value};
+            Rows kept;
+            for (std::size_t k = i + 1; k < end; ++k) {
+                const Parsed c = Parse(rows[k]);
+                if (c.level == 2 && c.tag == u"CONT"sv) lines.emplace_back(c.value);
+                else if (c.level == 2 && c.tag == u"CONC"sv) lines.back().append(c.value);
+                else kept.push_back(rows[k]);
+            }
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(end));
             std::size_t addr = std::u16string::npos;
             for (std::size_t k = 1; k < rows.size() && addr == std::u16string::npos; ++k)
                 if (const Parsed a = Parse(rows[k]); a.level == 1 && a.tag == u"ADDR"sv) addr = k;
+            Rows moved;
+            std::u16string text = u" 1 EMAIL " + value;
             if (addr == std::u16string::npos) {
-                rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i), MakeRow(1, u"ADDR", value));
-                Change(u" 1 EMAIL "sv, value, u" -> 1 ADDR "sv, value + u", ");
+                moved.push_back(MakeRow(1, u"ADDR", lines[0]));
+                text += u" -> 1 ADDR " + lines[0];
             } else {
-                rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(SubtreeEnd(rows, addr)), MakeRow(2, u"CONT", value));
-                Change(u" 1 EMAIL "sv, value, u" -> 2 CONT "sv, value + u" under ADDR, ");
+                moved.push_back(MakeRow(2, u"CONT", lines[0]));
+                text += u" -> 2 CONT " + lines[0];
             }
+            for (std::size_t k = 1; k < lines.size(); ++k) {
+                moved.push_back(MakeRow(2, u"CONT", lines[k]));
+                text += u" + 2 CONT " + lines[k];
+            }
+            moved.insert(moved.end(), kept.begin(), kept.end());
+            const std::size_t at = addr == std::u16string::npos ? i : SubtreeEnd(rows, addr);
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());
+            Change(text, addr == std::u16string::npos ? u", "sv : u" under ADDR, "sv);
+            // Go on with the row that followed the EMAIL row, wherever it is now.
+            i = (at <= i ? i + moved.size() : i) - 1;
             continue;
         }
         if (p.level != 1 || !(individual || family)) continue;

@@ -457,6 +457,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"0 @U2@ SUBM", u"1 NAME Holger Användare", u"1 COMM Skickat från Holger"},
                 {u"0 @U2@ SUBM", u"1 NAME Holger Användare", u"1 NOTE Skickat från Holger"},
                 u" 1 EMAIL Skickat från Holger -> 1 NOTE Skickat från Holger (ingen e-postadress), "},
+        // A 5.5 submitter's e-mail joins its postal address with every line of
+        // it; a second EMAIL row right after the first is not passed over.
+        RowCase{"SubmitterEmailLinesToAddress55", u"5.5",
+                {u"0 @U2@ SUBM", u"1 NAME Anna Berg", u"1 EMAIL anna@example.se", u"2 CONT eller", u"2 CONC  per@example.se",
+                 u"1 EMAIL b@example.se", u"1 ADDR Storgatan 1", u"2 CONT Hjo"},
+                {u"0 @U2@ SUBM", u"1 NAME Anna Berg", u"1 ADDR Storgatan 1", u"2 CONT Hjo", u"2 CONT anna@example.se",
+                 u"2 CONT eller per@example.se", u"2 CONT b@example.se"},
+                u" 1 EMAIL anna@example.se -> 2 CONT anna@example.se + 2 CONT eller per@example.se under ADDR, "},
+        RowCase{"SubmitterEmailWithoutAddress55", u"5.5",
+                {u"0 @U2@ SUBM", u"1 NAME Anna Berg", u"1 EMAIL anna@example.se", u"2 CONT hemma"},
+                {u"0 @U2@ SUBM", u"1 NAME Anna Berg", u"1 ADDR anna@example.se", u"2 CONT hemma"},
+                u" 1 EMAIL anna@example.se -> 1 ADDR anna@example.se + 2 CONT hemma, "},
         RowCase{"TwoAtSignsToNote551", u"5.5.1", {u"0 @F1@ FAM", u"1 COMM a@b@example.se"},
                 {u"0 @F1@ FAM", u"1 NOTE a@b@example.se"}, u" -> 1 NOTE a@b@example.se (ingen e-postadress), "},
         // Empty CONT rows are blank lines of the text.
