@@ -7,6 +7,7 @@
 //   kvistra_cli_bench --ansel [--size MB] [--repeat N]
 //   kvistra_cli_bench --strict [--dense] [--size MB] [--repeat N]
 //   kvistra_cli_bench --check [--size MB] [--repeat N] [--cli PATH]
+//   kvistra_cli_bench --write FILE [--dense] [--size MB]
 //
 // --dense: an export in which more than half the rows are corrected and one
 // row in six is a date of mixed kinds (ISO, d.m.y, "ca 1850", "1850?",
@@ -24,6 +25,9 @@
 // and the corrected file, its report into a file) with the correction alone,
 // in wall time and peak memory. Goals: at most 2x the time, 3x the memory.
 // --cli runs another build's kvistra-cli (one from before a change).
+//
+// --write only writes the generated export to FILE and times nothing
+// (bench/compare-outputs runs two builds over it).
 //
 // Each figure is the best of the N runs, the median beside it (and for the
 // comparison with iconv the slowest); other work on the machine shows in the
@@ -329,6 +333,7 @@ int main(int argc, char** argv) {
     int repeat = 1;
     bool keep = false, ansel = false, dense = false, strict = false, check = false;
     std::string cliPath = KVISTRA_CLI;
+    std::string writeTo;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--size" && i + 1 < argc) sizeMb = std::atof(argv[++i]);
@@ -339,10 +344,17 @@ int main(int argc, char** argv) {
         else if (a == "--strict") strict = true;
         else if (a == "--check") check = true;
         else if (a == "--cli" && i + 1 < argc) cliPath = argv[++i];
+        else if (a == "--write" && i + 1 < argc) writeTo = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--ansel | --dense | --check] [--strict] [--size MB] [--repeat N] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--ansel | --dense | --check] [--strict] [--size MB] [--repeat N] [--keep]\n"
+                                 "       %s --write FILE [--dense] [--size MB]\n", argv[0], argv[0]);
             return 2;
         }
+    }
+    if (!writeTo.empty()) {
+        if (Generate(writeTo, static_cast<std::size_t>(sizeMb * 1024 * 1024), Cp1252, nullptr, dense)) return 0;
+        std::perror(writeTo.c_str());
+        return 1;
     }
 
     std::string dir = (std::filesystem::temp_directory_path() / "kvistra-bench-XXXXXX").string();
