@@ -306,6 +306,30 @@ constexpr std::array<EventWithoutY, 3> kEventsWithoutY = {{
 }};
 
 
+// Where a cut of the date rule may begin (0-based): never inside a number
+// (a digit after a digit: "31 FEB" is no "1 FEB"), and never on a sign joined
+// to what stands before it (the dash of "1850-1860" is no minus).
+bool CutMayStartAt(View row, std::size_t at) {
+    const char16_t c = row[at], before = row[at - 1];
+    if (IsDigit(c)) return !IsDigit(before);
+    if (c == u'-' || c == u'+') return before <= 32;
+    return true;
+}
+
+// The first year of a date row from position from (0-based): where its first
+// number begins that is no day or month (three or more digits, or above 31);
+// npos when it has none.
+std::size_t FirstYear(View row, std::size_t from) {
+    for (std::size_t i = from; i < row.size(); ++i) {
+        if (!IsDigit(row[i])) continue;
+        std::size_t end = i;
+        while (end < row.size() && IsDigit(row[end])) ++end;
+        if (end - i >= 3 || (end - i == 2 && (row[i] - u'0') * 10 + (row[i + 1] - u'0') > 31)) return i;
+        i = end;
+    }
+    return View::npos;
+}
+
 // Date values that stand for "no date": a row whose whole value is one goes.
 constexpr std::array<View, 4> kDatePlaceholders = {u"-", u"--", u"?", u"Döpt"};
 
@@ -770,24 +794,34 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
     } else {
         // Cut characters off the front until what is left reads as a date or
         // a whole number. A tail that still holds a character no date or
-        // number has ("?") cannot pass. A cut never falls inside a number:
-        // no candidate starts on a digit that follows a digit.
-        std::size_t firstReadable = 0;
-        for (std::size_t k = aDate.size(); k > 0; --k)
+        // number has ("?") cannot pass, and a cut never takes a year along:
+        // when only a tail after the first year would pass ("1850-1860"),
+        // the row stays as written and the error text says so.
+        std::size_t from = 6;
+        for (std::size_t k = aDate.size(); k > from; --k)
             if (!dates_->CanAppear(aDate[k - 1])) {
-                firstReadable = k + 1;
+                from = k;
                 break;
             }
-        for (std::size_t i = std::max<std::size_t>(7, firstReadable); i <= aDate.size(); ++i) {
-            if (IsDigit(aDate[i - 1]) && IsDigit(aDate[i - 2])) continue;
-            const View candidate = Mid(aDate, i);
-            const View t = Trim(candidate);
-            if (dates_->IsDate(candidate) || DateTest::IsWholeNumber(t)) {
-                aResult.assign(Mid(aDate, 1, 6)).push_back(u' ');
-                aResult.append(t);
-                AddPiece(aDate, u"-> "sv, aResult, u", "sv);
-                break;
-            }
+        const std::size_t year = FirstYear(aDate, 7);
+        const auto passes = [&](std::size_t at) {
+            if (!CutMayStartAt(aDate, at)) return false;
+            const View candidate = aDate.substr(at);
+            return dates_->IsDate(candidate) || DateTest::IsWholeNumber(Trim(candidate));
+        };
+        std::size_t at = from;
+        while (at < aDate.size() && at <= year && !passes(at)) ++at;
+        if (at < aDate.size() && at <= year) {
+            aResult.assign(Mid(aDate, 1, 6)).push_back(u' ');
+            aResult.append(Trim(aDate.substr(at)));
+            // A whole value that reads as a number alone ("x1850") stays.
+            if (View(aResult) != aDate) AddPiece(aDate, u"-> "sv, aResult, u", "sv);
+        } else if (year != View::npos) {
+            for (at = std::max(from, year + 1); at < aDate.size(); ++at)
+                if (passes(at)) {
+                    AddPiece(u" \""sv, Trim(aDate), u"\" inte kortad: ett \u00e5rtal skulle f\u00f6rsvinna, "sv);
+                    break;
+                }
         }
     }
     if (View(aResult) != aDate) ++FCorrectCount;

@@ -11,10 +11,14 @@
 //   "?", "Döpt"), and the error text then names the row:
 //   " \"<trimmed row>\" borttagen, ";
 // - a cut never falls inside a number: a piece that begins with a digit
-//   follows no digit in the row;
+//   follows no digit in the row, and one that begins with a sign follows a
+//   blank;
+// - a cut never takes a year along: what it cuts off holds no number of
+//   three or more digits or above 31;
 // - the count rises by one exactly when work differs from the row;
-// - the error text grows by nothing, by the removal above, or by
-//   "<row>-> <work>, ".
+// - the error text grows by nothing, by the removal above, by
+//   "<row>-> <work>, " for a changed row, or by
+//   " \"<trimmed row>\" inte kortad: ...", for a row left as it was.
 // IsGedcomDateValue: never crashes, and blanks around a value change nothing.
 // IsWholeNumber agrees with a plain reading of decimal digits.
 
@@ -76,8 +80,12 @@ void CheckDate(TGedCom_Converts& engine, std::u16string_view row) {
         FUZZ_CHECK(engine.FErrorCode == u" \"" + std::u16string(text::Trim(row)) + u"\" borttagen, ", where());
         return;
     }
-    if (!engine.FErrorCode.empty()) {
-        FUZZ_CHECK(cutPiece, where());
+    const std::u16string notCut = u" \"" + std::u16string(text::Trim(row)) + u"\" inte kortad: ";
+    if (engine.FErrorCode.starts_with(notCut)) {
+        FUZZ_CHECK(work == initial, where());
+        FUZZ_CHECK(engine.FErrorCode.ends_with(u", "), where());
+    } else if (!engine.FErrorCode.empty()) {
+        FUZZ_CHECK(cutPiece && work != row, where());
         FUZZ_CHECK(engine.FErrorCode == std::u16string(row) + u"-> " + work + u", ", where());
         // The piece ends where the row's text ends; what stands before it
         // is no digit when the piece begins with one.
@@ -87,6 +95,13 @@ void CheckDate(TGedCom_Converts& engine, std::u16string_view row) {
         FUZZ_CHECK(row.substr(at, rest.size()) == rest, where());
         const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
         FUZZ_CHECK(!(digit(rest[0]) && at > 0 && digit(row[at - 1])), where());
+        FUZZ_CHECK(!((rest[0] == u'-' || rest[0] == u'+') && at > 0 && row[at - 1] > 32), where());
+        for (std::size_t i = 7, run = 0; i < at; ++i) {
+            run = digit(row[i]) ? run + 1 : 0;
+            const bool over31 = run == 2 && (i + 1 == row.size() || !digit(row[i + 1])) &&
+                                (row[i - 1] - u'0') * 10 + (row[i] - u'0') > 31;
+            FUZZ_CHECK(run < 3 && !over31, where());
+        }
     }
 }
 

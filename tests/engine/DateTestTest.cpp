@@ -183,6 +183,51 @@ TEST(DateRule, RowsThroughTheCorrector) {
     }
 }
 
+// A cut takes words and the numbers of a day or month off the front, never a
+// year: when only a tail after the first year reads as a date or a number,
+// the row stays as written and the error text names it.
+TEST(DateRule, CutNeverTakesAYear) {
+    const std::u16string kept = u"\" inte kortad: ett \u00e5rtal skulle f\u00f6rsvinna, ";
+    const auto named = [&](const char16_t* row) { return u" \"" + std::u16string(row) + kept; };
+    struct {
+        const char16_t* in;
+        const char16_t* out;
+        std::u16string errors;
+        int count;
+    } cases[] = {
+        // ranges and lists of years: the first year stays, and so does the row
+        {u"2 DATE 1850-1860", u"2 DATE 1850-1860", named(u"2 DATE 1850-1860"), 1},
+        {u"2 DATE omkring 1850-1860", u"2 DATE omkring 1850-1860", named(u"2 DATE omkring 1850-1860"), 1},
+        {u"2 DATE 1850-60", u"2 DATE 1850-60", named(u"2 DATE 1850-60"), 1},
+        {u"2 DATE 85-86", u"2 DATE 85-86", named(u"2 DATE 85-86"), 1},
+        {u"2 DATE 1850/1851", u"2 DATE 1850/1851", named(u"2 DATE 1850/1851"), 1},
+        {u"2 DATE 1850 el. 1851", u"2 DATE 1850 el. 1851", named(u"2 DATE 1850 el. 1851"), 1},
+        {u"2 DATE 1850 till 1860", u"2 DATE 1850 till 1860", named(u"2 DATE 1850 till 1860"), 1},
+        {u"2 DATE 1850 +5", u"2 DATE 1850 +5", named(u"2 DATE 1850 +5"), 1},
+        {u"2 DATE 3 MAR 1850-1860", u"2 DATE 3 MAR 1850-1860", named(u"2 DATE 3 MAR 1850-1860"), 1},
+        {u"2 DATE 1850 ? 1860", u"2 DATE 1850 ? 1860", named(u"2 DATE 1850 ? 1860"), 1},
+        // a dash joined to what stands before it is no minus
+        {u"2 DATE ca-1850", u"2 DATE 1850", u"2 DATE ca-1850-> 2 DATE 1850, ", 1},
+        // nothing after the year passes: kept as before, counted, no text
+        {u"2 DATE 1850 Döpt", u"2 DATE 1850 Döpt", u"", 1},
+        // cuts in front of the first year, as the rule has always made them
+        {u"2 DATE ca 1850", u"2 DATE 1850", u"2 DATE ca 1850-> 2 DATE 1850, ", 1},
+        {u"2 DATE ca1850", u"2 DATE 1850", u"2 DATE ca1850-> 2 DATE 1850, ", 1},
+        {u"2 DATE 31 FEB 1750", u"2 DATE FEB 1750", u"2 DATE 31 FEB 1750-> 2 DATE FEB 1750, ", 1},
+        {u"2 DATE 12.OCT.1850", u"2 DATE 1850", u"2 DATE 12.OCT.1850-> 2 DATE 1850, ", 1},
+        {u"2 DATE ca 3 mars 1850", u"2 DATE 3 mars 1850", u"2 DATE ca 3 mars 1850-> 2 DATE 3 mars 1850, ", 1},
+        // a whole value that reads as a number alone is no change to name
+        {u"2 DATE x1850", u"2 DATE x1850", u"", 0},
+    };
+    for (const auto& c : cases) {
+        TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        engine.SetFileVer(u"5.5.1");
+        EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << Utf8(c.in);
+        EXPECT_EQ(Utf8(engine.FErrorCode), Utf8(c.errors)) << Utf8(c.in);
+        EXPECT_EQ(engine.FCorrectCount, c.count) << Utf8(c.in);
+    }
+}
+
 TEST(DateRule, KeepsTheCallersValueWhenNothingDecides) {
     TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
     std::u16string work = u"unchanged";
