@@ -1047,9 +1047,10 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     // governs every rule from this row on.
     if (underGedc_ && p.level == u'2' && p.key == kVersTag && p.tag == u"VERS"sv) SetFileVer(p.value);
 
-    // The CHAR row names the output encoding.
-    if (IsTag(FCMD_1, kCharTag) && p.shaped && p.levelText != u"0"sv && Contains(in, u"CHAR"sv)) {
-        if (p.level == u'1' && inHead_) charSource_.assign(p.value);
+    // The header's "1 CHAR" row names the output encoding. The rows below it
+    // ("2 VERS") and the word CHAR in any text stay as written.
+    if (inHead_ && p.level == u'1' && p.key == kCharTag) {
+        charSource_.assign(p.value);
         tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
         tmp_.append(FfileSaveType);
         row_.Rewrite([&](std::u16string& row) { Rebuild(tmp_, SplitRow(tmp_, CharMask(tmp_)), row); });

@@ -127,7 +127,8 @@ inline std::u16string MakeSafeRow(std::string_view bytes) {
 inline constexpr std::u16string_view kRuleTexts[] = {
     u"3 MEDI PHOTO", u"3 MEDI VIDEO", u"2 TYPE PHOTO", u"2 TYPE DOCUMENT", u"2 TYPE VIDEO", u"3 CONT",
     u"Lineage-Linked", u"FORM MA", u"1 NOTE  x", u"3 FORM TIFF", u"0 @S1@ SUBM", u"SOUR HOLGER", u"_HDC",
-    u"2 DATE 1850?", u"1 MARR", u"1 CHR", u"1 BIRT", u"2 TYPE", u"1 EVEN", u"2 FILE a.jpg", u"? + /"};
+    u"2 DATE 1850?", u"1 MARR", u"1 CHR", u"1 BIRT", u"2 TYPE", u"1 EVEN", u"2 FILE a.jpg", u"? + /",
+    u"1 CHAR ANSEL"};
 
 // A row no rule of any version takes, so that it must leave the corrector
 // as it came: a place, note, occupation or title of lower-case letters, half

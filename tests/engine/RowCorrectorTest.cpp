@@ -302,13 +302,34 @@ TEST(RowCorrectorState, CharRowNamesTheOutputEncoding) {
     }
 }
 
-TEST(RowCorrectorState, CharRewriteNeverCutsALevelZeroRow) {
-    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
-    engine.SetFileVer(u"5.5.1");
-    engine.FfileSaveType = u"UTF-8";
-    engine.CorrectaRow(u"1 CHAR ANSEL");
-    EXPECT_EQ(Utf8(engine.CorrectaRow(u"0 @N1@ NOTE CHARLOTTE")), "0 @N1@ NOTE CHARLOTTE");
-    EXPECT_EQ(Utf8(engine.CorrectaRow(u"2 VERS CHARSET 1")), "2 VERS UTF-8");  // rows below the CHAR row follow it
+// Only the header's "1 CHAR" row names the encoding: the rows below it, a
+// CHAR row in a record and the word CHAR in any text stay as written.
+TEST(RowCorrectorState, CharRuleTakesTheHeadersCharRowOnly) {
+    struct {
+        std::vector<const char16_t*> before;
+        const char16_t* in;
+        const char16_t* out;
+        int count;
+    } cases[] = {
+        {{u"0 HEAD"}, u"1 CHAR ANSEL", u"1 CHAR UTF-8", 1},
+        {{u"0 HEAD", u"1 CHAR ANSEL"}, u"2 VERS CHARSET 1", u"2 VERS CHARSET 1", 0},
+        {{u"0 HEAD", u"1 CHAR ANSEL"}, u"2 VERS ANSI Z39.47-1985", u"2 VERS ANSI Z39.47-1985", 0},
+        {{u"0 HEAD", u"1 CHAR ANSEL"}, u"2 NOTE Holgers CHAR-rad", u"2 NOTE Holgers CHAR-rad", 0},
+        {{u"0 HEAD", u"1 CHAR ANSEL"}, u"0 @N1@ NOTE CHARLOTTE", u"0 @N1@ NOTE CHARLOTTE", 0},
+        {{u"0 HEAD"}, u"1 CHARSET ANSEL", u"1 CHARSET ANSEL", 0},
+        {{u"0 @I1@ INDI"}, u"1 CHAR ANSEL", u"1 CHAR ANSEL", 0},
+        {{u"0 @I1@ INDI", u"1 CHAR ANSEL"}, u"2 NOTE CHARLOTTE", u"2 NOTE CHARLOTTE", 0},
+    };
+    for (const auto& c : cases) {
+        TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        engine.SetFileVer(u"5.5.1");
+        engine.FfileSaveType = u"UTF-8";
+        for (const char16_t* row : c.before) engine.CorrectaRow(row);
+        const int counted = engine.FCorrectCount;
+        EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << Utf8(c.in);
+        EXPECT_EQ(engine.FCorrectCount - counted, c.count) << Utf8(c.in);
+        EXPECT_TRUE(engine.FErrorCode.empty()) << Utf8(c.in);
+    }
 }
 
 // The version row is the "2 VERS" row directly under the header's "1 GEDC"
