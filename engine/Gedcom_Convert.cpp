@@ -1077,8 +1077,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
 
     // The media list: the FILE rows of media links and records, never the
     // header's "1 FILE" row, which names the exported file.
-    if (media != nullptr && p.key == kFileTag && objeDepth_ >= 0 && p.depth == objeDepth_ + 1 &&
-        Contains(row_, u"FILE"sv)) {
+    if (media != nullptr && p.key == kFileTag && objeDepth_ >= 0 && p.depth == objeDepth_ + 1) {
         out_.assign(FLastName);
         if (!out_.empty()) out_.push_back(u';');
         View file = Mid(row_, 8, 255);
