@@ -128,7 +128,7 @@ TEST_F(Cli, HelpAndVersion) {
         EXPECT_TRUE(Contains(manual, status)) << status;
     const Result version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("kvistra-cli [0-9.]+\n"))) << version.out;
+    EXPECT_EQ(version.out, "kvistra-cli " KVISTRA_VERSION "\n");  // the version of CMakeLists.txt
     EXPECT_EQ(RunCli({"-V"}).out, version.out);
 }
 

@@ -29,6 +29,7 @@ for page in "$work"/root/usr/share/man/man1/*; do
   case "$page" in *.gz) ;; *) echo "manual page not compressed: $page"; exit 1 ;; esac
   gzip -t "$page" || { echo "not gzip: $page"; exit 1; }
   [ "$(od -An -tu4 -j4 -N4 "$page" | tr -d ' ')" = 0 ] || { echo "time stamp in $page"; exit 1; }
+  gzip -dc "$page" | head -1 | grep -qF "\"Kvistra $version\"" || { echo "title without version $version: $page"; exit 1; }
 done
 grep -q '^Copyright: ' "$work/root/usr/share/doc/kvistra/copyright" || { echo "copyright file without Copyright"; exit 1; }
 # Nothing of the tests is in the package.

@@ -217,16 +217,17 @@ TEST_F(FileVersionFiles, OldRecordReaderFillsFieldsOfTheSameName) {
 
 TEST(OwnVersionResource, ThisProgramCarriesTheKvistraStrings) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    EXPECT_EQ(TFileVersion::GetFileVersion(self), "1.0.0.10");
-    EXPECT_EQ(TFileVersion::GetFileVersionInt(self), 10010);
-    EXPECT_DOUBLE_EQ(TFileVersion::GetFileNameVersionToFloat(self), 1000.000000001);
+    // The resource carries the version of CMakeLists.txt, in the fixed block
+    // and in the strings alike (the conversions are tried on full.exe above).
+    EXPECT_EQ(TFileVersion::GetFileVersion(self), KVISTRA_VERSION);
+    EXPECT_DOUBLE_EQ(TFileVersion::GetFileNameVersionToFloat(self), TFileVersion::GetFileVersionToFloat(KVISTRA_VERSION));
     struct Case {
         TInfo info;
         const char* value;
     };
     const Case cases[] = {
-        {TInfo::tiFileVer, "1.0.0.10"},
-        {TInfo::tiProdVersion, "1.0.0.4"},
+        {TInfo::tiFileVer, KVISTRA_VERSION},
+        {TInfo::tiProdVersion, KVISTRA_PRODUCT_VERSION},
         {TInfo::tiFileDesc, "Gencom  rättare"},
         {TInfo::tiComments, "Rättar gencom filer lägger, till saknade rader i fil från Holger8."},
         {TInfo::tiIntName, "Kvistra"},

@@ -118,7 +118,7 @@ private slots:
 
                 const QString program = QCoreApplication::applicationFilePath();
                 QCOMPARE(Text(box, "ProductName"), "Produkt namn\n" + QFileInfo(program).fileName() + " (64-bit)");
-                QCOMPARE(Text(box, "laVersion"), QString("1.0.0.10"));
+                QCOMPARE(Text(box, "laVersion"), QString(KVISTRA_VERSION));
                 QCOMPARE(Text(box, "Comments"),
                          QString("Comments: Rättar gencom filer lägger, till saknade rader i fil från Holger8."));
                 QVERIFY(Text(box, "Copyright").startsWith("LegalCopyright: "));
@@ -240,8 +240,8 @@ private slots:
         QVERIFY(lines.size() > 3);
         QCOMPARE(lines[0], QString("Filinfo"));
         QVERIFY(lines[1].startsWith("SystemLanguage="));
-        QVERIFY(lines.contains("FileVersion = 1.0.0.10"));
-        QVERIFY(lines.contains("ProductVersion = 1.0.0.4"));
+        QVERIFY(lines.contains(QString("FileVersion = ") + KVISTRA_VERSION));
+        QVERIFY(lines.contains(QString("ProductVersion = ") + KVISTRA_PRODUCT_VERSION));
         QVERIFY(lines.contains("ProductName = Kvistra"));
         QVERIFY(lines.contains("FileDescription = Gencom  rättare"));
     }
