@@ -28,12 +28,8 @@ public:
 
     const QString& SMTP() const { return F_SMTP; }
     void SetSMTP(const QString& value);
-    const QString& IP_Adress() const { return FIP_Adress; }
-    void SetIP_Adress(const QString& value) { FIP_Adress = value; }
     void SetPrgId(const QString& value);
     void SetDBConnection(const QString& value) { F_DBConnection = value; }
-
-    const QString& ProgramFile() const { return FProgramFile; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,7 +55,6 @@ private:
     void ShowLines(const QStringList& lines);
 
     QString F_SMTP;
-    QString FIP_Adress;
     QString F_DBConnection;
     QString FProgramFile;
     bool FCentred = false;

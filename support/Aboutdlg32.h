@@ -1,7 +1,7 @@
 #pragma once
-// TAboutBoxDlg: the way into the About box. The main window carries one as
-// AboutBoxDlg1; its "Om" command calls Execute with an empty
-// database-connection text and ignores the result.
+// TAboutBoxDlg: the way into the About box. The main window's "Om" command
+// calls the static TAboutBoxDlg::Execute with an empty database-connection
+// text and ignores the result.
 
 #include <QObject>
 #include <QPointer>

@@ -27,9 +27,8 @@ public:
     LaunchResult OpenDocument(const QString& fileOrUrl) override;
     LaunchResult PrintDocument(const QString& file) override;
 
-    // The answer to the next request; when none is queued, success with
-    // process id 1000 + the number of requests so far.
-    void QueueResult(LaunchResult result) { FAnswers.push_back(result); }
+    // The next request fails with error; a request with nothing queued
+    // succeeds with process id 1000 + the number of requests so far.
     void QueueFailure(int error) { FAnswers.push_back({false, error, 0}); }
 
     const QList<Request>& Requests() const { return FRequests; }

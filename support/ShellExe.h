@@ -1,7 +1,7 @@
 #pragma once
 // TShellExec: opens or prints a document, or starts a program, and turns a
-// failure into the Swedish message of its code. The main window carries one,
-// ShellExec1, with all properties at their defaults.
+// failure into the Swedish message of its code. A reusable component: the
+// main window launches through the Launcher itself and carries none.
 
 #include <QObject>
 #include <QString>
@@ -49,7 +49,6 @@ public:
     const QString& Params() const { return FParams; }
     void SetParams(const QString& v) { FParams = v; }
     TShowWindow ShowWindow() const { return FShowWindow; }
-    void SetShowWindow(TShowWindow v) { FShowWindow = v; }
     const QString& ErrMsg() const { return FErrmsg; }
     // The started process's id after a successful Execute that started one;
     // 0 after a document was handed to the desktop, which names no process.

@@ -74,10 +74,8 @@ public:
     explicit TGedcom_MainForm(Dialogs& dialogs, QWidget* parent = nullptr, const QString& baseName = {});
     ~TGedcom_MainForm() override;
 
-    QString GetPathToInifile() const { return FPathToInifile; }
     QString PathToInifile() const { return FPathToInifile; }
     bool CorrectedFileSaved() const { return FCorrectedFileSaved; }
-    Dialogs& Dlg() const { return dialogs_; }
 
     // Shows the long part of a hint (after "|") in the status bar; an empty
     // hint leaves the bar as it was.

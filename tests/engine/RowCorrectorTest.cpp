@@ -239,6 +239,15 @@ const RowCase kRowsNotText[] = {
     {u"5.5.1", u"1 FORM MAP", u"1 FORM MAP", u"", 0, kPerson},
     // a note row "1 NOTE  ": rows in shape have one blank after the tag
     {u"5.5.1", u"2 CONT se 1 NOTE  här", u"2 CONT se 1 NOTE  här", u"", 0, kPerson},
+    // blanks around the tag and value: the row is put in shape before any
+    // rule sees it, so the rules meet one blank after the tag; a row with
+    // extra blanks is corrected as the same row in shape is
+    {u"5.5.1", u"1 NOTE  här", u"1 NOTE här", u"", 0, kPerson},
+    {u"5.5.1", u"1 NOTE   ", u"1 NOTE", u"", 0, kPerson},
+    {u"5.5.1", u"1  NOTE  två blanka", u"1 NOTE två blanka", u"", 0, kPerson},
+    {u"5.5.1", u"1 NOTE \t text", u"1 NOTE text", u"", 0, kPerson},
+    {u"5.5.1", u"1 FORM  MA", u"1 FORM TIFF", u" FORM MA -> FORM TIFF, ", 1, kPerson},
+    {u"5.5.1", u"2 FORM   MA  ", u"2 FORM TIFF", u" FORM MA -> FORM TIFF, ", 1, kPerson},
     // the fill-ins take the bare event and the level-2 TYPE row
     {u"5.5.1", u"2 NOTE Se 2 TYPE Flyttning", u"2 NOTE Se 2 TYPE Flyttning", u"", 0, {u"0 @I1@ INDI", u"1 EVEN"}},
     {u"5.5.1", u"2 TYPE Flyttning", u"2 TYPE Kort text 2",
