@@ -8,6 +8,7 @@
 
 #include "GedcomDate.h"
 #include "StrictStructure.h"
+#include "TagKey.h"
 #include "Text.h"
 
 namespace kvistra {
@@ -16,6 +17,7 @@ using text::Contains;
 using text::Mid;
 using text::StartsWith;
 using text::Trim;
+using gedcom::TagKey;
 using View = std::u16string_view;
 using namespace std::string_view_literals;
 
@@ -38,32 +40,20 @@ namespace {
 
 using Row = TGedCom_Converts::Row;
 
-// A tag of up to four characters as one number; longer tags pack to ~0.
+// One of 64 bits for a packed tag (TagKey).
 constexpr unsigned KeyBit(std::uint64_t key) { return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ULL) >> 58); }
 
-constexpr std::uint64_t PackTag(View tag) {
-    using K = std::uint64_t;
-    switch (tag.size()) {
-        case 0: return 0;
-        case 1: return K{tag[0]};
-        case 2: return K{tag[0]} << 16 | K{tag[1]};
-        case 3: return K{tag[0]} << 32 | K{tag[1]} << 16 | K{tag[2]};
-        case 4: return K{tag[0]} << 48 | K{tag[1]} << 32 | K{tag[2]} << 16 | K{tag[3]};
-        default: return ~K{0};
-    }
-}
-
 // The tags the stages look for, packed.
-constexpr std::uint64_t kNameTag = PackTag(u"NAME"), kFileTag = PackTag(u"FILE"), kFormTag = PackTag(u"FORM"),
-                        kDateTag = PackTag(u"DATE"), kGedcTag = PackTag(u"GEDC"), kCharTag = PackTag(u"CHAR"),
-                        kObjeTag = PackTag(u"OBJE"), kHeadTag = PackTag(u"HEAD"), kSubmTag = PackTag(u"SUBM"),
-                        kVersTag = PackTag(u"VERS"), kConcTag = PackTag(u"CONC"), kContTag = PackTag(u"CONT"),
-                        kSourTag = PackTag(u"SOUR"), kMediTag = PackTag(u"MEDI"), kTypeTag = PackTag(u"TYPE"),
-                        kChrTag = PackTag(u"CHR"), kBirtTag = PackTag(u"BIRT"), kEvenTag = PackTag(u"EVEN"),
-                        kIndiTag = PackTag(u"INDI");
+constexpr std::uint64_t kNameTag = TagKey(u"NAME"), kFileTag = TagKey(u"FILE"), kFormTag = TagKey(u"FORM"),
+                        kDateTag = TagKey(u"DATE"), kGedcTag = TagKey(u"GEDC"), kCharTag = TagKey(u"CHAR"),
+                        kObjeTag = TagKey(u"OBJE"), kHeadTag = TagKey(u"HEAD"), kSubmTag = TagKey(u"SUBM"),
+                        kVersTag = TagKey(u"VERS"), kConcTag = TagKey(u"CONC"), kContTag = TagKey(u"CONT"),
+                        kSourTag = TagKey(u"SOUR"), kMediTag = TagKey(u"MEDI"), kTypeTag = TagKey(u"TYPE"),
+                        kChrTag = TagKey(u"CHR"), kBirtTag = TagKey(u"BIRT"), kEvenTag = TagKey(u"EVEN"),
+                        kIndiTag = TagKey(u"INDI");
 
 // A text such as a context tag is the tag packed in key (four characters).
-inline bool IsTag(const std::u16string& text, std::uint64_t key) { return text.size() == 4 && PackTag(text) == key; }
+inline bool IsTag(const std::u16string& text, std::uint64_t key) { return text.size() == 4 && TagKey(text) == key; }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -107,7 +97,7 @@ constexpr std::uint64_t kAtBit = std::uint64_t{1} << (u'@' & 63);
     while (ve > vb && in[ve - 1] <= 32) --ve;
     r.value = in.substr(vb, ve - vb);
     r.context = r.tag.substr(0, 4);
-    r.key = PackTag(r.tag);
+    r.key = TagKey(r.tag);
     if (mask & kAtBit)
         for (std::size_t k = 0; k < n && k < 6; ++k)
             if (in[k] == u'@') r.xrefEarly = true;
@@ -249,8 +239,8 @@ struct ChainRule {
     View replacement;
     // The tag the rule is about.
     constexpr std::uint64_t Key() const {
-        if (match == Match::WholeRow || match == Match::RowStart) return PackTag(WordAt(pattern, 2));
-        return PackTag(WordAt(pattern, 0));
+        if (match == Match::WholeRow || match == Match::RowStart) return TagKey(WordAt(pattern, 2));
+        return TagKey(WordAt(pattern, 0));
     }
 };
 
@@ -300,9 +290,9 @@ struct EventWithoutY {
     std::uint64_t key;  // the event's tag
 };
 constexpr std::array<EventWithoutY, 3> kEventsWithoutY = {{
-    {u"1 BURI Y", u"1 BURI", u" 1 BURI Y -> 1 BURI, ", PackTag(u"BURI")},
-    {u"1 ENGA Y", u"1 ENGA", u" 1 ENGA Y -> 1 ENGA, ", PackTag(u"ENGA")},
-    {u"1 ADOP Y", u"1 ADOP", u" 1 ADOP Y -> 1 ADOP, ", PackTag(u"ADOP")},
+    {u"1 BURI Y", u"1 BURI", u" 1 BURI Y -> 1 BURI, ", TagKey(u"BURI")},
+    {u"1 ENGA Y", u"1 ENGA", u" 1 ENGA Y -> 1 ENGA, ", TagKey(u"ENGA")},
+    {u"1 ADOP Y", u"1 ADOP", u" 1 ADOP Y -> 1 ADOP, ", TagKey(u"ADOP")},
 }};
 
 

@@ -9,6 +9,7 @@
 #include "GedcomDate.h"
 #include "Gedcom_Convert.h"
 #include "StrictDate.h"
+#include "TagKey.h"
 #include "Text.h"
 
 namespace kvistra {
@@ -16,6 +17,7 @@ namespace kvistra {
 namespace {
 
 using View = std::u16string_view;
+using gedcom::TagKey;
 using namespace std::string_view_literals;
 
 // A row read as level, optional cross-reference, tag and value (everything
@@ -163,18 +165,10 @@ constexpr Event kEvents[] = {
     {u"RESI", true, false, false, false, false},
 };
 
-// A tag of up to four characters as one number, for quick comparisons (with
-// its length: a shorter tag may pack to the same number).
-constexpr std::uint64_t TagKey(View tag) {
-    std::uint64_t key = 0;
-    for (const char16_t c : tag) key = key << 16 | c;
-    return key;
-}
-
 // One of 256 bits for a packed tag (by a multiplier under which the usual
 // tags that are no event, NAME, NOTE, SOUR, FAMS and the rest, fall on no
 // event's bit).
-constexpr unsigned TagBit(std::uint64_t key) { return static_cast<unsigned>((key * 0xC4CEB9FE1A85EC53ULL) >> 56); }
+constexpr unsigned TagBit(std::uint64_t key) { return static_cast<unsigned>((key * 0x7BDCEB27E01DA8F1ULL) >> 56); }
 
 const Event* FindEvent(View tag, bool family) {
     static constexpr auto kKeys = [] {
@@ -188,11 +182,10 @@ const Event* FindEvent(View tag, bool family) {
         for (const std::uint64_t key : kKeys) bits[TagBit(key) / 64] |= std::uint64_t{1} << (TagBit(key) % 64);
         return bits;
     }();
-    if (tag.size() > 4) return nullptr;
     const std::uint64_t key = TagKey(tag);
-    if ((kBits[TagBit(key) / 64] >> (TagBit(key) % 64) & 1) == 0) return nullptr;
+    if (key == 0 || (kBits[TagBit(key) / 64] >> (TagBit(key) % 64) & 1) == 0) return nullptr;
     for (std::size_t i = 0; i < kKeys.size(); ++i)
-        if (kKeys[i] == key && kEvents[i].tag.size() == tag.size() && kEvents[i].family == family) return &kEvents[i];
+        if (kKeys[i] == key && kEvents[i].family == family) return &kEvents[i];
     return nullptr;
 }
 
@@ -244,18 +237,6 @@ constexpr Limit kLimits[] = {
     {u"WWW", 120},
 };
 
-// A tag of three to five ASCII characters as one number (0 for any other):
-// seven bits a character, the length on top.
-constexpr std::uint64_t LimitKey(View tag) {
-    if (tag.size() < 3 || tag.size() > 5) return 0;
-    std::uint64_t key = tag.size();
-    for (const char16_t c : tag) {
-        if (c >= 0x80) return 0;
-        key = key << 7 | c;
-    }
-    return key;
-}
-
 // The tag's bound in the table (for EVEN, NAME and TYPE the smallest of
 // their structures); 0: none. An open-addressed table of the packed tags:
 // nearly every row asks.
@@ -269,14 +250,14 @@ std::size_t TagLimit(View tag) {
     static constexpr auto kTable = [&] {
         std::array<Slot, kSlots> table{};
         for (const Limit& l : kLimits) {
-            const std::uint64_t key = LimitKey(l.tag);
+            const std::uint64_t key = TagKey(l.tag);
             std::size_t at = slotOf(key);
             while (table[at].key != 0) at = (at + 1) % kSlots;
             table[at] = {key, l.max};
         }
         return table;
     }();
-    const std::uint64_t key = LimitKey(tag);
+    const std::uint64_t key = TagKey(tag);
     if (key == 0) return 0;
     for (std::size_t at = slotOf(key);; at = (at + 1) % kSlots) {
         if (kTable[at].key == key) return kTable[at].max;

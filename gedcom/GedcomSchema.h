@@ -106,7 +106,6 @@ private:
         std::uint64_t key;
         std::uint8_t versions;
     };
-    static std::uint64_t Key(std::u16string_view tag);
     void AddRule(Node parent, std::u16string_view tag, Node child, Value value, std::u16string_view target,
                  std::uint8_t versions, std::uint8_t flags);
     void Build();

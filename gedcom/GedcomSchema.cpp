@@ -1,6 +1,7 @@
 #include "GedcomSchema.h"
 
 #include "CodeTags.h"
+#include "TagKey.h"
 
 #include <algorithm>
 #include <cassert>
@@ -74,22 +75,8 @@ const Schema& Schema::Get() {
     return schema;
 }
 
-std::uint64_t Schema::Key(View tag) {
-    if (tag.empty() || tag.size() > 10) return 0;
-    std::uint64_t key = 0;
-    for (char16_t c : tag) {
-        unsigned code;
-        if (c >= u'A' && c <= u'Z') code = 1 + (c - u'A');
-        else if (c >= u'0' && c <= u'9') code = 27 + (c - u'0');
-        else if (c == u'_') code = 37;
-        else return 0;
-        key = (key << 6) | code;
-    }
-    return key;
-}
-
 TagId Schema::Find(View tag) const {
-    std::uint64_t key = Key(tag);
+    const std::uint64_t key = TagKey(tag);
     if (key == 0) return kNoTag;
     auto it = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair<std::uint64_t, TagId>{key, 0});
     return (it != byKey_.end() && it->first == key) ? it->second : kNoTag;
@@ -97,7 +84,7 @@ TagId Schema::Find(View tag) const {
 
 Schema::Schema() {
     for (const TagDef& t : kTags) {
-        tags_.push_back({t.text, Key(t.text), t.versions});
+        tags_.push_back({t.text, TagKey(t.text), t.versions});
         byKey_.emplace_back(tags_.back().key, static_cast<TagId>(tags_.size() - 1));
     }
     std::sort(byKey_.begin(), byKey_.end());
