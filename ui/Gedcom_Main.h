@@ -143,7 +143,19 @@ protected:
     bool Manual() const;
 
 public:
-    // Commands, named as in the action list.
+    // Texts the window shows.
+    static const QString kCaption;
+    static const QString kSupportMail;
+    static const QString kHelpText;  // what F1 shows
+    // The GEDCOM file dialogs' filter.
+    static const QString kGedcomFilter;
+
+private:
+    struct ActionSpec;
+    static const ActionSpec kActions[];
+
+    // Commands, named as in the action list. The window keeps its widgets
+    // to itself; tests reach them by their object names (tests/ui/MainPage.h).
     QAction* acOpen = nullptr;
     QAction* acReadGedcomFile = nullptr;
     QAction* acClose = nullptr;
@@ -217,14 +229,7 @@ public:
     QMenu* Om = nullptr;
     QAction* Konvdatum1 = nullptr;  // menu entry of acConvertRow
 
-    // Texts the window shows.
-    static const QString kCaption;
-    static const QString kSupportMail;
-    static const QString kHelpText;  // what F1 shows
-    // The GEDCOM file dialogs' filter.
-    static const QString kGedcomFilter;
 
-private:
     void FormCreate();
     void FormClose();
     // The close question; true when the window may close.

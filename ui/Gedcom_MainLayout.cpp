@@ -39,49 +39,6 @@ QString Text(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
-struct ActionSpec {
-    QAction* TGedcom_MainForm::*slot;
-    const char* name;
-    const char16_t* caption;
-    const char16_t* hint;
-    void (TGedcom_MainForm::*execute)();
-    QKeyCombination shortcut = QKeyCombination();  // none when empty
-};
-
-const ActionSpec kActions[] = {
-    {&TGedcom_MainForm::acOpen, "acOpen", u"&Öppna", u"Hämtar en ny fil", &TGedcom_MainForm::acOpenExecute, Qt::CTRL | Qt::Key_O},
-    {&TGedcom_MainForm::acReadGedcomFile, "acReadGedcomFile", u"&Läs in", u"Läser in önskad Gedcom fil.",
-     &TGedcom_MainForm::acReadGedcomFileExecute},
-    {&TGedcom_MainForm::acClose, "acClose", u"S&täng", u"Stänger programmet", &TGedcom_MainForm::acCloseExecute, Qt::CTRL | Qt::Key_Q},
-    {&TGedcom_MainForm::acCorrectFile, "acCorrectFile", u"&Rätta fil", u"Rätta inläst fil",
-     &TGedcom_MainForm::acCorrectFileExecute},
-    {&TGedcom_MainForm::acConvertRow, "acConvertRow", u"Rätta ra&den", u"Rättar aktuell gedcomrad.",
-     &TGedcom_MainForm::acConvertRowExecute},
-    {&TGedcom_MainForm::acTestfunction, "acTestfunction", u"Visa &testfunktion. (Testa en enskild rad)",
-     u"Visar funktion för att testa en enskild rad i gedkomfilen. Klicka på raden i rutan för gedcomfil.",
-     &TGedcom_MainForm::acTestfunctionExecute},
-    {&TGedcom_MainForm::acCorrectedFileSave, "acCorrectedFileSave", u"&Spara rättad fil",
-     u"Spara rättad fil till mapp för gedcom fil", &TGedcom_MainForm::acCorrectedFileSaveExecute,
-     Qt::CTRL | Qt::Key_S},
-    {&TGedcom_MainForm::acSaveErrorlist, "acSaveErrorlist", u"Spara &fellista", u"Sparar fellistan.",
-     &TGedcom_MainForm::acSaveErrorlistExecute},
-    {&TGedcom_MainForm::acDispalyRawFile, "acDispalyRawFile", u"Visa &gedcom fil", u"Visa Gedcomfil i texteditor",
-     &TGedcom_MainForm::acDispalyRawFileExecute},
-    {&TGedcom_MainForm::acDispalyCorrectfile, "acDispalyCorrectfile", u"Visa &rättad fil",
-     u"Visa rättad fil i texteditor", &TGedcom_MainForm::acDispalyCorrectfileExecute},
-    {&TGedcom_MainForm::acShowIniFile, "acShowIniFile", u"Visa &inifil", u"Visa ini fil i texteditor",
-     &TGedcom_MainForm::acShowIniFileExecute},
-    {&TGedcom_MainForm::acValidateCorrectedfile, "acValidateCorrectedfile", u"Valid&era rättad fil",
-     u"Öppna valideringsprogram och startar test", &TGedcom_MainForm::acValidateCorrectedfileExecute},
-    {&TGedcom_MainForm::acShowErrorList, "acShowErrorList", u"Visa &fellista", u"Visar fellista i texteditor",
-     &TGedcom_MainForm::acShowErrorListExecute},
-    {&TGedcom_MainForm::acGetValidationfile, "acGetValidationfile", u"...", u"Väljer valideringsprogram.",
-     &TGedcom_MainForm::acGetValidationfileExecute},
-    {&TGedcom_MainForm::acHelp, "acHelp", u"&Hjälp", u"Kort hjälp om stegen, filerna och strikt läge",
-     &TGedcom_MainForm::acHelpExecute, QKeyCombination(Qt::Key_F1)},
-    {&TGedcom_MainForm::acAbout, "acAbout", u"&Om", u"Om programmet Kvistra_test", &TGedcom_MainForm::acAboutExecute},
-};
-
 QLineEdit* LabelledEdit(QWidget* parent, const char* name, const char16_t* label, const char16_t* hint,
                         QHBoxLayout* row, int width)
 {
@@ -123,6 +80,51 @@ const QStringList kEncodingTexts = {QStringLiteral("okänd"), QStringLiteral("AS
                                     QStringLiteral("Big-endian"), QStringLiteral("ANSEL")};
 
 }  // namespace
+
+// The commands: the window field each fills, its name, caption, hint, handler
+// and key.
+struct TGedcom_MainForm::ActionSpec {
+    QAction* TGedcom_MainForm::*slot;
+    const char* name;
+    const char16_t* caption;
+    const char16_t* hint;
+    void (TGedcom_MainForm::*execute)();
+    QKeyCombination shortcut = QKeyCombination();  // none when empty
+};
+
+const TGedcom_MainForm::ActionSpec TGedcom_MainForm::kActions[] = {
+    {&TGedcom_MainForm::acOpen, "acOpen", u"&Öppna", u"Hämtar en ny fil", &TGedcom_MainForm::acOpenExecute, Qt::CTRL | Qt::Key_O},
+    {&TGedcom_MainForm::acReadGedcomFile, "acReadGedcomFile", u"&Läs in", u"Läser in önskad Gedcom fil.",
+     &TGedcom_MainForm::acReadGedcomFileExecute},
+    {&TGedcom_MainForm::acClose, "acClose", u"S&täng", u"Stänger programmet", &TGedcom_MainForm::acCloseExecute, Qt::CTRL | Qt::Key_Q},
+    {&TGedcom_MainForm::acCorrectFile, "acCorrectFile", u"&Rätta fil", u"Rätta inläst fil",
+     &TGedcom_MainForm::acCorrectFileExecute},
+    {&TGedcom_MainForm::acConvertRow, "acConvertRow", u"Rätta ra&den", u"Rättar aktuell gedcomrad.",
+     &TGedcom_MainForm::acConvertRowExecute},
+    {&TGedcom_MainForm::acTestfunction, "acTestfunction", u"Visa &testfunktion. (Testa en enskild rad)",
+     u"Visar funktion för att testa en enskild rad i gedkomfilen. Klicka på raden i rutan för gedcomfil.",
+     &TGedcom_MainForm::acTestfunctionExecute},
+    {&TGedcom_MainForm::acCorrectedFileSave, "acCorrectedFileSave", u"&Spara rättad fil",
+     u"Spara rättad fil till mapp för gedcom fil", &TGedcom_MainForm::acCorrectedFileSaveExecute,
+     Qt::CTRL | Qt::Key_S},
+    {&TGedcom_MainForm::acSaveErrorlist, "acSaveErrorlist", u"Spara &fellista", u"Sparar fellistan.",
+     &TGedcom_MainForm::acSaveErrorlistExecute},
+    {&TGedcom_MainForm::acDispalyRawFile, "acDispalyRawFile", u"Visa &gedcom fil", u"Visa Gedcomfil i texteditor",
+     &TGedcom_MainForm::acDispalyRawFileExecute},
+    {&TGedcom_MainForm::acDispalyCorrectfile, "acDispalyCorrectfile", u"Visa &rättad fil",
+     u"Visa rättad fil i texteditor", &TGedcom_MainForm::acDispalyCorrectfileExecute},
+    {&TGedcom_MainForm::acShowIniFile, "acShowIniFile", u"Visa &inifil", u"Visa ini fil i texteditor",
+     &TGedcom_MainForm::acShowIniFileExecute},
+    {&TGedcom_MainForm::acValidateCorrectedfile, "acValidateCorrectedfile", u"Valid&era rättad fil",
+     u"Öppna valideringsprogram och startar test", &TGedcom_MainForm::acValidateCorrectedfileExecute},
+    {&TGedcom_MainForm::acShowErrorList, "acShowErrorList", u"Visa &fellista", u"Visar fellista i texteditor",
+     &TGedcom_MainForm::acShowErrorListExecute},
+    {&TGedcom_MainForm::acGetValidationfile, "acGetValidationfile", u"...", u"Väljer valideringsprogram.",
+     &TGedcom_MainForm::acGetValidationfileExecute},
+    {&TGedcom_MainForm::acHelp, "acHelp", u"&Hjälp", u"Kort hjälp om stegen, filerna och strikt läge",
+     &TGedcom_MainForm::acHelpExecute, QKeyCombination(Qt::Key_F1)},
+    {&TGedcom_MainForm::acAbout, "acAbout", u"&Om", u"Om programmet Kvistra_test", &TGedcom_MainForm::acAboutExecute},
+};
 
 void TGedcom_MainForm::BuildActions()
 {

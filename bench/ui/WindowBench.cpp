@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include "Gedcom_Main.h"
+#include "MainPage.h"
 #include "Pane.h"
 #include "ScriptedDialogs.h"
 
@@ -117,36 +118,37 @@ int main(int argc, char* argv[])
 
     TScriptedDialogs dialogs;
     TGedcom_MainForm window(dialogs, nullptr, QStringLiteral("kvistra-bench"));
+    const kvistra::test::MainPage page(window);
     window.show();
     app.processEvents();
-    window.cbManuelStep->setChecked(true);
+    page.manualSteps()->setChecked(true);
 
     dialogs.QueueFile(path);
-    const Timing open = Timed([&] { window.acOpen->trigger(); });
+    const Timing open = Timed([&] { page.open(); });
     const Timing read = Timed([&] {
-        window.acReadGedcomFile->trigger();
+        page.read();
         app.processEvents();
     });
     const Timing correct = Timed([&] {
-        window.acCorrectFile->trigger();
+        page.correct();
         app.processEvents();
     });
     const double peak = PeakMiB();
-    const Timing save = Timed([&] { window.acCorrectedFileSave->trigger(); });
+    const Timing save = Timed([&] { page.save(); });
     // No validator is chosen: the built-in check reads the saved file back
     // and checks it and the source pane.
     const Timing check = Timed([&] {
-        window.acValidateCorrectedfile->trigger();
+        page.validate();
         app.processEvents();
     });
 
-    std::printf("rows in panes: source %d, corrected %d, error list %d, media %d\n", window.Gedcomfile->RowCount(),
-                window.CorrectedFile->RowCount(), window.CorrectedLines->RowCount(), window.Mediafiler->RowCount());
+    std::printf("rows in panes: source %d, corrected %d, error list %d, media %d\n", page.source()->RowCount(),
+                page.corrected()->RowCount(), page.errorList()->RowCount(), page.mediaList()->RowCount());
     Print("open (UTF-8 guess):", open);
     Print("read:", read);
-    Print("correct:", correct, qPrintable(QStringLiteral("  (corrections/rows: %1)").arg(window.CorrectedRows->text())));
+    Print("correct:", correct, qPrintable(QStringLiteral("  (corrections/rows: %1)").arg(page.rowsCorrected()->text())));
     Print("read + correct:", {read.wall + correct.wall, read.cpu + correct.cpu}, "  (goal at 2.3 M rows: 2.5 s)");
-    Print("save:", save, qPrintable(QStringLiteral("  -> %1").arg(window.edCorrectFileName->text())));
+    Print("save:", save, qPrintable(QStringLiteral("  -> %1").arg(page.savedFile()->text())));
     Print("built-in check:", check, "  (saved file read back and checked, and the source)");
     Print("whole chain:", {read.wall + correct.wall + save.wall + check.wall, read.cpu + correct.cpu + save.cpu + check.cpu},
           "  (goal at 2.3 M rows: 4 s)");

@@ -1,7 +1,7 @@
 #pragma once
 // What the window scenarios share: a temporary folder that is also APPDATA,
 // scripted dialogs, a recording launcher in place of the desktop one, the
-// window itself, and a few file helpers.
+// window itself with its page (MainPage), and a few file helpers.
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +13,7 @@
 
 #include "Gedcom_Main.h"
 #include "IniFile.h"
+#include "MainPage.h"
 #include "Pane.h"
 #include "RecordingLauncher.h"
 #include "ScriptedDialogs.h"
@@ -52,15 +53,17 @@ public:
         dir.reset();
     }
     void Start() { w = std::make_unique<TGedcom_MainForm>(*dialogs, nullptr, QStringLiteral("kvistra")); }
+    // The window's commands, lamps, panes and controls.
+    MainPage page() const { return MainPage(*w); }
 
     // "Öppna" on the file, then "Läs in" and "Rätta fil" one step at a time.
     void OpenReadAndCorrect(const QString& file)
     {
-        w->cbManuelStep->setChecked(true);
+        page().manualSteps()->setChecked(true);
         dialogs->QueueFile(file);
-        w->acOpen->trigger();
-        w->acReadGedcomFile->trigger();
-        w->acCorrectFile->trigger();
+        page().open();
+        page().read();
+        page().correct();
     }
 
     QString Path(const QString& name) const { return dir->path() + "/" + name; }

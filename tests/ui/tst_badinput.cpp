@@ -27,6 +27,8 @@
 #include "TextFile.h"
 
 using namespace kvistra;
+using kvistra::test::Command;
+using kvistra::test::Step;
 using kvistra::test::TFormFixture;
 
 namespace {
@@ -262,19 +264,19 @@ void BadInputTest::emptyFileResetsTheFigures()
     f.WriteFile(good, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n0 @I1@ INDI\n1 BURI\n0 TRLR\n");
     f.WriteFile(empty, "");
     f.dialogs->QueueFile(good);
-    f.w->acOpen->trigger();
-    QVERIFY(!f.w->CorrectRows->text().isEmpty());
-    QVERIFY(!f.w->CorrectedRows->text().isEmpty());
-    QVERIFY(!f.w->CorrectedFile->IsEmpty());
+    f.page().open();
+    QVERIFY(!f.page().rowsRead()->text().isEmpty());
+    QVERIFY(!f.page().rowsCorrected()->text().isEmpty());
+    QVERIFY(!f.page().corrected()->IsEmpty());
     const int before = f.MessageTexts().size();
     f.dialogs->QueueFile(empty);
-    f.w->acOpen->trigger();
+    f.page().open();
     QCOMPARE(f.MessageTexts().mid(before), QStringList{QStringLiteral("Filen är tom.")});
-    QCOMPARE(f.w->RowToCorrect_2->text(), QStringLiteral("0"));
-    QVERIFY(f.w->CorrectRows->text().isEmpty());
-    QVERIFY(f.w->CorrectedRows->text().isEmpty());
-    QVERIFY(f.w->CorrectedFile->IsEmpty());
-    QVERIFY(f.w->CorrectedLines->IsEmpty());
+    QCOMPARE(f.page().rowsInFile()->text(), QStringLiteral("0"));
+    QVERIFY(f.page().rowsRead()->text().isEmpty());
+    QVERIFY(f.page().rowsCorrected()->text().isEmpty());
+    QVERIFY(f.page().corrected()->IsEmpty());
+    QVERIFY(f.page().errorList()->IsEmpty());
 }
 
 void BadInputTest::badFiles_data()
@@ -316,16 +318,16 @@ void BadInputTest::badFiles()
     if (c.readEncoding >= 0) {
         // Manual mode for the open, the encoding chosen in the group, then the
         // chain from "Läs in" with manual mode off.
-        f.w->cbManuelStep->setChecked(true);
+        f.page().manualSteps()->setChecked(true);
         f.dialogs->QueueFile(source);
-        f.w->acOpen->trigger();
-        QTest::mouseClick(f.w->rgReadFileType_2->Button(c.readEncoding), Qt::LeftButton);
-        QCOMPARE(f.w->rgReadFileType_2->ItemIndex(), c.readEncoding);
-        f.w->cbManuelStep->setChecked(false);
-        f.w->acReadGedcomFile->trigger();
+        f.page().open();
+        QTest::mouseClick(f.page().readEncoding()->Button(c.readEncoding), Qt::LeftButton);
+        QCOMPARE(f.page().readEncoding()->ItemIndex(), c.readEncoding);
+        f.page().manualSteps()->setChecked(false);
+        f.page().read();
     } else {
         f.dialogs->QueueFile(source);
-        f.w->acOpen->trigger();
+        f.page().open();
     }
     if (c.kind == Kind::Unreadable && root) {
         QVERIFY2(nobody && nobody->Active(), "cannot act as the user nobody");
@@ -337,39 +339,39 @@ void BadInputTest::badFiles()
     if (!c.message.isEmpty()) {
         // One clear message that names the file or what is wrong; the chain stops there.
         QCOMPARE(texts, QStringList{Expand(c.message, source)});
-        QVERIFY(f.w->edCorrectFileName->text().isEmpty());
+        QVERIFY(f.page().savedFile()->text().isEmpty());
         QVERIFY(!f.w->CorrectedFileSaved());
-        QVERIFY(f.w->CorrectedFile->IsEmpty());
-        QVERIFY(!f.w->ledCorrectedFileSave->IsOn() || f.w->ledCorrectedFileSave->Color() != QColor(0, 128, 0));
+        QVERIFY(f.page().corrected()->IsEmpty());
+        QVERIFY(!f.page().lamp(Step::Save)->IsOn() || f.page().lamp(Step::Save)->Color() != QColor(0, 128, 0));
         QStringList expected;
         if (c.kind != Kind::Vanishing)
             expected << c.name;
         QCOMPARE(Entries(folder), expected);  // nothing written beside it
         if (c.message.endsWith(QStringLiteral("fel läskodning?"))) {
             // The read lamp says where the chain stopped; the rows stay on show.
-            QVERIFY(f.w->ledReadRawFile->IsOn() && f.w->ledReadRawFile->Color() == QColor(200, 0, 0));
-            QVERIFY(!f.w->ledCorrectFile->IsOn() || f.w->ledCorrectFile->Color() != QColor(0, 128, 0));
-            QCOMPARE(PaneRows(f.w->Gedcomfile), DecodedRows(c.bytes, c.readEncoding >= 0 ? c.readEncoding : kEncUnknown));
+            QVERIFY(f.page().lamp(Step::Read)->IsOn() && f.page().lamp(Step::Read)->Color() == QColor(200, 0, 0));
+            QVERIFY(!f.page().lamp(Step::Correct)->IsOn() || f.page().lamp(Step::Correct)->Color() != QColor(0, 128, 0));
+            QCOMPARE(PaneRows(f.page().source()), DecodedRows(c.bytes, c.readEncoding >= 0 ? c.readEncoding : kEncUnknown));
         }
     } else {
         // A sound result: every row in the source pane, a corrected pane, and
         // the corrected file beside the source.
-        const int encoding = f.w->rgReadFileType_2->ItemIndex();
+        const int encoding = f.page().readEncoding()->ItemIndex();
         const QStringList rows = DecodedRows(c.bytes, encoding);
         if (c.rows > 0)
             QCOMPARE(rows.size(), c.rows);
-        QCOMPARE(f.w->Gedcomfile->RowCount(), rows.size());
-        QVERIFY2(PaneRows(f.w->Gedcomfile) == rows, "the source pane lost or changed text");
-        QVERIFY(!f.w->CorrectedFile->IsEmpty());
-        const QString saved = f.w->edCorrectFileName->text();
+        QCOMPARE(f.page().source()->RowCount(), rows.size());
+        QVERIFY2(PaneRows(f.page().source()) == rows, "the source pane lost or changed text");
+        QVERIFY(!f.page().corrected()->IsEmpty());
+        const QString saved = f.page().savedFile()->text();
         QVERIFY2(f.w->CorrectedFileSaved(), qPrintable(texts.join(" | ")));
         QCOMPARE(QFileInfo(saved).absolutePath(), folder);
         QVERIFY(QFileInfo(saved).size() > 0);
         QCOMPARE(Entries(folder), (QStringList{c.name, QFileInfo(saved).fileName()}));
         // The corrected file holds the corrected pane's rows, each ended by CR LF.
-        const QStringList savedRows = DecodedRows(f.ReadFile(saved), f.w->rgSaveFileType_2->ItemIndex());
-        QCOMPARE(savedRows.size(), f.w->CorrectedFile->RowCount());
-        QVERIFY2(savedRows == PaneRows(f.w->CorrectedFile), "the corrected file differs from the corrected pane");
+        const QStringList savedRows = DecodedRows(f.ReadFile(saved), f.page().saveEncoding()->ItemIndex());
+        QCOMPARE(savedRows.size(), f.page().corrected()->RowCount());
+        QVERIFY2(savedRows == PaneRows(f.page().corrected()), "the corrected file differs from the corrected pane");
         // The check of the saved file may speak, but only through the dialogs.
         for (const QString& t : texts)
             QVERIFY(!t.isEmpty());
@@ -415,11 +417,11 @@ void BadInputTest::failedSaveKeepsEarlierFile()
     else
         qputenv("KVISTRA_FAIL_RENAME", "1"), qputenv("KVISTRA_FAIL_DIR", (folder + "/").toUtf8());
     f.dialogs->QueueFile(source);
-    f.w->acOpen->trigger();
+    f.page().open();
     StopFailing();
 
     QCOMPARE(f.dialogs->unexpectedCount(), 0);
-    QVERIFY(!f.w->CorrectedFile->IsEmpty());  // the correction itself went well
+    QVERIFY(!f.page().corrected()->IsEmpty());  // the correction itself went well
     // The box offers to save elsewhere; OK declines.
     QCOMPARE(f.MessageTexts(), QStringList{"Kan inte skriva " + target + ": " + reason +
                                            "\rVälj \"Spara som…\" för att spara filen i en annan mapp."});
@@ -427,16 +429,16 @@ void BadInputTest::failedSaveKeepsEarlierFile()
     QVERIFY2(f.ReadFile(target) == earlier, "the earlier corrected file changed");
     QVERIFY2(f.ReadFile(source) == rows, "the source changed");
     QCOMPARE(Entries(folder), (QStringList{"stor.ged", "storCorr_UTF-8.ged"}));  // no temporary file left
-    QVERIFY(f.w->edCorrectFileName->text().isEmpty());
+    QVERIFY(f.page().savedFile()->text().isEmpty());
     QVERIFY(!f.w->CorrectedFileSaved());
-    QVERIFY(!f.w->ledCorrectedFileSave->IsOn() || f.w->ledCorrectedFileSave->Color() != QColor(0, 128, 0));
+    QVERIFY(!f.page().lamp(Step::Save)->IsOn() || f.page().lamp(Step::Save)->Color() != QColor(0, 128, 0));
     // Nothing chains on: the check does not run on a file that was not saved.
-    QVERIFY(!f.w->ledValidateCorrectedfile->IsOn() || f.w->ledValidateCorrectedfile->Color() != QColor(0, 128, 0));
+    QVERIFY(!f.page().lamp(Step::Validate)->IsOn() || f.page().lamp(Step::Validate)->Color() != QColor(0, 128, 0));
 
     // The same save, the disk no longer full, replaces the earlier file.
-    f.w->cbManuelStep->setChecked(true);
-    f.w->acCorrectedFileSave->trigger();
-    QCOMPARE(f.w->edCorrectFileName->text(), target);
+    f.page().manualSteps()->setChecked(true);
+    f.page().save();
+    QCOMPARE(f.page().savedFile()->text(), target);
     QVERIFY(f.ReadFile(target).startsWith("\xEF\xBB\xBF" "0 HEAD\r\n"));
 }
 
@@ -486,12 +488,12 @@ void BadInputTest::failedSettingsWriteKeepsOldSettings()
     // "Öppna" stores the file name first; the chain stops at the failure.
     failing();
     f.dialogs->QueueFile(source);
-    f.w->acOpen->trigger();
+    f.page().open();
     expectOld(1);
-    QVERIFY(f.w->Gedcomfile->IsEmpty());
+    QVERIFY(f.page().source()->IsEmpty());
 
     // A click on the save group.
-    QTest::mouseClick(f.w->rgSaveFileType_2->Button(5), Qt::LeftButton);
+    QTest::mouseClick(f.page().saveEncoding()->Button(5), Qt::LeftButton);
     expectOld(2);
 
     // Closing reports it too, and still closes.
@@ -501,7 +503,7 @@ void BadInputTest::failedSettingsWriteKeepsOldSettings()
 
     // With the disk writable again, the settings file takes new values.
     Start();
-    QTest::mouseClick(f.w->rgSaveFileType_2->Button(5), Qt::LeftButton);
+    QTest::mouseClick(f.page().saveEncoding()->Button(5), Qt::LeftButton);
     QCOMPARE(f.Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), 5);
 }
 

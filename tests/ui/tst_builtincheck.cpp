@@ -48,7 +48,7 @@ private:
     {
         Start();
         dialogs->QueueFile(file);
-        w->acOpen->trigger();
+        page().open();
     }
 
 private Q_SLOTS:
@@ -70,10 +70,10 @@ void BuiltInCheckTest::chainFillsTheCheckPage()
     TCheckResultPanel* d = w->CheckPanel();
     // The chain fills the page beside the error list and names the count on
     // its tab, but leaves the error list in front: nothing covers the panes.
-    QCOMPARE(w->tabResults->currentWidget(), w->gbErrorlist);
-    QCOMPARE(w->tabResults->tabText(w->tabResults->indexOf(d)), QStringLiteral("Kontroll: 1 fel"));
+    QCOMPARE(page().resultTabs()->currentWidget(), page().errorListGroup());
+    QCOMPARE(page().resultTabs()->tabText(page().resultTabs()->indexOf(d)), QStringLiteral("Kontroll: 1 fel"));
     QVERIFY(w->findChildren<QDialog*>().isEmpty());
-    QCOMPARE(d->laFile->text(), "Kontrollerad fil: " + w->edCorrectFileName->text());
+    QCOMPARE(d->laFile->text(), "Kontrollerad fil: " + page().savedFile()->text());
     // The exporter's file has errors (no submitter link, a Swedish date); the corrected one only the
     // header's source mark, which the correction makes longer than the standard's 20 characters.
     QVERIFY2(d->laBefore->text().startsWith("Före rättning (källfil): ") && !d->laBefore->text().contains(": 0 fel"),
@@ -94,23 +94,23 @@ void BuiltInCheckTest::problemLeadsToItsRow()
     QVERIFY2(at >= 0, qPrintable(Items(d->lbProblems).join('\n')));
     QListWidgetItem* item = d->lbProblems->item(at);
     const int row = TCheckResultPanel::RowOf(item);
-    QCOMPARE(w->CorrectedFile->Row(row - 1), QStringLiteral("1 FAMS @F9@"));
+    QCOMPARE(page().corrected()->Row(row - 1), QStringLiteral("1 FAMS @F9@"));
 
     // A double-click on the problem selects its row in the corrected pane.
     w->show();
-    w->tabResults->setCurrentWidget(d);
+    page().resultTabs()->setCurrentWidget(d);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QPoint p = d->lbProblems->visualItemRect(item).center();
     QTest::mouseClick(d->lbProblems->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseDClick(d->lbProblems->viewport(), Qt::LeftButton, Qt::NoModifier, p);
-    QCOMPARE(w->CorrectedFile->CaretRow(), row - 1);
-    QCOMPARE(w->CorrectedFile->selectedText(), QStringLiteral("1 FAMS @F9@"));
+    QCOMPARE(page().corrected()->CaretRow(), row - 1);
+    QCOMPARE(page().corrected()->selectedText(), QStringLiteral("1 FAMS @F9@"));
 
     // Enter on another problem does the same.
-    w->CorrectedFile->setCursorPosition(0, 0);
+    page().corrected()->setCursorPosition(0, 0);
     d->lbProblems->setCurrentItem(item);
     QTest::keyClick(d->lbProblems, Qt::Key_Return);
-    QCOMPARE(w->CorrectedFile->CaretRow(), row - 1);
+    QCOMPARE(page().corrected()->CaretRow(), row - 1);
 }
 
 void BuiltInCheckTest::readsTheFileAsSaved()
@@ -118,12 +118,12 @@ void BuiltInCheckTest::readsTheFileAsSaved()
     const QString file = Sample();
     Start();
     OpenReadAndCorrect(file);
-    w->rgSaveFileType_2->SetItemIndex(4);  // UNICODE: UTF-16 with its mark
-    w->acCorrectFile->trigger();
-    w->acCorrectedFileSave->trigger();
-    QVERIFY(w->edCorrectFileName->text().endsWith("Corr_UNICODE.ged"));
-    w->Gedcomfile->ClearPane();
-    w->acValidateCorrectedfile->trigger();
+    page().saveEncoding()->SetItemIndex(4);  // UNICODE: UTF-16 with its mark
+    page().correct();
+    page().save();
+    QVERIFY(page().savedFile()->text().endsWith("Corr_UNICODE.ged"));
+    page().source()->ClearPane();
+    page().validate();
 
     TCheckResultPanel* d = w->CheckPanel();
     QCOMPARE(MessageTexts(), QStringList());
@@ -135,13 +135,13 @@ void BuiltInCheckTest::readsTheFileAsSaved()
     QVERIFY(!Items(d->lbProblems).join('\n').contains("CHAR"));
 
     // The user's own command brings the page forward.
-    QCOMPARE(w->tabResults->currentWidget(), d);
+    QCOMPARE(page().resultTabs()->currentWidget(), d);
 }
 
 void BuiltInCheckTest::checkWithoutSavedFile()
 {
     Start();
-    w->btValidateFile->click();
+    page().validateButton()->click();
     QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen")});
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Saknar rättad fil"));
     QCOMPARE(w->CheckPanel()->Caption(), QStringLiteral("Kontroll"));
@@ -149,9 +149,9 @@ void BuiltInCheckTest::checkWithoutSavedFile()
     // A saved file that is gone since.
     OpenChained(Sample());
     QCOMPARE(w->CheckPanel()->Caption(), QStringLiteral("Kontroll: 1 fel"));
-    QVERIFY(QFile::remove(w->edCorrectFileName->text()));
+    QVERIFY(QFile::remove(page().savedFile()->text()));
     dialogs->clear();
-    w->acValidateCorrectedfile->trigger();
+    page().validate();
     QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen")});
 }
 
@@ -167,14 +167,14 @@ void BuiltInCheckTest::externalValidatorFromCheckWindow()
     d->btExternal->click();
     QCOMPARE(dialogs->unexpectedCount(), 0);
     QCOMPARE(dialogs->messages().value(0).title, QStringLiteral("Valideringsfil saknas."));
-    QCOMPARE(w->edValidationProgram->text(), validator);
+    QCOMPARE(page().validatorProgram()->text(), validator);
     QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileNameValidate")), validator);
 
     // From now on validating starts that program on the saved file.
-    w->acValidateCorrectedfile->trigger();
+    page().validate();
     QCOMPARE(launcher->Requests().size(), 1);
     QCOMPARE(launcher->Requests()[0].target, validator);
-    QCOMPARE(launcher->Requests()[0].arguments, QStringList{w->edCorrectFileName->text()});
+    QCOMPARE(launcher->Requests()[0].arguments, QStringList{page().savedFile()->text()});
 }
 
 QTEST_MAIN(BuiltInCheckTest)

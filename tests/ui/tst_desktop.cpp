@@ -44,7 +44,7 @@ private:
     {
         Start();
         OpenReadAndCorrect(file);
-        QVERIFY(!w->CorrectedFile->IsEmpty());
+        QVERIFY(!page().corrected()->IsEmpty());
     }
     // A long file, so that the panes scroll: 200 persons, each with a title
     // row that the correction removes.
@@ -117,18 +117,18 @@ void DesktopTest::menusAndCommandsHaveKeys()
     for (QAction* a : w->menuBar()->actions())
         menus << a->text();
     QCOMPARE(menus, (QStringList{"&Arkiv", "&Bearbeta", "&Visafil", "&Om"}));
-    QCOMPARE(w->acOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    QCOMPARE(w->acCorrectedFileSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    QCOMPARE(w->acClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QCOMPARE(w->acHelp->shortcut(), QKeySequence(Qt::Key_F1));
-    QVERIFY(w->acAbout->shortcut().isEmpty());
+    QCOMPARE(page().command(Command::Open)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(page().command(Command::Save)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(page().command(Command::Close)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(page().command(Command::Help)->shortcut(), QKeySequence(Qt::Key_F1));
+    QVERIFY(page().command(Command::About)->shortcut().isEmpty());
     // "Om" keeps its place in its menu, after the help.
-    QCOMPARE(w->Om->actions(), (QList<QAction*>{w->acHelp, w->acAbout}));
+    QCOMPARE(page().menu("Om")->actions(), (QList<QAction*>{page().command(Command::Help), page().command(Command::About)}));
     // Every command has an Alt key, and the buttons show the same one; no
     // two buttons share one.
     QSet<QChar> keys;
     for (TActionButton* b : w->findChildren<TActionButton*>()) {
-        if (b->Action() == w->acGetValidationfile)
+        if (b->Action() == page().command(Command::ChooseValidator))
             continue;  // "..."
         const QString t = b->text();
         const qsizetype amp = t.indexOf('&');
@@ -150,7 +150,7 @@ void DesktopTest::closeAfterFailedSave()
     // window stays.
     dialogs->clear();
     dialogs->QueueAnswer(MsgAnswer::Cancel);
-    w->acClose->trigger();
+    page().run(Command::Close);
     QVERIFY(w->isVisible());
     const auto m = dialogs->messages();
     QCOMPARE(m.size(), 2);
@@ -164,7 +164,7 @@ void DesktopTest::closeAfterFailedSave()
     dialogs->clear();
     dialogs->QueueAnswer(MsgAnswer::Ok);
     w->setWindowState(Qt::WindowNoState);
-    w->acClose->trigger();
+    page().run(Command::Close);
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Avsluta"));
     QVERIFY(!w->isVisible());
@@ -179,12 +179,12 @@ void DesktopTest::saveAsAfterFailedSave()
     ReadAndCorrect(file);
     LoseSourceFolder(file);
     // With the chain on, the save goes on to the check once it has written.
-    w->cbManuelStep->setChecked(false);
+    page().manualSteps()->setChecked(false);
     const QString elsewhere = Path("annan/Släkt2023Corr_UTF-8.ged");
     QDir().mkpath(Path("annan"));
     dialogs->clear();
     dialogs->QueueSaveFile(elsewhere);
-    w->acCorrectedFileSave->trigger();
+    page().save();
 
     const auto asked = dialogs->asked();
     QCOMPARE(asked.size(), 2);
@@ -196,11 +196,11 @@ void DesktopTest::saveAsAfterFailedSave()
     QCOMPARE(asked[1].request.filter, QStringLiteral("Gedcom-filer (*.ged *.GED);;Alla filer (*)"));
 
     QVERIFY(ReadFile(elsewhere).startsWith("\xEF\xBB\xBF" "0 HEAD\r\n"));
-    QCOMPARE(w->edCorrectFileName->text(), elsewhere);
+    QCOMPARE(page().savedFile()->text(), elsewhere);
     QVERIFY(w->CorrectedFileSaved());
-    QVERIFY(w->ledCorrectedFileSave->IsOn() && w->ledCorrectedFileSave->Color() == QColor(0, 128, 0));
+    QVERIFY(page().lamp(Step::Save)->IsOn() && page().lamp(Step::Save)->Color() == QColor(0, 128, 0));
     // The chain went on: the check read the file where it was saved.
-    QVERIFY(w->ledValidateCorrectedfile->IsOn() && w->ledValidateCorrectedfile->Color() == QColor(0, 128, 0));
+    QVERIFY(page().lamp(Step::Validate)->IsOn() && page().lamp(Step::Validate)->Color() == QColor(0, 128, 0));
     QCOMPARE(w->CheckPanel()->laFile->text(), "Kontrollerad fil: " + elsewhere);
     QCOMPARE(dialogs->unexpectedCount(), 0);
 }
@@ -209,29 +209,29 @@ void DesktopTest::newFileResetsEverything()
 {
     Start();
     dialogs->QueueFile(Sample("första.ged"));
-    w->acOpen->trigger();
-    w->acSaveErrorlist->trigger();
-    QVERIFY(w->gbErrorlist->title().endsWith("första_Errorlist.txt"));
-    QVERIFY(w->gbMediaFiles->title().startsWith("Mediafiler = "));
-    QVERIFY(!w->edCorrectFileName->text().isEmpty());
-    QCOMPARE(w->tabResults->tabText(1), QStringLiteral("Kontroll: 1 fel"));
+    page().open();
+    page().saveErrorList();
+    QVERIFY(page().errorListGroup()->title().endsWith("första_Errorlist.txt"));
+    QVERIFY(page().mediaGroup()->title().startsWith("Mediafiler = "));
+    QVERIFY(!page().savedFile()->text().isEmpty());
+    QCOMPARE(page().resultTabs()->tabText(1), QStringLiteral("Kontroll: 1 fel"));
 
     // The second file cannot be read: nothing of the first stays on show.
     dialogs->clear();
     dialogs->QueueFile(Path("saknas.ged"));
-    w->acOpen->trigger();
+    page().open();
     QVERIFY(dialogs->messages().last().text.contains("saknas.ged"));  // the read error
-    QCOMPARE(w->gbErrorlist->title(), QStringLiteral("Fellista"));
-    QCOMPARE(w->gbMediaFiles->title(), QStringLiteral("Mediafiler. Dubbelklicka för att visa filen."));
-    QCOMPARE(w->CorrectedLines->PaneText(), QStringLiteral("Rättade rader"));
-    QVERIFY(w->CorrectedFile->IsEmpty());
-    QVERIFY(w->Mediafiler->IsEmpty());
-    QVERIFY(w->edCorrectFileName->text().isEmpty());
-    QVERIFY(w->CorrectRows->text().isEmpty());
-    QVERIFY(w->CorrectedRows->text().isEmpty());
-    QVERIFY(w->RowToCorrect_2->text().isEmpty());
-    QCOMPARE(w->ProgressBar1->value(), 0);
-    QCOMPARE(w->tabResults->tabText(1), QStringLiteral("Kontroll"));
+    QCOMPARE(page().errorListGroup()->title(), QStringLiteral("Fellista"));
+    QCOMPARE(page().mediaGroup()->title(), QStringLiteral("Mediafiler. Dubbelklicka för att visa filen."));
+    QCOMPARE(page().errorList()->PaneText(), QStringLiteral("Rättade rader"));
+    QVERIFY(page().corrected()->IsEmpty());
+    QVERIFY(page().mediaList()->IsEmpty());
+    QVERIFY(page().savedFile()->text().isEmpty());
+    QVERIFY(page().rowsRead()->text().isEmpty());
+    QVERIFY(page().rowsCorrected()->text().isEmpty());
+    QVERIFY(page().rowsInFile()->text().isEmpty());
+    QCOMPARE(page().progress()->value(), 0);
+    QCOMPARE(page().resultTabs()->tabText(1), QStringLiteral("Kontroll"));
     QVERIFY(w->RowMap().IsEmpty());
 }
 
@@ -241,37 +241,37 @@ void DesktopTest::changesAreMarked()
     bytes.replace("1 SEX F\r\n", "1 SEX F\r\n1 TITL\r\n");  // a title without text is dropped
     ReadAndCorrect(Sample("märkt.ged", bytes));
     const int title = 12;
-    QCOMPARE(w->Gedcomfile->Row(title), QStringLiteral("1 TITL"));
-    QVERIFY(w->Gedcomfile->HasMark(title, TPane::kRemoved));
-    QVERIFY(!w->Gedcomfile->HasMark(title - 1, TPane::kRemoved));
+    QCOMPARE(page().source()->Row(title), QStringLiteral("1 TITL"));
+    QVERIFY(page().source()->HasMark(title, TPane::kRemoved));
+    QVERIFY(!page().source()->HasMark(title - 1, TPane::kRemoved));
     QVERIFY(w->RowMap().Removed(title));
 
     const int date = 14;
-    QCOMPARE(w->Gedcomfile->Row(date), QStringLiteral("2 DATE omkring 1900"));
+    QCOMPARE(page().source()->Row(date), QStringLiteral("2 DATE omkring 1900"));
     const int became = w->RowMap().CorrectedOf(date);
-    QCOMPARE(w->CorrectedFile->Row(became), QStringLiteral("2 DATE 1900"));
-    QVERIFY(w->CorrectedFile->HasMark(became, TPane::kChanged));
-    QCOMPARE(w->CorrectedFile->Row(became + 1), QStringLiteral("2 PLAC Ängelholm"));
-    QVERIFY(!w->CorrectedFile->HasMark(became + 1, TPane::kChanged));
-    QVERIFY(!w->CorrectedFile->HasMark(0, TPane::kChanged));
+    QCOMPARE(page().corrected()->Row(became), QStringLiteral("2 DATE 1900"));
+    QVERIFY(page().corrected()->HasMark(became, TPane::kChanged));
+    QCOMPARE(page().corrected()->Row(became + 1), QStringLiteral("2 PLAC Ängelholm"));
+    QVERIFY(!page().corrected()->HasMark(became + 1, TPane::kChanged));
+    QVERIFY(!page().corrected()->HasMark(0, TPane::kChanged));
     // The submitter link the header gets is an added row.
     int link = -1;
-    for (int j = 0; j < w->CorrectedFile->RowCount(); ++j)
-        if (w->CorrectedFile->Row(j) == QStringLiteral("1 SUBM @S0@"))
+    for (int j = 0; j < page().corrected()->RowCount(); ++j)
+        if (page().corrected()->Row(j) == QStringLiteral("1 SUBM @S0@"))
             link = j;
     QVERIFY(link > 0);
-    QVERIFY(w->CorrectedFile->HasMark(link, TPane::kChanged));
+    QVERIFY(page().corrected()->HasMark(link, TPane::kChanged));
 
     // The source pane marks the changed row too, and not the unchanged one after it.
-    QVERIFY(w->Gedcomfile->HasMark(date, TPane::kChanged));
-    QVERIFY(!w->Gedcomfile->HasMark(date + 1, TPane::kChanged));
-    QVERIFY(!w->Gedcomfile->HasMark(title, TPane::kChanged));  // removed, not changed
-    QVERIFY(!w->Gedcomfile->HasMark(0, TPane::kChanged));
+    QVERIFY(page().source()->HasMark(date, TPane::kChanged));
+    QVERIFY(!page().source()->HasMark(date + 1, TPane::kChanged));
+    QVERIFY(!page().source()->HasMark(title, TPane::kChanged));  // removed, not changed
+    QVERIFY(!page().source()->HasMark(0, TPane::kChanged));
 
     // A new correction starts from clean marks.
-    w->acCorrectFile->trigger();
-    QVERIFY(w->Gedcomfile->HasMark(title, TPane::kRemoved));
-    QVERIFY(!w->Gedcomfile->HasMark(title - 1, TPane::kRemoved));
+    page().correct();
+    QVERIFY(page().source()->HasMark(title, TPane::kRemoved));
+    QVERIFY(!page().source()->HasMark(title - 1, TPane::kRemoved));
 }
 
 void DesktopTest::sourceClickShowsCorrectedRow()
@@ -283,23 +283,23 @@ void DesktopTest::sourceClickShowsCorrectedRow()
     QApplication::setActiveWindow(w.get());
 
     const int row = 401;  // "1 NAME Per /Nr130/"
-    QVERIFY(w->Gedcomfile->Row(row).startsWith("1 NAME Per /Nr"));
-    w->Gedcomfile->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(row - 2));
-    w->Gedcomfile->setFocus();
-    DoubleClickRow(w->Gedcomfile, row);
+    QVERIFY(page().source()->Row(row).startsWith("1 NAME Per /Nr"));
+    page().source()->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(row - 2));
+    page().source()->setFocus();
+    DoubleClickRow(page().source(), row);
     const int became = w->RowMap().CorrectedOf(row);
-    QCOMPARE(w->CorrectedFile->Row(became), w->Gedcomfile->Row(row));
+    QCOMPARE(page().corrected()->Row(became), page().source()->Row(row));
     QVERIFY(became < row);  // the removed title rows make the corrected file shorter
-    QTRY_VERIFY(w->CorrectedFile->HasMark(became, TPane::kCounterpart));
+    QTRY_VERIFY(page().corrected()->HasMark(became, TPane::kCounterpart));
     // The row it became stands where the chosen row stands.
-    QCOMPARE(w->CorrectedFile->FirstVisibleRow(), became - (row - w->Gedcomfile->FirstVisibleRow()));
+    QCOMPARE(page().corrected()->FirstVisibleRow(), became - (row - page().source()->FirstVisibleRow()));
 
     // And back: a row of the corrected pane shows the row it came from.
-    w->CorrectedFile->setFocus();
-    DoubleClickRow(w->CorrectedFile, became + 1);
+    page().corrected()->setFocus();
+    DoubleClickRow(page().corrected(), became + 1);
     const int from = w->RowMap().SourceOf(became + 1);
     QCOMPARE(from, row + 2);  // the title row between them is gone
-    QTRY_VERIFY(w->Gedcomfile->HasMark(from, TPane::kCounterpart));
+    QTRY_VERIFY(page().source()->HasMark(from, TPane::kCounterpart));
 }
 
 void DesktopTest::errorEntryShowsItsPerson()
@@ -309,16 +309,16 @@ void DesktopTest::errorEntryShowsItsPerson()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QApplication::setActiveWindow(w.get());
     int entry = -1;
-    for (int i = 0; i < w->CorrectedLines->RowCount(); ++i)
-        if (w->CorrectedLines->Row(i) == QStringLiteral("Åsa /Öberg/"))
+    for (int i = 0; i < page().errorList()->RowCount(); ++i)
+        if (page().errorList()->Row(i) == QStringLiteral("Åsa /Öberg/"))
             entry = i;
-    QVERIFY2(entry >= 0, qPrintable(w->CorrectedLines->PaneText()));
-    w->CorrectedLines->setFocus();
-    DoubleClickRow(w->CorrectedLines, entry + 1);
+    QVERIFY2(entry >= 0, qPrintable(page().errorList()->PaneText()));
+    page().errorList()->setFocus();
+    DoubleClickRow(page().errorList(), entry + 1);
     const int name = 10;
-    QCOMPARE(w->Gedcomfile->Row(name), QStringLiteral("1 NAME Åsa /Öberg/"));
-    QTRY_VERIFY(w->Gedcomfile->HasMark(name, TPane::kCounterpart));
-    QVERIFY(w->CorrectedFile->HasMark(w->RowMap().CorrectedOf(name), TPane::kCounterpart));
+    QCOMPARE(page().source()->Row(name), QStringLiteral("1 NAME Åsa /Öberg/"));
+    QTRY_VERIFY(page().source()->HasMark(name, TPane::kCounterpart));
+    QVERIFY(page().corrected()->HasMark(w->RowMap().CorrectedOf(name), TPane::kCounterpart));
 }
 
 // Ctrl+S saves wherever the focus is in the window; F1 shows the help.
@@ -330,16 +330,16 @@ void DesktopTest::keysSaveAndHelp()
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     dialogs->clear();
-    for (QWidget* focus : {static_cast<QWidget*>(w->CorrectedFile), static_cast<QWidget*>(w->edGedcomRawFile)}) {
+    for (QWidget* focus : {static_cast<QWidget*>(page().corrected()), static_cast<QWidget*>(page().sourceFile())}) {
         QFile::remove(Path("Släkt2023Corr_UTF-8.ged"));
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
         QVERIFY2(QFile::exists(Path("Släkt2023Corr_UTF-8.ged")), qPrintable(focus->objectName()));
-        QCOMPARE(w->edCorrectFileName->text(), Path("Släkt2023Corr_UTF-8.ged"));
+        QCOMPARE(page().savedFile()->text(), Path("Släkt2023Corr_UTF-8.ged"));
     }
     QVERIFY(dialogs->asked().isEmpty());
     // The help names the steps, where files go and what strict mode is.
-    QTest::keyClick(w->CorrectedFile, Qt::Key_F1);
+    QTest::keyClick(page().corrected(), Qt::Key_F1);
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Hjälp"));
     const QString help = dialogs->messages()[0].text;
@@ -360,11 +360,11 @@ void DesktopTest::paneContextMenuIsSwedish()
                 out << a->text();
         return out;
     };
-    QCOMPARE(texts(w->CorrectedFile), (QStringList{"&Ångra", "&Gör om", "Klipp &ut", "&Kopiera", "Klistra &in",
+    QCOMPARE(texts(page().corrected()), (QStringList{"&Ångra", "&Gör om", "Klipp &ut", "&Kopiera", "Klistra &in",
                                                    "Ta bort", "Markera alla"}));
-    QCOMPARE(texts(w->Gedcomfile), (QStringList{"&Kopiera", "Markera alla"}));
+    QCOMPARE(texts(page().source()), (QStringList{"&Kopiera", "Markera alla"}));
     // The one-line boxes' menu comes from Qt's catalogue.
-    std::unique_ptr<QMenu> edit(w->edGedcomRawFile->createStandardContextMenu());
+    std::unique_ptr<QMenu> edit(page().sourceFile()->createStandardContextMenu());
     QVERIFY(edit->actions().constFirst()->text().startsWith(QStringLiteral("&Ångra")));
 }
 
@@ -452,17 +452,17 @@ void DesktopTest::sourcePaneIsReadOnly()
     ReadAndCorrect(Sample());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    const QString before = w->Gedcomfile->PaneText();
-    w->Gedcomfile->setFocus();
-    QTest::keyClicks(w->Gedcomfile, QStringLiteral("xyz"));
-    QTest::keyClick(w->Gedcomfile, Qt::Key_Delete);
+    const QString before = page().source()->PaneText();
+    page().source()->setFocus();
+    QTest::keyClicks(page().source(), QStringLiteral("xyz"));
+    QTest::keyClick(page().source(), Qt::Key_Delete);
     QApplication::clipboard()->setText(QStringLiteral("inklistrat"));
-    w->Gedcomfile->paste();
-    QCOMPARE(w->Gedcomfile->PaneText(), before);
-    QTest::mouseClick(w->rgVersion->Button(0), Qt::LeftButton);
-    QCOMPARE(w->Gedcomfile->Row(4), QStringLiteral("2 VERS 5.5"));
+    page().source()->paste();
+    QCOMPARE(page().source()->PaneText(), before);
+    QTest::mouseClick(page().version()->Button(0), Qt::LeftButton);
+    QCOMPARE(page().source()->Row(4), QStringLiteral("2 VERS 5.5"));
     // The corrected pane stays editable: its text is what is saved.
-    QVERIFY(!w->CorrectedFile->isReadOnly());
+    QVERIFY(!page().corrected()->isReadOnly());
 }
 
 // A choice made before any result is on show (the correction's own version
@@ -471,17 +471,17 @@ void DesktopTest::sourcePaneIsReadOnly()
 void DesktopTest::choiceWithoutResultSaysNothing()
 {
     Start();
-    w->cbManuelStep->setChecked(true);
+    page().manualSteps()->setChecked(true);
     dialogs->QueueFile(Sample("bara-inläst.ged", SampleGedcom()));
-    w->acOpen->trigger();
-    w->acReadGedcomFile->trigger();
-    QVERIFY(!w->Gedcomfile->IsEmpty());
-    QVERIFY(w->CorrectedFile->IsEmpty());
+    page().open();
+    page().read();
+    QVERIFY(!page().source()->IsEmpty());
+    QVERIFY(page().corrected()->IsEmpty());
 
-    w->rgVersion->Button(0)->click();
-    w->cbStrictGedcom->click();
-    QVERIFY(!w->StatusPanel->text().contains(QStringLiteral("Rätta igen")));
-    QVERIFY(!w->gbCorrectedfile->title().contains(QStringLiteral("Rätta igen")));
+    page().version()->Button(0)->click();
+    page().strict()->click();
+    QVERIFY(!page().status()->text().contains(QStringLiteral("Rätta igen")));
+    QVERIFY(!page().correctedGroup()->title().contains(QStringLiteral("Rätta igen")));
 }
 
 // Any change that makes the shown correction out of date clears all of it
@@ -501,41 +501,41 @@ void DesktopTest::changedChoiceClearsTheResult()
     bytes.replace("1 SEX F\r\n", "1 SEX F\r\n1 TITL\r\n");
     Start();
     dialogs->QueueFile(Sample("inaktuell.ged", bytes));
-    w->acOpen->trigger();  // the whole chain: saved and checked
+    page().open();  // the whole chain: saved and checked
     QVERIFY(w->CorrectedFileSaved());
-    QVERIFY(w->tabResults->tabText(1).startsWith(QStringLiteral("Kontroll: ")));
+    QVERIFY(page().resultTabs()->tabText(1).startsWith(QStringLiteral("Kontroll: ")));
     QVERIFY(!w->RowMap().IsEmpty());
-    QVERIFY(w->Gedcomfile->HasMark(12, TPane::kRemoved));
+    QVERIFY(page().source()->HasMark(12, TPane::kRemoved));
 
     if (change == "strict")
-        w->cbStrictGedcom->click();
+        page().strict()->click();
     else if (change == "version")
-        w->rgVersion->Button(0)->click();
+        page().version()->Button(0)->click();
     else
-        w->rgSaveFileType_2->Button(kEncAnsi)->click();
+        page().saveEncoding()->Button(kEncAnsi)->click();
 
-    QVERIFY(w->CorrectedFile->IsEmpty());
-    QCOMPARE(w->CorrectedLines->PaneText(), QStringLiteral("Rättade rader"));
-    QVERIFY(w->Mediafiler->IsEmpty());
-    QCOMPARE(w->tabResults->tabText(1), QStringLiteral("Kontroll"));
-    QVERIFY(w->edCorrectFileName->text().isEmpty());
+    QVERIFY(page().corrected()->IsEmpty());
+    QCOMPARE(page().errorList()->PaneText(), QStringLiteral("Rättade rader"));
+    QVERIFY(page().mediaList()->IsEmpty());
+    QCOMPARE(page().resultTabs()->tabText(1), QStringLiteral("Kontroll"));
+    QVERIFY(page().savedFile()->text().isEmpty());
     QVERIFY(!w->CorrectedFileSaved());
-    QVERIFY(w->CorrectRows->text().isEmpty());
-    QVERIFY(w->CorrectedRows->text().isEmpty());
-    QCOMPARE(w->ProgressBar1->value(), 0);
+    QVERIFY(page().rowsRead()->text().isEmpty());
+    QVERIFY(page().rowsCorrected()->text().isEmpty());
+    QCOMPARE(page().progress()->value(), 0);
     QVERIFY(w->RowMap().IsEmpty());
-    QVERIFY(!w->Gedcomfile->HasMark(12, TPane::kRemoved));
-    QVERIFY(w->ledCorrectFile->IsOn() && w->ledCorrectFile->Color() == QColor(0, 0, 0));
-    QVERIFY(w->gbCorrectedfile->title().contains(QStringLiteral("Rätta igen")));
-    QVERIFY(w->StatusPanel->text().contains(QStringLiteral("Rätta igen")));
-    QVERIFY(!w->Gedcomfile->IsEmpty());  // the file read stays
+    QVERIFY(!page().source()->HasMark(12, TPane::kRemoved));
+    QVERIFY(page().lamp(Step::Correct)->IsOn() && page().lamp(Step::Correct)->Color() == QColor(0, 0, 0));
+    QVERIFY(page().correctedGroup()->title().contains(QStringLiteral("Rätta igen")));
+    QVERIFY(page().status()->text().contains(QStringLiteral("Rätta igen")));
+    QVERIFY(!page().source()->IsEmpty());  // the file read stays
 
     // "Rätta fil" again: a result for the new choice, and the notice goes.
-    w->acCorrectFile->trigger();
-    QVERIFY(!w->CorrectedFile->IsEmpty());
-    QCOMPARE(w->gbCorrectedfile->title(), QStringLiteral("Rättad fil."));
-    QVERIFY(!w->StatusPanel->text().contains(QStringLiteral("Rätta igen")));
-    QVERIFY(w->Gedcomfile->HasMark(12, TPane::kRemoved));
+    page().correct();
+    QVERIFY(!page().corrected()->IsEmpty());
+    QCOMPARE(page().correctedGroup()->title(), QStringLiteral("Rättad fil."));
+    QVERIFY(!page().status()->text().contains(QStringLiteral("Rätta igen")));
+    QVERIFY(page().source()->HasMark(12, TPane::kRemoved));
 }
 
 // Scrolling one pane by the wheel or the scroll bar keeps the counterpart
@@ -554,20 +554,20 @@ void DesktopTest::scrollingKeepsTheCounterpartInView()
         QApplication::sendEvent(pane->viewport(), &e);
     };
     for (int i = 0; i < 5; ++i)
-        wheel(w->Gedcomfile, 3);
-    const int first = w->Gedcomfile->FirstVisibleRow();
+        wheel(page().source(), 3);
+    const int first = page().source()->FirstVisibleRow();
     QVERIFY2(first >= 40, qPrintable(QString::number(first)));
-    QCOMPARE(w->CorrectedFile->FirstVisibleRow(), w->RowMap().CorrectedOf(first));
-    QVERIFY(w->CorrectedFile->FirstVisibleRow() < first);  // the removed title rows
+    QCOMPARE(page().corrected()->FirstVisibleRow(), w->RowMap().CorrectedOf(first));
+    QVERIFY(page().corrected()->FirstVisibleRow() < first);  // the removed title rows
     // The wheel in the corrected pane takes the source pane back.
-    wheel(w->CorrectedFile, -2);
-    const int corrected = w->CorrectedFile->FirstVisibleRow();
-    QCOMPARE(w->Gedcomfile->FirstVisibleRow(), w->RowMap().SourceOf(corrected));
+    wheel(page().corrected(), -2);
+    const int corrected = page().corrected()->FirstVisibleRow();
+    QCOMPARE(page().source()->FirstVisibleRow(), w->RowMap().SourceOf(corrected));
     // The scroll bar of either pane.
-    w->Gedcomfile->verticalScrollBar()->setValue(301);
-    QCOMPARE(w->CorrectedFile->FirstVisibleRow(), w->RowMap().CorrectedOf(301));
-    w->CorrectedFile->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    QCOMPARE(w->Gedcomfile->FirstVisibleRow(), w->RowMap().SourceOf(w->CorrectedFile->FirstVisibleRow()));
+    page().source()->verticalScrollBar()->setValue(301);
+    QCOMPARE(page().corrected()->FirstVisibleRow(), w->RowMap().CorrectedOf(301));
+    page().corrected()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(page().source()->FirstVisibleRow(), w->RowMap().SourceOf(page().corrected()->FirstVisibleRow()));
 }
 
 void DesktopTest::droppedFileOpens()
@@ -588,17 +588,17 @@ void DesktopTest::droppedFileOpens()
     };
     // On the window, the file goes through the whole chain.
     drop(w.get());
-    QTRY_VERIFY(!w->edCorrectFileName->text().isEmpty());
-    QCOMPARE(w->edGedcomRawFile->text(), file);
+    QTRY_VERIFY(!page().savedFile()->text().isEmpty());
+    QCOMPARE(page().sourceFile()->text(), file);
     QVERIFY(QFile::exists(Path("släpptCorr_UTF-8.ged")));
 
     // On a pane, the file is opened, not pasted into the pane as text.
     QFile::remove(Path("släpptCorr_UTF-8.ged"));
-    w->edCorrectFileName->clear();
-    drop(w->CorrectedFile->viewport());
-    QTRY_VERIFY(!w->edCorrectFileName->text().isEmpty());
+    page().savedFile()->clear();
+    drop(page().corrected()->viewport());
+    QTRY_VERIFY(!page().savedFile()->text().isEmpty());
     QVERIFY(QFile::exists(Path("släpptCorr_UTF-8.ged")));
-    QCOMPARE(w->Gedcomfile->Row(0), QStringLiteral("0 HEAD"));
+    QCOMPARE(page().source()->Row(0), QStringLiteral("0 HEAD"));
 }
 
 void DesktopTest::commandLineFileIsCorrected()

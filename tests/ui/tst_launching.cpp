@@ -105,11 +105,11 @@ void LaunchingTest::chainStartsValidatorWithSavedFile()
     PresetIni("[Settings]\nFileNameValidate=" + validator.toUtf8() + "\n");
     Start();
     dialogs->QueueFile(file);
-    w->acOpen->trigger();
+    page().open();
 
     QCOMPARE(MessageTexts(), QStringList());
     const QString saved = Path("Min släkt/Släkt2023Corr_UTF-8.ged");
-    QCOMPARE(w->edCorrectFileName->text(), saved);
+    QCOMPARE(page().savedFile()->text(), saved);
     const auto r = OnlyRequest();
     QCOMPARE(r.kind, RecordingLauncher::Kind::Program);
     QCOMPARE(r.target, validator);
@@ -120,28 +120,28 @@ void LaunchingTest::chainStartsValidatorWithSavedFile()
 
 void LaunchingTest::showCommands_data()
 {
-    QTest::addColumn<QString>("command");
+    QTest::addColumn<Command>("command");
     QTest::addColumn<QString>("argument");  // "%1" stands for the temporary folder
     QTest::addColumn<QString>("folder");
     QTest::newRow("raw file with blanks and quotes")
-        << "acDispalyRawFile" << "%1/Min \"släkt\" 'fil'/Tree 2023.ged" << "%1/Min \"släkt\" 'fil'/";
-    QTest::newRow("corrected file before any save") << "acDispalyCorrectfile" << "" << "";
-    QTest::newRow("settings file") << "acShowIniFile" << "%1/appdata/kvistra/kvistra.ini" << "%1/appdata/kvistra/";
-    QTest::newRow("error list before it is saved") << "acShowErrorList" << "Fellista" << "";
+        << Command::ShowSource << "%1/Min \"släkt\" 'fil'/Tree 2023.ged" << "%1/Min \"släkt\" 'fil'/";
+    QTest::newRow("corrected file before any save") << Command::ShowCorrected << "" << "";
+    QTest::newRow("settings file") << Command::ShowSettings << "%1/appdata/kvistra/kvistra.ini" << "%1/appdata/kvistra/";
+    QTest::newRow("error list before it is saved") << Command::ShowErrorList << "Fellista" << "";
 }
 
 void LaunchingTest::showCommands()
 {
-    QFETCH(QString, command);
+    QFETCH(Command, command);
     QFETCH(QString, argument);
     QFETCH(QString, folder);
     argument.replace("%1", dir->path());
     folder.replace("%1", dir->path());
     PresetIni("[Settings]\nTextEditor=mitt-redigeringsprogram\n");
     Start();
-    if (command == "acDispalyRawFile")
-        w->edGedcomRawFile->setText(argument);
-    w->findChild<QAction*>(command)->trigger();
+    if (command == Command::ShowSource)
+        page().sourceFile()->setText(argument);
+    page().run(command);
 
     QCOMPARE(MessageTexts(), QStringList());
     const auto r = OnlyRequest();
@@ -179,7 +179,7 @@ void LaunchingTest::editorChoice()
     qputenv("PATH", bin.toUtf8());
     PresetIni("[Settings]\n" + settings);
     Start();
-    w->acShowIniFile->trigger();
+    page().run(Command::ShowSettings);
     const auto r = OnlyRequest();
     QCOMPARE(r.kind, kind);
     QCOMPARE(r.target, QString(target).replace("%1", bin).replace("%f", w->PathToInifile()));
@@ -191,9 +191,9 @@ void LaunchingTest::failedStartIsReported()
 {
     PresetIni("[Settings]\nTextEditor=mitt-redigeringsprogram\n");
     Start();
-    w->edGedcomRawFile->setText("/data/Tree.ged");
+    page().sourceFile()->setText("/data/Tree.ged");
     launcher->QueueFailure(ENOENT);
-    w->acDispalyRawFile->trigger();
+    page().run(Command::ShowSource);
     const auto m = dialogs->messages();
     QCOMPARE(m.size(), 1);
     QCOMPARE(m[0].title, QStringLiteral("Fel på externt program"));
@@ -218,7 +218,7 @@ void LaunchingTest::downloadQuestion()
     Start();
     dialogs->QueueAnswer(MsgAnswer(answer));
     dialogs->QueueFile(chosen);
-    w->Button7->click();  // "..." with no validator chosen
+    page().chooseValidatorButton()->click();  // "..." with no validator chosen
 
     QCOMPARE(dialogs->unexpectedCount(), 0);
     const auto asked = dialogs->asked();
@@ -237,11 +237,11 @@ void LaunchingTest::downloadQuestion()
     } else {
         QCOMPARE(launcher->Requests().size(), 0);
     }
-    QCOMPARE(w->edValidationProgram->text(), chosen);
+    QCOMPARE(page().validatorProgram()->text(), chosen);
     // Written only when a program is chosen; the built-in check keeps the button usable.
     QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileNameValidate", "<none>")),
              chosen.isEmpty() ? QStringLiteral("<none>") : chosen);
-    QVERIFY(w->btValidateFile->isEnabled());
+    QVERIFY(page().validateButton()->isEnabled());
 }
 
 void LaunchingTest::validatorPathGoneIsReported()
@@ -252,8 +252,8 @@ void LaunchingTest::validatorPathGoneIsReported()
     // The chain's validate step, and the command by hand: each says once
     // that the program is missing, with its path, and opens no chooser.
     dialogs->QueueFile(Sample());
-    w->acOpen->trigger();
-    w->acValidateCorrectedfile->trigger();
+    page().open();
+    page().validate();
     QCOMPARE(dialogs->unexpectedCount(), 0);
     const auto asked = dialogs->asked();
     QCOMPARE(asked.size(), 3);  // the open dialog, then one message per validation
@@ -265,13 +265,13 @@ void LaunchingTest::validatorPathGoneIsReported()
     }
     QVERIFY(w->CorrectedFileSaved());  // the file was saved all the same
     QCOMPARE(launcher->Requests().size(), 0);
-    QCOMPARE(w->edValidationProgram->text(), QStringLiteral("/finns/inte/gedval"));
+    QCOMPARE(page().validatorProgram()->text(), QStringLiteral("/finns/inte/gedval"));
 
     // The chooser when the user asks ("..."): a path is set, so no download
     // question; cancelled, the setting stays as it was.
     dialogs->clear();
     dialogs->QueueFile(QString());
-    w->acGetValidationfile->trigger();
+    page().run(Command::ChooseValidator);
     QCOMPARE(dialogs->unexpectedCount(), 0);
     QCOMPARE(dialogs->asked().size(), 1);
     QCOMPARE(dialogs->asked()[0].request.fileName, QStringLiteral("/finns/inte/gedval"));
@@ -280,15 +280,15 @@ void LaunchingTest::validatorPathGoneIsReported()
     // A program chosen becomes the setting.
     const QString validator = FakeValidator();
     dialogs->QueueFile(validator);
-    w->acGetValidationfile->trigger();
+    page().run(Command::ChooseValidator);
     QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileNameValidate")), validator);
 
     // With the path emptied the question names the page from the settings.
-    w->edValidationProgram->clear();
+    page().validatorProgram()->clear();
     dialogs->clear();
     dialogs->QueueAnswer(MsgAnswer::Yes);
     dialogs->QueueFile(QString());
-    w->acGetValidationfile->trigger();
+    page().run(Command::ChooseValidator);
     QCOMPARE(dialogs->messages().value(0).text, QStringLiteral("Vill du ladda ner valideringsprogram från .\r\"example.org\"?"));
     QCOMPARE(OnlyRequest().target, QStringLiteral("https://example.org/val"));
 }
@@ -303,8 +303,8 @@ void LaunchingTest::validateWithoutSavedCorrection()
     // An older corrected file lies on disk, but this correction is not saved.
     const QString old = Path("Släkt2023Corr_UTF-8.ged");
     WriteFile(old, "0 HEAD\r\n0 TRLR\r\n");
-    w->edCorrectFileName->setText(old);
-    w->btValidateFile->click();
+    page().savedFile()->setText(old);
+    page().validateButton()->click();
     QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen")});
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Saknar rättad fil"));
     QCOMPARE(launcher->Requests().size(), 0);
@@ -326,12 +326,12 @@ void LaunchingTest::realValidatorReceivesSavedFile()
     PresetIni("[Settings]\nFileNameValidate=" + script.toUtf8() + "\n");
     Start();
     dialogs->QueueFile(file);
-    w->acOpen->trigger();
+    page().open();
     QCOMPARE(MessageTexts(), QStringList());
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out + "/args"), 10000);
     const QString saved = folder + "/VårsläktCorr_UTF-8.ged";
-    QCOMPARE(w->edCorrectFileName->text(), saved);
+    QCOMPARE(page().savedFile()->text(), saved);
     const QStringList args = QString::fromUtf8(ReadFile(out + "/args")).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(args, (QStringList{"1", saved, folder}));  // one argument, run in the file's folder
     QCOMPARE(ReadFile(out + "/received.ged"), ReadFile(saved));
@@ -342,22 +342,22 @@ void LaunchingTest::mediaPanelAfterCorrection()
     const QString file = Sample("Media.ged", MediaGedcom());
     PresetIni("[MediaPaths]\nPath0=/bilder\n[MediaPathsIndex]\nCount=1\nIndex=0\n");
     Start();
-    QCOMPARE(w->cbMediaPaths->currentText(), QStringLiteral("/bilder"));
-    w->cbManuelStep->setChecked(true);
-    w->rgReadFileType_2->SetItemIndex(3);  // UTF-8
-    w->edGedcomRawFile->setText(file);
-    w->acReadGedcomFile->trigger();
-    w->acCorrectFile->trigger();
+    QCOMPARE(page().mediaFolders()->currentText(), QStringLiteral("/bilder"));
+    page().manualSteps()->setChecked(true);
+    page().readEncoding()->SetItemIndex(3);  // UTF-8
+    page().sourceFile()->setText(file);
+    page().read();
+    page().correct();
 
-    QCOMPARE(w->Mediafiler->RowCount(), 12);
-    QCOMPARE(w->gbMediaFiles->title(), QStringLiteral("Mediafiler = 12. Dubbelklicka för att visa filen."));
-    QCOMPARE(w->Mediafiler->Row(0), QStringLiteral("Karl /Ek/;C:\\Bilder\\karl1.jpg"));
+    QCOMPARE(page().mediaList()->RowCount(), 12);
+    QCOMPARE(page().mediaGroup()->title(), QStringLiteral("Mediafiler = 12. Dubbelklicka för att visa filen."));
+    QCOMPARE(page().mediaList()->Row(0), QStringLiteral("Karl /Ek/;C:\\Bilder\\karl1.jpg"));
     // The exporter's Windows folder is no folder here: the chosen folder
     // stays, and the files are looked for there by name.
-    QCOMPARE(w->cbMediaPaths->count(), 1);
-    QCOMPARE(w->cbMediaPaths->currentText(), QStringLiteral("/bilder"));
-    w->acCorrectFile->trigger();
-    QCOMPARE(w->cbMediaPaths->count(), 1);
+    QCOMPARE(page().mediaFolders()->count(), 1);
+    QCOMPARE(page().mediaFolders()->currentText(), QStringLiteral("/bilder"));
+    page().correct();
+    QCOMPARE(page().mediaFolders()->count(), 1);
     // The settings file changes only when the history is stored.
     QCOMPARE(Ini().ReadInteger("MediaPathsIndex", "Count", -1), 1);
 }
@@ -366,8 +366,8 @@ void LaunchingTest::mediaHistoryRoundTrip()
 {
     Start();
     for (int i = 0; i < 13; ++i)
-        w->cbMediaPaths->addItem(QStringLiteral("/media/mapp %1").arg(i));
-    w->cbMediaPaths->setCurrentIndex(4);
+        page().mediaFolders()->addItem(QStringLiteral("/media/mapp %1").arg(i));
+    page().mediaFolders()->setCurrentIndex(4);
     QVERIFY(w->close());  // closing stores the history
 
     for (int i = 0; i <= 10; ++i)
@@ -379,18 +379,18 @@ void LaunchingTest::mediaHistoryRoundTrip()
     QCOMPARE(Ini().ReadInteger("MediaPathsIndex", "Index", -1), 4);
 
     Start();  // Path11 and Path12 read as empty and are skipped
-    QCOMPARE(w->cbMediaPaths->count(), 11);
-    QCOMPARE(w->cbMediaPaths->currentText(), QStringLiteral("/media/mapp 4"));
+    QCOMPARE(page().mediaFolders()->count(), 11);
+    QCOMPARE(page().mediaFolders()->currentText(), QStringLiteral("/media/mapp 4"));
 
     // A folder typed in other letter case is the same folder: no second entry.
-    w->cbMediaPaths->setEditText(QStringLiteral("/MEDIA/Mapp 7"));
+    page().mediaFolders()->setEditText(QStringLiteral("/MEDIA/Mapp 7"));
     w->cbMediaPathsExit();
-    QCOMPARE(w->cbMediaPaths->count(), 11);
+    QCOMPARE(page().mediaFolders()->count(), 11);
     QCOMPARE(Ini().ReadInteger("MediaPathsIndex", "Index", -1), 7);
     // A new one goes on top; only eleven are stored.
-    w->cbMediaPaths->setEditText(QStringLiteral("/ny"));
+    page().mediaFolders()->setEditText(QStringLiteral("/ny"));
     w->cbMediaPathsExit();
-    QCOMPARE(w->cbMediaPaths->count(), 12);
+    QCOMPARE(page().mediaFolders()->count(), 12);
     QCOMPARE(Ini().ReadString("MediaPaths", "Path0"), std::string("/ny"));
     QCOMPARE(Ini().ReadString("MediaPaths", "Path10"), std::string("/media/mapp 9"));
     QCOMPARE(Ini().ReadInteger("MediaPathsIndex", "Count", -1), 12);
@@ -398,11 +398,11 @@ void LaunchingTest::mediaHistoryRoundTrip()
 
     // A position outside the list selects nothing and keeps the text.
     PresetIni("[MediaPaths]\nPath0=/a\nPath1=/A\nPath2=/b\n[MediaPathsIndex]\nCount=3\nIndex=5\n");
-    w->cbMediaPaths->setEditText(QStringLiteral("/skrivet"));
+    page().mediaFolders()->setEditText(QStringLiteral("/skrivet"));
     w->cbMediaPathsEnter();
-    QCOMPARE(w->cbMediaPaths->count(), 2);  // "/A" is "/a"
-    QCOMPARE(w->cbMediaPaths->currentIndex(), -1);
-    QCOMPARE(w->cbMediaPaths->currentText(), QStringLiteral("/skrivet"));
+    QCOMPARE(page().mediaFolders()->count(), 2);  // "/A" is "/a"
+    QCOMPARE(page().mediaFolders()->currentIndex(), -1);
+    QCOMPARE(page().mediaFolders()->currentText(), QStringLiteral("/skrivet"));
 }
 
 void LaunchingTest::mediaHistoryFollowsFocus()
@@ -413,32 +413,32 @@ void LaunchingTest::mediaHistoryFollowsFocus()
     w->show();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    w->cbMediaPaths->setFocus();
-    QTRY_VERIFY(w->cbMediaPaths->hasFocus() || w->cbMediaPaths->lineEdit()->hasFocus());
-    w->cbMediaPaths->setEditText(QStringLiteral("/ny mapp"));
-    w->Gedcomfile->setFocus();  // leaving stores
+    page().mediaFolders()->setFocus();
+    QTRY_VERIFY(page().mediaFolders()->hasFocus() || page().mediaFolders()->lineEdit()->hasFocus());
+    page().mediaFolders()->setEditText(QStringLiteral("/ny mapp"));
+    page().source()->setFocus();  // leaving stores
     QTRY_COMPARE(Ini().ReadString("MediaPaths", "Path0"), std::string("/ny mapp"));
     QCOMPARE(Ini().ReadString("MediaPaths", "Path1"), std::string("/a"));
 
     // Entering loads again: a folder added since the last store is dropped.
-    w->cbMediaPaths->insertItem(0, QStringLiteral("/ej sparad"));
-    w->cbMediaPaths->setFocus();
-    QTRY_COMPARE(w->cbMediaPaths->count(), 2);
-    QCOMPARE(w->cbMediaPaths->findText(QStringLiteral("/ej sparad")), -1);
+    page().mediaFolders()->insertItem(0, QStringLiteral("/ej sparad"));
+    page().mediaFolders()->setFocus();
+    QTRY_COMPARE(page().mediaFolders()->count(), 2);
+    QCOMPARE(page().mediaFolders()->findText(QStringLiteral("/ej sparad")), -1);
 }
 
 void LaunchingTest::mediaEmptyTextErasesFolders()
 {
     PresetIni("[MediaPaths]\nPath0=/a\nPath1=/b\n[MediaPathsIndex]\nCount=2\nIndex=1\n");
     Start();
-    QCOMPARE(w->cbMediaPaths->currentText(), QStringLiteral("/b"));
-    w->cbMediaPaths->setEditText(QString());
+    QCOMPARE(page().mediaFolders()->currentText(), QStringLiteral("/b"));
+    page().mediaFolders()->setEditText(QString());
     w->cbMediaPathsExit();
     QCOMPARE(Ini().ReadString("MediaPaths", "Path0", "<none>"), std::string("<none>"));
     QCOMPARE(Ini().ReadInteger("MediaPathsIndex", "Count", -1), 2);
     QCOMPARE(Ini().ReadInteger("MediaPathsIndex", "Index", -1), 1);
     w->cbMediaPathsEnter();
-    QCOMPARE(w->cbMediaPaths->count(), 0);
+    QCOMPARE(page().mediaFolders()->count(), 0);
 }
 
 void LaunchingTest::mediaDoubleClick_data()
@@ -501,9 +501,9 @@ void LaunchingTest::mediaDoubleClick()
     w->setWindowState(Qt::WindowNoState);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->Mediafiler->SetPaneText(lines);
-    w->cbMediaPaths->setEditText(folder);
-    DoubleClickRow(w->Mediafiler, row);
+    page().mediaList()->SetPaneText(lines);
+    page().mediaFolders()->setEditText(folder);
+    DoubleClickRow(page().mediaList(), row);
 
     if (opened.isEmpty()) {
         QCOMPARE(launcher->Requests().size(), 0);
@@ -524,25 +524,25 @@ void LaunchingTest::testToolShowsAndHides()
     w->resize(1060, 760);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QVERIFY(w->gbTestfunction->isHidden());
-    QVERIFY(!w->Konvdatum1->isVisible());
-    QVERIFY(w->rgTestVersion->ItemIndex() == -1);
-    QCOMPARE(w->edLineToCorrect->text(), QStringLiteral("2 DATE 23 Sep 2010"));
-    const int upper = w->gbFileManeager->height();
-    const int panes = w->GroupBox2->height();
+    QVERIFY(page().testTool()->isHidden());
+    QVERIFY(!page().command(Command::ConvertRow)->isVisible());
+    QVERIFY(page().testVersion()->ItemIndex() == -1);
+    QCOMPARE(page().testRow()->text(), QStringLiteral("2 DATE 23 Sep 2010"));
+    const int upper = page().fileArea()->height();
+    const int panes = page().contentBox()->height();
 
-    w->acTestfunction->trigger();
-    QVERIFY(w->gbTestfunction->isVisible());
-    QVERIFY(w->Konvdatum1->isVisible());
-    const int grown = w->gbFileManeager->height() - upper;
-    QVERIFY2(grown >= w->gbTestfunction->height(), qPrintable(QString::number(grown)));
-    QCOMPARE(w->GroupBox2->height(), panes - grown);  // the panes give up that space
+    page().run(Command::TestTool);
+    QVERIFY(page().testTool()->isVisible());
+    QVERIFY(page().command(Command::ConvertRow)->isVisible());
+    const int grown = page().fileArea()->height() - upper;
+    QVERIFY2(grown >= page().testTool()->height(), qPrintable(QString::number(grown)));
+    QCOMPARE(page().contentBox()->height(), panes - grown);  // the panes give up that space
 
-    w->acTestfunction->trigger();
-    QVERIFY(w->gbTestfunction->isHidden());
-    QVERIFY(!w->Konvdatum1->isVisible());
-    QCOMPARE(w->gbFileManeager->height(), upper);
-    QCOMPARE(w->GroupBox2->height(), panes);
+    page().run(Command::TestTool);
+    QVERIFY(page().testTool()->isHidden());
+    QVERIFY(!page().command(Command::ConvertRow)->isVisible());
+    QCOMPARE(page().fileArea()->height(), upper);
+    QCOMPARE(page().contentBox()->height(), panes);
 }
 
 void LaunchingTest::testToolCopiesSourceRow()
@@ -551,17 +551,17 @@ void LaunchingTest::testToolCopiesSourceRow()
     w->setWindowState(Qt::WindowNoState);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->Gedcomfile->SetPaneText(QStringLiteral("0 HEAD\n1 GEDC\n2 VERS 5.5\n0 TRLR"));
-    DoubleClickRow(w->Gedcomfile, 0);  // the tool is hidden: copied all the same
-    QCOMPARE(w->edLineToCorrect->text(), QStringLiteral("0 HEAD"));
-    DoubleClickRow(w->Gedcomfile, 2);
-    QCOMPARE(w->edLineToCorrect->text(), QStringLiteral("2 VERS 5.5"));
-    QCOMPARE(w->Gedcomfile->RowCount(), 4);  // the source is not changed
+    page().source()->SetPaneText(QStringLiteral("0 HEAD\n1 GEDC\n2 VERS 5.5\n0 TRLR"));
+    DoubleClickRow(page().source(), 0);  // the tool is hidden: copied all the same
+    QCOMPARE(page().testRow()->text(), QStringLiteral("0 HEAD"));
+    DoubleClickRow(page().source(), 2);
+    QCOMPARE(page().testRow()->text(), QStringLiteral("2 VERS 5.5"));
+    QCOMPARE(page().source()->RowCount(), 4);  // the source is not changed
 
     // Choosing a new file empties the row.
     dialogs->QueueFile(QString());
-    w->acOpen->trigger();
-    QVERIFY(w->edLineToCorrect->text().isEmpty());
+    page().open();
+    QVERIFY(page().testRow()->text().isEmpty());
 }
 
 void LaunchingTest::testToolCorrects_data()
@@ -583,16 +583,16 @@ void LaunchingTest::testToolCorrects()
     QFETCH(int, version);
     QFETCH(QString, corrected);
     Start();
-    w->acTestfunction->trigger();
-    w->CorrectedTestRow->setText(QStringLiteral("föregående"));
+    page().run(Command::TestTool);
+    page().testResult()->setText(QStringLiteral("föregående"));
     if (version >= 0)
-        w->rgTestVersion->Button(version)->click();
-    w->edLineToCorrect->setText(row);
-    w->Button5->click();
-    QCOMPARE(w->CorrectedTestRow->text(), corrected);
-    QVERIFY(w->CorrectedFile->IsEmpty());  // nothing else changes
-    QVERIFY(w->Mediafiler->IsEmpty());
-    QCOMPARE(w->CorrectedLines->PaneText(), QStringLiteral("Rättade rader"));
+        page().testVersion()->Button(version)->click();
+    page().testRow()->setText(row);
+    page().testRowButton()->click();
+    QCOMPARE(page().testResult()->text(), corrected);
+    QVERIFY(page().corrected()->IsEmpty());  // nothing else changes
+    QVERIFY(page().mediaList()->IsEmpty());
+    QCOMPARE(page().errorList()->PaneText(), QStringLiteral("Rättade rader"));
     QCOMPARE(MessageTexts(), QStringList());
 }
 
@@ -603,16 +603,16 @@ void LaunchingTest::testToolStartsFresh()
     const QString file = Sample("Sour.ged", "0 HEAD\r\n1 SOUR HOLGER\r\n1 GEDC\r\n2 VERS 5.5\r\n0 TRLR\r\n");
     const QString marked = QStringLiteral("1 SOUR HOLGER_8.0_CORRECTION_") + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     Start();
-    w->cbManuelStep->setChecked(true);
-    w->rgReadFileType_2->SetItemIndex(3);  // UTF-8
-    w->edGedcomRawFile->setText(file);
-    w->acReadGedcomFile->trigger();
-    w->acCorrectFile->trigger();
-    QCOMPARE(w->CorrectedFile->Row(1), marked);
-    w->edLineToCorrect->setText(QStringLiteral("1 SOUR HOLGER"));
+    page().manualSteps()->setChecked(true);
+    page().readEncoding()->SetItemIndex(3);  // UTF-8
+    page().sourceFile()->setText(file);
+    page().read();
+    page().correct();
+    QCOMPARE(page().corrected()->Row(1), marked);
+    page().testRow()->setText(QStringLiteral("1 SOUR HOLGER"));
     for (int i = 0; i < 2; ++i) {
-        w->acConvertRow->trigger();
-        QCOMPARE(w->CorrectedTestRow->text(), marked);
+        page().run(Command::ConvertRow);
+        QCOMPARE(page().testResult()->text(), marked);
     }
 }
 
@@ -632,7 +632,7 @@ void LaunchingTest::aboutBoxFromOm()
         QTest::keyRelease(box->findChild<QPushButton*>("Button2"), Qt::Key_S, Qt::ControlModifier);
         box->close();
     });
-    w->acAbout->trigger();
+    page().run(Command::About);
     QVERIFY(seen);
     QCOMPARE(dialogs->asked().size(), 1);
     QVERIFY(dialogs->asked()[0].fileDialog);

@@ -22,11 +22,15 @@
 #include "Gedcom_Main.h"
 #include "IniFile.h"
 #include "Led.h"
+#include "MainPage.h"
 #include "Pane.h"
 #include "TextFile.h"
 #include "ScriptedDialogs.h"
 
 using namespace kvistra;
+using kvistra::test::Command;
+using kvistra::test::MainPage;
+using kvistra::test::Step;
 
 namespace {
 
@@ -58,6 +62,7 @@ QByteArray SampleGedcom(const QByteArray& version = "5.5.1")
 }
 
 const QColor kGreen(0, 128, 0), kBlack(0, 0, 0);
+constexpr Step kSteps[] = {Step::Read, Step::Correct, Step::Save, Step::Validate};
 
 }  // namespace
 
@@ -96,13 +101,14 @@ private:
     {
         w = std::make_unique<TRecordingForm>(*dialogs, nullptr, QStringLiteral("kvistra"));
     }
+    MainPage page() const { return MainPage(*w); }
     // Reads a file into the source pane through the read command, in manual mode.
     void ReadManually(const QString& path)
     {
-        w->cbManuelStep->setChecked(true);
-        w->edGedcomRawFile->setText(path);
-        w->acReadGedcomFile->trigger();
-        QVERIFY(!w->Gedcomfile->IsEmpty());
+        page().manualSteps()->setChecked(true);
+        page().sourceFile()->setText(path);
+        page().read();
+        QVERIFY(!page().source()->IsEmpty());
     }
     QStringList MessageTexts() const
     {
@@ -113,7 +119,11 @@ private:
     }
     bool Green(TLed* l) const { return l->IsOn() && l->Color() == kGreen; }
     bool Black(TLed* l) const { return l->IsOn() && l->Color() == kBlack; }
-    bool Off(TLed* l) const { return !l->IsOn() && l->Color() == w->GroupBox3->palette().color(w->GroupBox3->backgroundRole()); }
+    bool Off(TLed* l) const
+    {
+        const QGroupBox* box = page().sourceBox();
+        return !l->IsOn() && l->Color() == box->palette().color(box->backgroundRole());
+    }
 
 private Q_SLOTS:
     void init()
@@ -171,21 +181,21 @@ void MainFormTest::firstStartWritesDefaults()
     QVERIFY(w->windowState() & Qt::WindowMaximized);
     QCOMPARE(w->windowTitle(), QStringLiteral("Kvistra. Rättning av GEDCOM fil (64-bit)"));
     QCOMPARE(w->PathToInifile(), IniPath());
-    QCOMPARE(w->edGedcomRawFile->text(), QCoreApplication::applicationDirPath() + "/");
-    QVERIFY(w->edValidationProgram->text().isEmpty());
-    QVERIFY(w->btValidateFile->isEnabled());  // the built-in check needs no program
+    QCOMPARE(page().sourceFile()->text(), QCoreApplication::applicationDirPath() + "/");
+    QVERIFY(page().validatorProgram()->text().isEmpty());
+    QVERIFY(page().validateButton()->isEnabled());  // the built-in check needs no program
     // UTF-8 in both groups: what GEDCOM 5.5.1 files are written in (UTF-7 is no GEDCOM character set).
-    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 3);
-    QCOMPARE(w->rgReadFileType_2->ItemText(3), QStringLiteral("UTF-8"));
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 3);
-    QCOMPARE(w->rgVersion->ItemIndex(), -1);
-    QVERIFY(!w->cbManuelStep->isChecked());
-    QVERIFY(w->gbTestfunction->isHidden());
-    for (TLed* l : {w->ledReadRawFile, w->ledCorrectFile, w->ledCorrectedFileSave, w->ledValidateCorrectedfile})
-        QVERIFY(Black(l));
-    QCOMPARE(w->StatusPanel->text(), QStringLiteral("Help"));
-    QCOMPARE(w->CorrectedLines->PaneText(), QStringLiteral("Rättade rader"));
-    QVERIFY(w->laInfo->text().startsWith(QStringLiteral("Välj en Gedcomfil med knappen \"Öppna\".\nStarta kontrollen")));
+    QCOMPARE(page().readEncoding()->ItemIndex(), 3);
+    QCOMPARE(page().readEncoding()->ItemText(3), QStringLiteral("UTF-8"));
+    QCOMPARE(page().saveEncoding()->ItemIndex(), 3);
+    QCOMPARE(page().version()->ItemIndex(), -1);
+    QVERIFY(!page().manualSteps()->isChecked());
+    QVERIFY(page().testTool()->isHidden());
+    for (Step s : kSteps)
+        QVERIFY(Black(page().lamp(s)));
+    QCOMPARE(page().status()->text(), QStringLiteral("Help"));
+    QCOMPARE(page().errorList()->PaneText(), QStringLiteral("Rättade rader"));
+    QVERIFY(page().info()->text().startsWith(QStringLiteral("Välj en Gedcomfil med knappen \"Öppna\".\nStarta kontrollen")));
     // The group restores wrote their keys back; the program path is recorded.
     QCOMPARE(ReadFile(IniPath()), "[ProgramPath]\nFileName=" + QCoreApplication::applicationFilePath().toUtf8() +
                                       "\n\n[Settings]\nrgReadFileType_2=3\nrgSaveFileType_2=3\n");
@@ -199,24 +209,24 @@ void MainFormTest::firstStartRefusesWrongReadEncoding()
     const QString file = Sample("Släkt.ged", "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xC5sa /S\xF6\x64\x65rberg/\r\n"
                                              "1 BIRT\r\n2 PLAC \xC4ngelholm\r\n0 TRLR\r\n");
     Start();
-    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 3);
-    w->edGedcomRawFile->setText(file);
-    w->acReadGedcomFile->trigger();
+    QCOMPARE(page().readEncoding()->ItemIndex(), 3);
+    page().sourceFile()->setText(file);
+    page().read();
     QCOMPARE(MessageTexts(), QStringList{QStringLiteral("2 rader kunde inte läsas som UTF-8: fel läskodning?")});
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Läs in Gedcomfil."));
-    QVERIFY(w->ledReadRawFile->IsOn() && w->ledReadRawFile->Color() == QColor(200, 0, 0));
-    QVERIFY(!Green(w->ledCorrectFile));
-    QVERIFY(w->CorrectedFile->IsEmpty());
-    QVERIFY(w->edCorrectFileName->text().isEmpty());
+    QVERIFY(page().lamp(Step::Read)->IsOn() && page().lamp(Step::Read)->Color() == QColor(200, 0, 0));
+    QVERIFY(!Green(page().lamp(Step::Correct)));
+    QVERIFY(page().corrected()->IsEmpty());
+    QVERIFY(page().savedFile()->text().isEmpty());
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"Släkt.ged"});
     // Read as "ANSI", the same file goes through the whole chain.
     dialogs->clear();
-    QTest::mouseClick(w->rgReadFileType_2->Button(kEncAnsi), Qt::LeftButton);
-    w->acReadGedcomFile->trigger();
+    QTest::mouseClick(page().readEncoding()->Button(kEncAnsi), Qt::LeftButton);
+    page().read();
     QCOMPARE(dialogs->unexpectedCount(), 0);
-    QVERIFY(Green(w->ledReadRawFile));
+    QVERIFY(Green(page().lamp(Step::Read)));
     QVERIFY(w->CorrectedFileSaved());
-    QCOMPARE(w->Gedcomfile->Row(3), QStringLiteral("1 NAME Åsa /Söderberg/"));
+    QCOMPARE(page().source()->Row(3), QStringLiteral("1 NAME Åsa /Söderberg/"));
 }
 
 // UTF-7 is no GEDCOM character set: a save in it asks first.
@@ -233,22 +243,22 @@ void MainFormTest::utf7SaveAsksFirst()
     const QString file = Sample();
     Start();
     ReadManually(file);
-    w->acCorrectFile->trigger();
-    QTest::mouseClick(w->rgSaveFileType_2->Button(kEncUtf7), Qt::LeftButton);
-    w->acCorrectFile->trigger();
+    page().correct();
+    QTest::mouseClick(page().saveEncoding()->Button(kEncUtf7), Qt::LeftButton);
+    page().correct();
     dialogs->clear();
     dialogs->QueueAnswer(MsgAnswer(answer));
-    w->acCorrectedFileSave->trigger();
+    page().save();
     QCOMPARE(dialogs->unexpectedCount(), 0);
     QCOMPARE(MessageTexts(), QStringList{QStringLiteral("UTF-7 läses inte av GEDCOM-program. Spara ändå?")});
     QCOMPARE(dialogs->messages()[0].buttons, MsgButtons::OkCancel);
     const QString target = dir->path() + "/Släkt2023Corr_UTF-7.ged";
     if (MsgAnswer(answer) == MsgAnswer::Ok) {
         QVERIFY(ReadFile(target).contains("1 NAME +AMU-sa /+ANY-berg/\r\n"));
-        QCOMPARE(w->edCorrectFileName->text(), target);
+        QCOMPARE(page().savedFile()->text(), target);
     } else {
         QVERIFY(!QFile::exists(target));
-        QVERIFY(w->edCorrectFileName->text().isEmpty());
+        QVERIFY(page().savedFile()->text().isEmpty());
         QVERIFY(!w->CorrectedFileSaved());
     }
 }
@@ -272,11 +282,11 @@ void MainFormTest::storedWindowStateAndValidator()
               "rgReadFileType_2=5\nrgSaveFileType_2=6\n");
     Start();
     QCOMPARE(int(w->windowState()), state);
-    QCOMPARE(w->edGedcomRawFile->text(), QStringLiteral("/data/Tree.ged"));
-    QCOMPARE(w->edValidationProgram->text(), QStringLiteral("/opt/validator"));
-    QVERIFY(w->btValidateFile->isEnabled());
-    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 5);
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 6);
+    QCOMPARE(page().sourceFile()->text(), QStringLiteral("/data/Tree.ged"));
+    QCOMPARE(page().validatorProgram()->text(), QStringLiteral("/opt/validator"));
+    QVERIFY(page().validateButton()->isEnabled());
+    QCOMPARE(page().readEncoding()->ItemIndex(), 5);
+    QCOMPARE(page().saveEncoding()->ItemIndex(), 6);
     // Closing stores the state it has then.
     w->setWindowState(Qt::WindowMinimized);
     QVERIFY(w->close());
@@ -292,12 +302,12 @@ void MainFormTest::unwritableSettingsFileIsReported()
     QCOMPARE(texts.size(), 1);
     QCOMPARE(texts[0], QStringLiteral("Unable to write to ") + IniPath());
     // The rest of the start-up was skipped: the groups were not restored.
-    QCOMPARE(w->rgReadFileType_2->ItemIndex(), -1);
+    QCOMPARE(page().readEncoding()->ItemIndex(), -1);
     // A click on a group reports the failed write the same way and the window goes on.
-    QTest::mouseClick(w->rgReadFileType_2->Button(3), Qt::LeftButton);
+    QTest::mouseClick(page().readEncoding()->Button(3), Qt::LeftButton);
     QCOMPARE(MessageTexts().size(), 2);
     QCOMPARE(MessageTexts()[1], QStringLiteral("Unable to write to ") + IniPath());
-    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 3);
+    QCOMPARE(page().readEncoding()->ItemIndex(), 3);
 }
 
 void MainFormTest::openRunsTheWholeChain()
@@ -305,7 +315,7 @@ void MainFormTest::openRunsTheWholeChain()
     const QString file = Sample();
     Start();
     dialogs->QueueFile(file);
-    w->acOpen->trigger();
+    page().open();
 
     QCOMPARE(dialogs->unexpectedCount(), 0);
     QCOMPARE(MessageTexts(), QStringList());
@@ -313,25 +323,25 @@ void MainFormTest::openRunsTheWholeChain()
     QCOMPARE(request.filter, QStringLiteral("Gedcom-filer (*.ged *.GED);;Alla filer (*)"));
     QCOMPARE(request.defaultSuffix, QStringLiteral("ged"));
 
-    QCOMPARE(w->edGedcomRawFile->text(), file);
+    QCOMPARE(page().sourceFile()->text(), file);
     QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileName")), file);
-    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 3);  // guessed UTF-8
+    QCOMPARE(page().readEncoding()->ItemIndex(), 3);  // guessed UTF-8
     QCOMPARE(Ini().ReadInteger("Settings", "rgReadFileType_2", -1), 3);
-    QCOMPARE(w->rgVersion->ItemIndex(), 1);         // the header says 5.5.1
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 3);  // ... so UTF-8 is saved
+    QCOMPARE(page().version()->ItemIndex(), 1);         // the header says 5.5.1
+    QCOMPARE(page().saveEncoding()->ItemIndex(), 3);  // ... so UTF-8 is saved
 
-    QCOMPARE(w->Gedcomfile->RowCount(), 20);
-    QCOMPARE(w->Gedcomfile->Row(9), QStringLiteral("1 NAME Åsa /Öberg/"));
-    QCOMPARE(w->RowToCorrect_2->text(), QStringLiteral("20"));
-    QCOMPARE(w->CorrectRows->text(), QStringLiteral("20"));
-    QVERIFY(w->CorrectedFile->RowCount() > 0);
-    QVERIFY(!w->CorrectedLines->PaneText().contains(QStringLiteral("Rättade rader")));
-    QVERIFY(w->CorrectedLines->PaneText().contains(QStringLiteral("Rad: ")));
-    const QStringList counters = w->CorrectedRows->text().split('/');
+    QCOMPARE(page().source()->RowCount(), 20);
+    QCOMPARE(page().source()->Row(9), QStringLiteral("1 NAME Åsa /Öberg/"));
+    QCOMPARE(page().rowsInFile()->text(), QStringLiteral("20"));
+    QCOMPARE(page().rowsRead()->text(), QStringLiteral("20"));
+    QVERIFY(page().corrected()->RowCount() > 0);
+    QVERIFY(!page().errorList()->PaneText().contains(QStringLiteral("Rättade rader")));
+    QVERIFY(page().errorList()->PaneText().contains(QStringLiteral("Rad: ")));
+    const QStringList counters = page().rowsCorrected()->text().split('/');
     QCOMPARE(counters.size(), 2);
     QVERIFY(counters[0].toInt() > 0);
-    QCOMPARE(counters[1].toInt(), w->CorrectedFile->RowCount());
-    QCOMPARE(w->ProgressBar1->value(), w->ProgressBar1->maximum());
+    QCOMPARE(counters[1].toInt(), page().corrected()->RowCount());
+    QCOMPARE(page().progress()->value(), page().progress()->maximum());
 
     // The pass turned the correct lamp teal, then the command made it green.
     QCOMPARE(w->ledCalls.size(), std::size_t(1));
@@ -339,7 +349,7 @@ void MainFormTest::openRunsTheWholeChain()
     QCOMPARE(w->ledCalls[0].color, kColorTeal);
 
     const QString saved = dir->path() + "/Släkt2023Corr_UTF-8.ged";
-    QCOMPARE(w->edCorrectFileName->text(), saved);
+    QCOMPARE(page().savedFile()->text(), saved);
     QVERIFY(w->CorrectedFileSaved());
     const QByteArray bytes = ReadFile(saved);
     QVERIFY2(bytes.startsWith("\xEF\xBB\xBF" "0 HEAD\r\n"), bytes.constData());
@@ -347,44 +357,44 @@ void MainFormTest::openRunsTheWholeChain()
     QVERIFY(bytes.contains("\xc3\x85sa"));
     QCOMPARE(ReadFile(file), SampleGedcom());  // the source is never written
 
-    for (TLed* l : {w->ledReadRawFile, w->ledCorrectFile, w->ledCorrectedFileSave, w->ledValidateCorrectedfile})
-        QVERIFY(Green(l));
+    for (Step s : kSteps)
+        QVERIFY(Green(page().lamp(s)));
 }
 
 void MainFormTest::manualModeLamps()
 {
     const QString file = Sample();
     Start();
-    w->cbManuelStep->setChecked(true);
-    for (TLed* l : {w->ledReadRawFile, w->ledCorrectFile, w->ledCorrectedFileSave, w->ledValidateCorrectedfile})
-        QVERIFY(Off(l));
-    w->cbManuelStep->setChecked(false);
-    for (TLed* l : {w->ledReadRawFile, w->ledCorrectFile, w->ledCorrectedFileSave, w->ledValidateCorrectedfile})
-        QVERIFY(Black(l));
-    w->cbManuelStep->setChecked(true);
+    page().manualSteps()->setChecked(true);
+    for (Step s : kSteps)
+        QVERIFY(Off(page().lamp(s)));
+    page().manualSteps()->setChecked(false);
+    for (Step s : kSteps)
+        QVERIFY(Black(page().lamp(s)));
+    page().manualSteps()->setChecked(true);
 
     // "Öppna" only chooses; nothing is read.
     dialogs->QueueFile(file);
-    w->acOpen->trigger();
-    QVERIFY(w->Gedcomfile->IsEmpty());
+    page().open();
+    QVERIFY(page().source()->IsEmpty());
 
-    w->acReadGedcomFile->trigger();  // the box names the file: no dialog
+    page().read();  // the box names the file: no dialog
     QCOMPARE(dialogs->asked().size(), 1);
-    QVERIFY(Green(w->ledReadRawFile));
-    QVERIFY(Off(w->ledCorrectFile));
-    QVERIFY(w->CorrectedFile->IsEmpty());
-    QCOMPARE(w->RowToCorrect_2->text(), QStringLiteral("20"));
+    QVERIFY(Green(page().lamp(Step::Read)));
+    QVERIFY(Off(page().lamp(Step::Correct)));
+    QVERIFY(page().corrected()->IsEmpty());
+    QCOMPARE(page().rowsInFile()->text(), QStringLiteral("20"));
 
-    w->acCorrectFile->trigger();
-    QVERIFY(Green(w->ledCorrectFile));
-    QVERIFY(!w->CorrectedFile->IsEmpty());
-    QVERIFY(Black(w->ledCorrectedFileSave));  // the version taken from the header marks the save as to do
-    QVERIFY(w->edCorrectFileName->text().isEmpty());
+    page().correct();
+    QVERIFY(Green(page().lamp(Step::Correct)));
+    QVERIFY(!page().corrected()->IsEmpty());
+    QVERIFY(Black(page().lamp(Step::Save)));  // the version taken from the header marks the save as to do
+    QVERIFY(page().savedFile()->text().isEmpty());
 
-    w->acCorrectedFileSave->trigger();
-    QVERIFY(Green(w->ledCorrectedFileSave));
-    QVERIFY(Off(w->ledValidateCorrectedfile));
-    QVERIFY(QFile::exists(w->edCorrectFileName->text()));
+    page().save();
+    QVERIFY(Green(page().lamp(Step::Save)));
+    QVERIFY(Off(page().lamp(Step::Validate)));
+    QVERIFY(QFile::exists(page().savedFile()->text()));
     QCOMPARE(MessageTexts(), QStringList());
 }
 
@@ -393,28 +403,28 @@ void MainFormTest::readEncodingChangeWithFileShown()
     const QString file = Sample();
     Start();
     ReadManually(file);
-    w->acCorrectFile->trigger();
-    QVERIFY(!w->CorrectedFile->IsEmpty());
+    page().correct();
+    QVERIFY(!page().corrected()->IsEmpty());
     dialogs->clear();
 
-    w->rgReadFileType_2->SetItemIndex(5);
+    page().readEncoding()->SetItemIndex(5);
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(dialogs->messages()[0].text, QStringLiteral("Filkodningen ändrad.\rLäs in filen på nytt"));
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Ny filkodning"));
-    QVERIFY(w->Gedcomfile->IsEmpty());
-    QVERIFY(w->CorrectedFile->IsEmpty());
-    QVERIFY(Green(w->ledCorrectFile));  // lamps keep their colours
+    QVERIFY(page().source()->IsEmpty());
+    QVERIFY(page().corrected()->IsEmpty());
+    QVERIFY(Green(page().lamp(Step::Correct)));  // lamps keep their colours
     QCOMPARE(Ini().ReadInteger("Settings", "rgReadFileType_2", -1), 5);
 
     // With nothing shown, only the setting is stored.
-    w->rgReadFileType_2->SetItemIndex(1);
+    page().readEncoding()->SetItemIndex(1);
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(Ini().ReadInteger("Settings", "rgReadFileType_2", -1), 1);
 
     // "Läs in" then reads in the new encoding: UTF-8 bytes as ANSI.
-    w->rgReadFileType_2->SetItemIndex(5);
-    w->acReadGedcomFile->trigger();
-    QCOMPARE(w->Gedcomfile->Row(9), QStringLiteral("1 NAME Ã…sa /Ã–berg/"));
+    page().readEncoding()->SetItemIndex(5);
+    page().read();
+    QCOMPARE(page().source()->Row(9), QStringLiteral("1 NAME Ã…sa /Ã–berg/"));
 }
 
 void MainFormTest::openWithDifferentGuessEmptiesAndRereads()
@@ -422,21 +432,21 @@ void MainFormTest::openWithDifferentGuessEmptiesAndRereads()
     const QString utf8 = Sample();
     const QString ansi = Sample("Ansi.ged", "0 HEAD\r\n1 GEDC\r\n2 VERS 5.5\r\n0 @I1@ INDI\r\n1 NAME \xc5sa /Ek/\r\n0 TRLR\r\n");
     Start();
-    w->cbManuelStep->setChecked(true);
+    page().manualSteps()->setChecked(true);
     dialogs->QueueFile(utf8);
-    w->acOpen->trigger();
-    w->acReadGedcomFile->trigger();
-    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 3);
-    w->cbManuelStep->setChecked(false);
+    page().open();
+    page().read();
+    QCOMPARE(page().readEncoding()->ItemIndex(), 3);
+    page().manualSteps()->setChecked(false);
     dialogs->clear();
 
     dialogs->QueueFile(ansi);
-    w->acOpen->trigger();
+    page().open();
     QCOMPARE(dialogs->asked()[0].request.fileName, utf8);  // the last file preselected
     QCOMPARE(MessageTexts().value(0), QStringLiteral("Filkodningen ändrad.\rLäs in filen på nytt"));
-    QCOMPARE(w->rgReadFileType_2->ItemIndex(), 0);  // "okänd": windows-1252
-    QCOMPARE(w->Gedcomfile->Row(4), QStringLiteral("1 NAME Åsa /Ek/"));
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 1);  // 5.5 saves as ASCII
+    QCOMPARE(page().readEncoding()->ItemIndex(), 0);  // "okänd": windows-1252
+    QCOMPARE(page().source()->Row(4), QStringLiteral("1 NAME Åsa /Ek/"));
+    QCOMPARE(page().saveEncoding()->ItemIndex(), 1);  // 5.5 saves as ASCII
 }
 
 void MainFormTest::versionGroupRewritesHeader()
@@ -444,39 +454,39 @@ void MainFormTest::versionGroupRewritesHeader()
     const QString file = Sample();
     Start();
     ReadManually(file);
-    w->acCorrectFile->trigger();
-    w->acCorrectedFileSave->trigger();
-    const QString saved = w->edCorrectFileName->text();
+    page().correct();
+    page().save();
+    const QString saved = page().savedFile()->text();
     QVERIFY(w->CorrectedFileSaved());
-    QCOMPARE(w->rgVersion->ItemIndex(), 1);
+    QCOMPARE(page().version()->ItemIndex(), 1);
 
-    w->rgVersion->SetItemIndex(0);
-    QCOMPARE(w->Gedcomfile->Row(2), QStringLiteral("2 VERS 8.0"));  // before GEDC: untouched
-    QCOMPARE(w->Gedcomfile->Row(5), QStringLiteral("2 VERS 5.5"));
-    QCOMPARE(w->Gedcomfile->RowCount(), 20);
-    QVERIFY(w->CorrectedFile->IsEmpty());
-    QVERIFY(Black(w->ledCorrectFile));
-    QVERIFY(Black(w->ledCorrectedFileSave));
+    page().version()->SetItemIndex(0);
+    QCOMPARE(page().source()->Row(2), QStringLiteral("2 VERS 8.0"));  // before GEDC: untouched
+    QCOMPARE(page().source()->Row(5), QStringLiteral("2 VERS 5.5"));
+    QCOMPARE(page().source()->RowCount(), 20);
+    QVERIFY(page().corrected()->IsEmpty());
+    QVERIFY(Black(page().lamp(Step::Correct)));
+    QVERIFY(Black(page().lamp(Step::Save)));
     QVERIFY(!w->CorrectedFileSaved());
     // The earlier file is no longer what the panes show: no saved name, so
     // neither validating nor closing takes it for this correction.
     QVERIFY(QFile::exists(saved));
-    QCOMPARE(w->edCorrectFileName->text(), QString());
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 1);
-    QCOMPARE(w->rgSaveFileType_2->ItemText(1), QStringLiteral("ASCII"));
+    QCOMPARE(page().savedFile()->text(), QString());
+    QCOMPARE(page().saveEncoding()->ItemIndex(), 1);
+    QCOMPARE(page().saveEncoding()->ItemText(1), QStringLiteral("ASCII"));
     QCOMPARE(Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), 1);
 
-    w->rgVersion->SetItemIndex(1);
-    QCOMPARE(w->Gedcomfile->Row(5), QStringLiteral("2 VERS 5.5.1"));
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 3);
+    page().version()->SetItemIndex(1);
+    QCOMPARE(page().source()->Row(5), QStringLiteral("2 VERS 5.5.1"));
+    QCOMPARE(page().saveEncoding()->ItemIndex(), 3);
 
     // No GEDC row: no row changes, but the rest happens all the same.
-    w->Gedcomfile->SetPaneText(QStringLiteral("0 HEAD\n2 VERS 5.5.1\n0 TRLR"));
-    w->CorrectedFile->SetPaneText(QStringLiteral("x"));
-    w->rgVersion->SetItemIndex(0);
-    QCOMPARE(w->Gedcomfile->PaneText(), QStringLiteral("0 HEAD\n2 VERS 5.5.1\n0 TRLR"));
-    QVERIFY(w->CorrectedFile->IsEmpty());
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), 1);
+    page().source()->SetPaneText(QStringLiteral("0 HEAD\n2 VERS 5.5.1\n0 TRLR"));
+    page().corrected()->SetPaneText(QStringLiteral("x"));
+    page().version()->SetItemIndex(0);
+    QCOMPARE(page().source()->PaneText(), QStringLiteral("0 HEAD\n2 VERS 5.5.1\n0 TRLR"));
+    QVERIFY(page().corrected()->IsEmpty());
+    QCOMPARE(page().saveEncoding()->ItemIndex(), 1);
 }
 
 void MainFormTest::correctSetsVersionFromHeader_data()
@@ -502,28 +512,28 @@ void MainFormTest::correctSetsVersionFromHeader()
     QFETCH(QString, charRow);
     Start();
     ReadManually(Sample("Tree.GED", file));
-    w->acCorrectFile->trigger();
-    QCOMPARE(w->rgVersion->ItemIndex(), version);
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), save);
+    page().correct();
+    QCOMPARE(page().version()->ItemIndex(), version);
+    QCOMPARE(page().saveEncoding()->ItemIndex(), save);
     if (!charRow.isEmpty())
-        QVERIFY2(w->CorrectedFile->PaneText().contains(charRow), qPrintable(w->CorrectedFile->PaneText()));
-    QVERIFY(!w->CorrectedFile->IsEmpty());  // the save-group change came before the pass
+        QVERIFY2(page().corrected()->PaneText().contains(charRow), qPrintable(page().corrected()->PaneText()));
+    QVERIFY(!page().corrected()->IsEmpty());  // the save-group change came before the pass
 }
 
 void MainFormTest::correctWithEmptyPane()
 {
     Start();
-    w->CorrectedFile->SetPaneText(QStringLiteral("kvar"));
-    w->edCorrectFileName->setText(QStringLiteral("/x/gammal.ged"));
-    w->acCorrectFile->trigger();
+    page().corrected()->SetPaneText(QStringLiteral("kvar"));
+    page().savedFile()->setText(QStringLiteral("/x/gammal.ged"));
+    page().correct();
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(dialogs->messages()[0].text, QStringLiteral("Gedcomfilen är inte inläst .\r"));
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Läs in Gedcomfil."));
     QCOMPARE(dialogs->messages()[0].buttons, MsgButtons::Ok);
-    QCOMPARE(w->CorrectedFile->PaneText(), QStringLiteral("kvar"));
-    QCOMPARE(w->CorrectedLines->PaneText(), QStringLiteral("Rättade rader"));
-    QVERIFY(w->edCorrectFileName->text().isEmpty());
-    QVERIFY(Black(w->ledCorrectFile));
+    QCOMPARE(page().corrected()->PaneText(), QStringLiteral("kvar"));
+    QCOMPARE(page().errorList()->PaneText(), QStringLiteral("Rättade rader"));
+    QVERIFY(page().savedFile()->text().isEmpty());
+    QVERIFY(Black(page().lamp(Step::Correct)));
 }
 
 void MainFormTest::settingsValueMinusFive()
@@ -531,11 +541,11 @@ void MainFormTest::settingsValueMinusFive()
     const QString file = Sample();
     PresetIni("[Settings]\nrgReadFileType_2=-5\nFileName=" + file.toUtf8() + "\n");
     Start();
-    QCOMPARE(w->rgReadFileType_2->ItemIndex(), -1);
-    w->acReadGedcomFile->trigger();
-    QVERIFY(Green(w->ledReadRawFile));
-    QVERIFY(w->Gedcomfile->IsEmpty());
-    QCOMPARE(w->RowToCorrect_2->text(), QStringLiteral("0"));
+    QCOMPARE(page().readEncoding()->ItemIndex(), -1);
+    page().read();
+    QVERIFY(Green(page().lamp(Step::Read)));
+    QVERIFY(page().source()->IsEmpty());
+    QCOMPARE(page().rowsInFile()->text(), QStringLiteral("0"));
     QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Gedcomfilen är inte inläst .\r")});
 }
 
@@ -554,13 +564,13 @@ void MainFormTest::saveBeforeAnyCorrection()
     QFETCH(QStringList, texts);
     Start();
     dialogs->QueueAnswer(MsgAnswer(answer));
-    w->acCorrectedFileSave->trigger();
+    page().save();
     QCOMPARE(MessageTexts(), texts);
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Rätta"));
     QCOMPARE(dialogs->messages()[0].buttons, MsgButtons::OkCancel);
-    QVERIFY(w->edCorrectFileName->text().isEmpty());
-    QVERIFY(Black(w->ledCorrectedFileSave));
-    QVERIFY(Black(w->ledValidateCorrectedfile));
+    QVERIFY(page().savedFile()->text().isEmpty());
+    QVERIFY(Black(page().lamp(Step::Save)));
+    QVERIFY(Black(page().lamp(Step::Validate)));
 }
 
 void MainFormTest::heldTargetKeepsOldFile_data()
@@ -583,7 +593,7 @@ void MainFormTest::heldTargetKeepsOldFile()
     dialogs->QueueFile(file);
     if (saveAs)
         dialogs->QueueSaveFile(elsewhere);
-    w->acOpen->trigger();  // automatic: read, correct, save
+    page().open();  // automatic: read, correct, save
 
     // One message with the reason and the offer to save elsewhere.
     QCOMPARE(MessageTexts(), QStringList{"Kan inte skriva " + target +
@@ -595,15 +605,15 @@ void MainFormTest::heldTargetKeepsOldFile()
     if (saveAs) {
         // The chain goes on from the file saved elsewhere.
         QVERIFY(ReadFile(elsewhere).startsWith("\xEF\xBB\xBF" "0 HEAD\r\n"));
-        QCOMPARE(w->edCorrectFileName->text(), elsewhere);
-        QVERIFY(Green(w->ledCorrectedFileSave));
-        QVERIFY(Green(w->ledValidateCorrectedfile));
+        QCOMPARE(page().savedFile()->text(), elsewhere);
+        QVERIFY(Green(page().lamp(Step::Save)));
+        QVERIFY(Green(page().lamp(Step::Validate)));
     } else {
         // Nothing chains on: no second box about a missing saved file.
-        QVERIFY(w->edCorrectFileName->text().isEmpty());
+        QVERIFY(page().savedFile()->text().isEmpty());
         QVERIFY(!w->CorrectedFileSaved());
-        QVERIFY(!Green(w->ledCorrectedFileSave));
-        QVERIFY(!Green(w->ledValidateCorrectedfile));
+        QVERIFY(!Green(page().lamp(Step::Save)));
+        QVERIFY(!Green(page().lamp(Step::Validate)));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);  // no temporary file left
         // Closing now asks about the unsaved correction.
         dialogs->QueueAnswer(MsgAnswer::Ok);
@@ -634,33 +644,33 @@ void MainFormTest::unmappableCharactersAskFirst()
     Start();
     dialogs->QueueFile(file);
     dialogs->QueueAnswer(MsgAnswer(answer));
-    w->acOpen->trigger();
+    page().open();
     const auto m = dialogs->messages();
     QCOMPARE(m.size(), 1);  // ANSEL holds them all: no second question
     QCOMPARE(m[0].title, QStringLiteral("Spara rättad fil"));
     QCOMPARE(m[0].buttons, MsgButtons::OkCancelOther);
     QCOMPARE(m[0].other, QStringLiteral("Spara som ANSEL"));
     // Å and Ö on the NAME row, Ä on the PLAC row; the NAME row is row 10 of the corrected file.
-    const int nameAt = w->CorrectedFile->PaneText().split('\n').indexOf(QStringLiteral("1 NAME Åsa /Öberg/")) + 1;
+    const int nameAt = page().corrected()->PaneText().split('\n').indexOf(QStringLiteral("1 NAME Åsa /Öberg/")) + 1;
     QCOMPARE(m[0].text, QStringLiteral("3 tecken kan inte sparas som ASCII, första på rad %1.\r"
                                        "De skrivs som \"?\". Vill du spara ändå?").arg(nameAt));
     const bool saved = !written.isEmpty();
     QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("TreeCorr_*")}, QDir::Files),
              saved ? QStringList{written} : QStringList{});
-    QCOMPARE(Green(w->ledCorrectedFileSave), saved);
-    QCOMPARE(Green(w->ledValidateCorrectedfile), saved);  // Cancel ends the chain
+    QCOMPARE(Green(page().lamp(Step::Save)), saved);
+    QCOMPARE(Green(page().lamp(Step::Validate)), saved);  // Cancel ends the chain
     if (!saved)
         return;
-    QCOMPARE(w->edCorrectFileName->text(), dir->path() + "/" + written);
+    QCOMPARE(page().savedFile()->text(), dir->path() + "/" + written);
     const QByteArray bytes = ReadFile(dir->path() + "/" + written);
     QVERIFY(bytes.contains(nameRow));
     if (MsgAnswer(answer) == MsgAnswer::Other) {
         // The choice is ANSEL from now on, and the file says so.
-        QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAnsel));
+        QCOMPARE(page().saveEncoding()->ItemIndex(), int(kEncAnsel));
         QCOMPARE(Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), int(kEncAnsel));
         QVERIFY(bytes.contains("1 CHAR ANSEL\r\n"));
-        QVERIFY(w->CorrectedFile->PaneText().contains(QStringLiteral("\n1 CHAR ANSEL\n")));
-        QVERIFY(w->CorrectedFile->PaneText().contains(QStringLiteral("1 NAME Åsa /Öberg/")));
+        QVERIFY(page().corrected()->PaneText().contains(QStringLiteral("\n1 CHAR ANSEL\n")));
+        QVERIFY(page().corrected()->PaneText().contains(QStringLiteral("1 NAME Åsa /Öberg/")));
     }
 }
 
@@ -669,34 +679,34 @@ void MainFormTest::saveEncodingChangeEmptiesCorrectedPane()
     const QString file = Sample();
     Start();
     dialogs->QueueFile(file);
-    w->acOpen->trigger();
-    const QString saved = w->edCorrectFileName->text();
-    QVERIFY(!w->CorrectedFile->IsEmpty());
+    page().open();
+    const QString saved = page().savedFile()->text();
+    QVERIFY(!page().corrected()->IsEmpty());
 
-    QVERIFY(Green(w->ledValidateCorrectedfile));
-    w->rgSaveFileType_2->SetItemIndex(6);
-    QVERIFY(w->CorrectedFile->IsEmpty());
+    QVERIFY(Green(page().lamp(Step::Validate)));
+    page().saveEncoding()->SetItemIndex(6);
+    QVERIFY(page().corrected()->IsEmpty());
     QCOMPARE(Ini().ReadInteger("Settings", "rgSaveFileType_2", -1), 6);
     // What the correct, save and check steps did is gone with the pane: their
     // lamps are to do again, and "Sparade fil" no longer names the old file.
-    QVERIFY(Green(w->ledReadRawFile));
-    QVERIFY(Black(w->ledCorrectFile));
-    QVERIFY(Black(w->ledCorrectedFileSave));
-    QVERIFY(Black(w->ledValidateCorrectedfile));
-    QCOMPARE(w->edCorrectFileName->text(), QString());
+    QVERIFY(Green(page().lamp(Step::Read)));
+    QVERIFY(Black(page().lamp(Step::Correct)));
+    QVERIFY(Black(page().lamp(Step::Save)));
+    QVERIFY(Black(page().lamp(Step::Validate)));
+    QCOMPARE(page().savedFile()->text(), QString());
     QVERIFY(!w->CorrectedFileSaved());
     QCOMPARE(dialogs->messages().size(), 0);
     // Validating now finds no saved file instead of checking the old one.
-    w->acValidateCorrectedfile->trigger();
+    page().validate();
     QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Rättad fil saknas.\rKör rättning och spara filen")});
     dialogs->clear();
 
     // Correct and save again: a second file, big-endian with its mark.
-    w->cbManuelStep->setChecked(true);
-    w->acCorrectFile->trigger();
-    w->acCorrectedFileSave->trigger();
-    QCOMPARE(w->edCorrectFileName->text(), dir->path() + "/Släkt2023Corr_Big_e.ged");
-    QVERIFY(ReadFile(w->edCorrectFileName->text()).startsWith(QByteArray("\xFE\xFF\x00" "0", 4)));
+    page().manualSteps()->setChecked(true);
+    page().correct();
+    page().save();
+    QCOMPARE(page().savedFile()->text(), dir->path() + "/Släkt2023Corr_Big_e.ged");
+    QVERIFY(ReadFile(page().savedFile()->text()).startsWith(QByteArray("\xFE\xFF\x00" "0", 4)));
     QVERIFY(QFile::exists(saved));
 }
 
@@ -704,19 +714,19 @@ void MainFormTest::saveErrorList()
 {
     const QString file = Sample();
     Start();
-    w->cbManuelStep->setChecked(true);
+    page().manualSteps()->setChecked(true);
     dialogs->QueueFile(file);
-    w->acOpen->trigger();
+    page().open();
     const QString list = dir->path() + "/Släkt2023_Errorlist.txt";
-    QCOMPARE(w->gbErrorlist->title(), QStringLiteral("Fellista"));
+    QCOMPARE(page().errorListGroup()->title(), QStringLiteral("Fellista"));
 
-    w->acSaveErrorlist->trigger();  // before any correction: the design line
+    page().saveErrorList();  // before any correction: the design line
     QCOMPARE(ReadFile(list), QByteArray("R\xe4ttade rader\r\n"));
-    QCOMPARE(w->gbErrorlist->title(), list);
+    QCOMPARE(page().errorListGroup()->title(), list);
 
-    w->acReadGedcomFile->trigger();
-    w->acCorrectFile->trigger();
-    w->acSaveErrorlist->trigger();  // overwritten without a question, in windows-1252
+    page().read();
+    page().correct();
+    page().saveErrorList();  // overwritten without a question, in windows-1252
     const QByteArray bytes = ReadFile(list);
     QVERIFY2(bytes.contains("\r\n\xc5sa /\xd6" "berg/\r\nRad: "), bytes.constData());
     QVERIFY(bytes.contains("Rad: "));
@@ -726,20 +736,20 @@ void MainFormTest::saveErrorList()
     QVERIFY(QFile::setPermissions(list, QFile::ReadOwner));
     const QString elsewhere = dir->path() + "/annan_fellista.txt";
     dialogs->QueueSaveFile(elsewhere);
-    w->acSaveErrorlist->trigger();
+    page().saveErrorList();
     QCOMPARE(MessageTexts(), QStringList{"Kan inte skriva " + list +
                                          ": filen är skrivskyddad\rVälj \"Spara som…\" för att spara filen i en annan mapp."});
     QCOMPARE(dialogs->asked().last().request.filter, QStringLiteral("Textfiler (*.txt);;Alla filer (*)"));
     QCOMPARE(ReadFile(elsewhere), bytes);
-    QCOMPARE(w->gbErrorlist->title(), elsewhere);
+    QCOMPARE(page().errorListGroup()->title(), elsewhere);
     QFile::setPermissions(list, QFile::ReadOwner | QFile::WriteOwner);
     dialogs->clear();
 
     // A source box that names no file writes nothing and says so.
-    w->edGedcomRawFile->setText(dir->path() + "/");
-    w->acSaveErrorlist->trigger();
+    page().sourceFile()->setText(dir->path() + "/");
+    page().saveErrorList();
     QCOMPARE(dialogs->messages().size(), 1);
-    QCOMPARE(w->gbErrorlist->title(), elsewhere);
+    QCOMPARE(page().errorListGroup()->title(), elsewhere);
 }
 
 void MainFormTest::closeQuestion_data()
@@ -756,7 +766,7 @@ void MainFormTest::closeQuestion()
     Start();
     w->show();
     ReadManually(file);
-    w->acCorrectFile->trigger();
+    page().correct();
     dialogs->QueueAnswer(MsgAnswer(answer));
     const bool closed = w->close();
 
@@ -775,7 +785,7 @@ void MainFormTest::closeQuestion()
         QVERIFY(!closed);
         QVERIFY(w->isVisible());
         QVERIFY(QFile::exists(target));
-        QCOMPARE(w->edCorrectFileName->text(), target);
+        QCOMPARE(page().savedFile()->text(), target);
         QVERIFY(Ini().ReadString("Settings", "FileName").empty());  // not closed: nothing stored
     }
 }
@@ -785,18 +795,18 @@ void MainFormTest::closeAfterSaveAsksNothing()
     const QString file = Sample();
     Start();
     dialogs->QueueFile(file);
-    w->acOpen->trigger();
+    page().open();
     QVERIFY(w->close());
     QCOMPARE(dialogs->messages().size(), 0);
     // Cancelling the open dialog empties the box, and that is stored at close.
     Start();
     dialogs->QueueFile(QString());
-    w->acOpen->trigger();
-    QVERIFY(w->edGedcomRawFile->text().isEmpty());
+    page().open();
+    QVERIFY(page().sourceFile()->text().isEmpty());
     QVERIFY(w->close());
     QCOMPARE(Ini().ReadString("Settings", "FileName", "x"), std::string());
     Start();
-    QCOMPARE(w->edGedcomRawFile->text(), QCoreApplication::applicationDirPath() + "/");
+    QCOMPARE(page().sourceFile()->text(), QCoreApplication::applicationDirPath() + "/");
 }
 
 void MainFormTest::readErrorStopsTheChain()
@@ -804,25 +814,25 @@ void MainFormTest::readErrorStopsTheChain()
     Start();
     const QString missing = dir->path() + "/finns inte.ged";
     dialogs->QueueFile(missing);
-    w->acOpen->trigger();
+    page().open();
     QCOMPARE(dialogs->messages().size(), 1);
     QVERIFY2(dialogs->messages()[0].text.contains(missing), qPrintable(dialogs->messages()[0].text));
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Kvistra"));
-    QVERIFY(Green(w->ledReadRawFile));  // lit before the read failed
-    QVERIFY(Off(w->ledCorrectFile));
-    QVERIFY(w->Gedcomfile->IsEmpty());
-    QVERIFY(w->RowToCorrect_2->text().isEmpty());
+    QVERIFY(Green(page().lamp(Step::Read)));  // lit before the read failed
+    QVERIFY(Off(page().lamp(Step::Correct)));
+    QVERIFY(page().source()->IsEmpty());
+    QVERIFY(page().rowsInFile()->text().isEmpty());
 }
 
 void MainFormTest::hintShowsLongPart()
 {
     Start();
     w->DisplayHint(QStringLiteral("Kort|Den långa delen"));
-    QCOMPARE(w->StatusPanel->text(), QStringLiteral("Den långa delen"));
+    QCOMPARE(page().status()->text(), QStringLiteral("Den långa delen"));
     w->DisplayHint(QString());
-    QCOMPARE(w->StatusPanel->text(), QStringLiteral("Den långa delen"));
-    w->DisplayHint(w->btOpenFile->statusTip());
-    QCOMPARE(w->StatusPanel->text(), QStringLiteral("Välj gedcomfil att testa."));
+    QCOMPARE(page().status()->text(), QStringLiteral("Den långa delen"));
+    w->DisplayHint(page().openButton()->statusTip());
+    QCOMPARE(page().status()->text(), QStringLiteral("Välj gedcomfil att testa."));
     QCOMPARE(w->statusBar()->font().pointSize(), 14);
 }
 

@@ -50,13 +50,13 @@ private:
         f.Start();
         f.w->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
-        f.w->rgReadFileType_2->SetItemIndex(kEncUtf8);
+        f.page().readEncoding()->SetItemIndex(kEncUtf8);
     }
     // "Läs in" on the pipe: the read waits for the pipe's writer. during
     // runs inside the step, before the writer comes with the sample's bytes.
     void ReadFromPipe(const std::function<void()>& during)
     {
-        f.w->edGedcomRawFile->clear();
+        f.page().sourceFile()->clear();
         f.dialogs->QueueFile(pipe);
         bool returned = false;
         QTimer::singleShot(0, f.w.get(), [&] {
@@ -68,7 +68,7 @@ private:
             QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
             ::close(fd);
         });
-        f.w->acReadGedcomFile->trigger();
+        f.page().read();
         returned = true;
     }
     // Stops the step whose work is the n-th to start (1: the read, 2: the
@@ -80,19 +80,19 @@ private:
         auto started = std::make_shared<int>(0);
         connect(runner, &TStepRunner::BusyChanged, f.w.get(), [this, started, n](bool busy) {
             if (busy && ++*started == n)
-                f.w->btStopStep->click();
+                f.page().stopButton()->click();
         });
     }
     void VerifyCommandsBack()
     {
-        QVERIFY(!f.w->btStopStep->isEnabled());
-        QVERIFY(f.w->acOpen->isEnabled());
-        QVERIFY(f.w->btReadRawFile->isEnabled());
-        QVERIFY(f.w->rgReadFileType_2->isEnabled());
+        QVERIFY(!f.page().stopButton()->isEnabled());
+        QVERIFY(f.page().command(Command::Open)->isEnabled());
+        QVERIFY(f.page().readButton()->isEnabled());
+        QVERIFY(f.page().readEncoding()->isEnabled());
         // Each pane is as it was: the corrected one can be typed into, the
         // source one not.
-        QVERIFY(!f.w->CorrectedFile->isReadOnly());
-        QVERIFY(f.w->Gedcomfile->isReadOnly());
+        QVERIFY(!f.page().corrected()->isReadOnly());
+        QVERIFY(f.page().source()->isReadOnly());
     }
 
 private Q_SLOTS:
@@ -123,16 +123,16 @@ void StepsTest::windowTakesEventsDuringAStep()
     ReadFromPipe([&] {
         inside = true;
         // The commands and choices wait; "Avbryt" and closing do not.
-        QVERIFY(f.w->btStopStep->isEnabled());
-        QCOMPARE(f.w->StatusPanel->text(), QStringLiteral("Inläsningen pågår. \"Avbryt\" eller Esc stoppar den."));
-        for (QAction* a : {f.w->acOpen, f.w->acReadGedcomFile, f.w->acCorrectFile, f.w->acCorrectedFileSave,
-                           f.w->acValidateCorrectedfile, f.w->acSaveErrorlist})
+        QVERIFY(f.page().stopButton()->isEnabled());
+        QCOMPARE(f.page().status()->text(), QStringLiteral("Inläsningen pågår. \"Avbryt\" eller Esc stoppar den."));
+        for (QAction* a : {f.page().command(Command::Open), f.page().command(Command::Read), f.page().command(Command::Correct), f.page().command(Command::Save),
+                           f.page().command(Command::Validate), f.page().command(Command::SaveErrorList)})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-        QVERIFY(!f.w->btReadRawFile->isEnabled());
-        QVERIFY(!f.w->rgReadFileType_2->isEnabled());
-        QVERIFY(!f.w->cbStrictGedcom->isEnabled());
-        QVERIFY(f.w->acClose->isEnabled());
-        QVERIFY(f.w->CorrectedFile->isReadOnly());
+        QVERIFY(!f.page().readButton()->isEnabled());
+        QVERIFY(!f.page().readEncoding()->isEnabled());
+        QVERIFY(!f.page().strict()->isEnabled());
+        QVERIFY(f.page().command(Command::Close)->isEnabled());
+        QVERIFY(f.page().corrected()->isReadOnly());
         // The window still repaints and can be moved.
         const QPoint to = f.w->pos() + QPoint(40, 30);
         f.w->move(to);
@@ -142,9 +142,9 @@ void StepsTest::windowTakesEventsDuringAStep()
     });
     QVERIFY(inside);
     // The step ran to its end, and the chain went on from it.
-    QCOMPARE(f.w->Gedcomfile->RowCount(), 17);
-    QVERIFY(f.w->CorrectedFile->RowCount() > 0);
-    for (TLed* l : {f.w->ledCorrectFile, f.w->ledCorrectedFileSave})
+    QCOMPARE(f.page().source()->RowCount(), 17);
+    QVERIFY(f.page().corrected()->RowCount() > 0);
+    for (TLed* l : {f.page().lamp(Step::Correct), f.page().lamp(Step::Save)})
         QVERIFY(Lit(l, kGreen));
     QVERIFY(QFileInfo::exists(f.Path(QStringLiteral("SläktCorr_UTF-8.ged"))));
     VerifyCommandsBack();
@@ -157,12 +157,12 @@ void StepsTest::escStopsTheRead()
     f.w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
     ReadFromPipe([&] { QTest::keyClick(f.w.get(), Qt::Key_Escape); });
-    QVERIFY(Lit(f.w->ledReadRawFile, kRed));
-    QVERIFY(f.w->Gedcomfile->IsEmpty());
-    QVERIFY(f.w->CorrectedFile->IsEmpty());
-    QCOMPARE(f.w->StatusPanel->text(), QStringLiteral("Inläsningen avbröts."));
+    QVERIFY(Lit(f.page().lamp(Step::Read), kRed));
+    QVERIFY(f.page().source()->IsEmpty());
+    QVERIFY(f.page().corrected()->IsEmpty());
+    QCOMPARE(f.page().status()->text(), QStringLiteral("Inläsningen avbröts."));
     QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("SläktCorr_UTF-8.ged"))));
-    QVERIFY(!Lit(f.w->ledCorrectFile, kGreen));
+    QVERIFY(!Lit(f.page().lamp(Step::Correct), kGreen));
     VerifyCommandsBack();
     QCOMPARE(f.MessageTexts(), QStringList());
 }
@@ -170,18 +170,18 @@ void StepsTest::escStopsTheRead()
 void StepsTest::stopEndsTheStepWithoutResult_data()
 {
     QTest::addColumn<int>("work");
-    QTest::addColumn<QString>("lamp");
+    QTest::addColumn<Step>("lamp");
     QTest::addColumn<QString>("status");
-    QTest::newRow("correct") << 2 << "ledCorrectFile" << "Rättningen avbröts.";
-    QTest::newRow("save, encoding") << 3 << "ledCorrectedFileSave" << "Sparandet avbröts.";
-    QTest::newRow("save, writing") << 4 << "ledCorrectedFileSave" << "Sparandet avbröts.";
-    QTest::newRow("check") << 5 << "ledValidateCorrectedfile" << "Kontrollen avbröts.";
+    QTest::newRow("correct") << 2 << Step::Correct << "Rättningen avbröts.";
+    QTest::newRow("save, encoding") << 3 << Step::Save << "Sparandet avbröts.";
+    QTest::newRow("save, writing") << 4 << Step::Save << "Sparandet avbröts.";
+    QTest::newRow("check") << 5 << Step::Validate << "Kontrollen avbröts.";
 }
 
 void StepsTest::stopEndsTheStepWithoutResult()
 {
     QFETCH(int, work);
-    QFETCH(QString, lamp);
+    QFETCH(Step, lamp);
     QFETCH(QString, status);
     const QString source = f.Sample(QStringLiteral("Släkt 2023.ged"));
     // A file saved before: a stopped save leaves it as it was.
@@ -190,25 +190,25 @@ void StepsTest::stopEndsTheStepWithoutResult()
     f.Start();
     StopWorkNumber(work);
     f.dialogs->QueueFile(source);
-    f.w->acOpen->trigger();
+    f.page().open();
 
-    QVERIFY(Lit(f.w->findChild<TLed*>(lamp), kRed));
-    QCOMPARE(f.w->StatusPanel->text(), status);
-    QCOMPARE(f.w->Gedcomfile->RowCount(), 17);
-    QVERIFY(Lit(f.w->ledReadRawFile, kGreen));
+    QVERIFY(Lit(f.page().lamp(lamp), kRed));
+    QCOMPARE(f.page().status()->text(), status);
+    QCOMPARE(f.page().source()->RowCount(), 17);
+    QVERIFY(Lit(f.page().lamp(Step::Read), kGreen));
     // Nothing of the stopped step shows as done, and nothing after it ran.
     if (work == 2) {
-        QVERIFY(f.w->CorrectedFile->IsEmpty());
-        QVERIFY(f.w->CorrectedRows->text().isEmpty());
+        QVERIFY(f.page().corrected()->IsEmpty());
+        QVERIFY(f.page().rowsCorrected()->text().isEmpty());
         QVERIFY(f.w->RowMap().IsEmpty());
     } else {
-        QVERIFY(Lit(f.w->ledCorrectFile, kGreen));
+        QVERIFY(Lit(f.page().lamp(Step::Correct), kGreen));
     }
     if (work < 5) {
         QCOMPARE(TFormFixture::ReadFile(saved), QByteArray("0 HEAD\r\n1 NOTE sparad tidigare\r\n0 TRLR\r\n"));
-        QVERIFY(f.w->edCorrectFileName->text().isEmpty());
+        QVERIFY(f.page().savedFile()->text().isEmpty());
         QVERIFY(!f.w->CorrectedFileSaved());
-        QVERIFY(!f.w->ledValidateCorrectedfile->IsOn() || !Lit(f.w->ledValidateCorrectedfile, kGreen));
+        QVERIFY(!f.page().lamp(Step::Validate)->IsOn() || !Lit(f.page().lamp(Step::Validate), kGreen));
         QCOMPARE(QDir(f.dir->path()).entryList(QDir::Files).size(), 2);  // no half-written file beside them
     } else {
         QVERIFY(f.w->CorrectedFileSaved());
@@ -241,9 +241,9 @@ void StepsTest::closingDuringAStepAsks()
     QCOMPARE(f.w->isVisible(), !stop);
     QCOMPARE(QFileInfo::exists(f.Path(QStringLiteral("SläktCorr_UTF-8.ged"))), !stop);
     if (stop) {
-        QVERIFY(Lit(f.w->ledReadRawFile, kRed));
+        QVERIFY(Lit(f.page().lamp(Step::Read), kRed));
     } else {
-        QVERIFY(Lit(f.w->ledCorrectedFileSave, kGreen));
+        QVERIFY(Lit(f.page().lamp(Step::Save), kGreen));
         VerifyCommandsBack();
     }
 }

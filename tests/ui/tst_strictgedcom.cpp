@@ -45,10 +45,10 @@ const QString kAnselNote = QStringLiteral("Sparad som ANSEL: ASCII kan inte hål
 void StrictGedcomTest::offByDefaultAndStored()
 {
     Start();
-    QCheckBox* box = w->cbStrictGedcom;
+    QCheckBox* box = page().strict();
     QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("Strikt GEDCOM (förlustfri rättning)"));
-    QCOMPARE(box->parentWidget(), w->rgVersion->parentWidget());  // beside the version choice
+    QCOMPARE(box->parentWidget(), page().version()->parentWidget());  // beside the version choice
     QVERIFY(!box->isChecked());
     box->click();
     QCOMPARE(Ini().ReadInteger("Settings", "StrictGedcom", -1), 1);
@@ -60,7 +60,7 @@ void StrictGedcomTest::readFromTheSettings()
 {
     PresetIni("[Settings]\r\nStrictGedcom=1\r\n");
     Start();
-    QVERIFY(w->cbStrictGedcom->isChecked());
+    QVERIFY(page().strict()->isChecked());
 }
 
 void StrictGedcomTest::changesTheCorrectionAndEmptiesThePane()
@@ -69,22 +69,22 @@ void StrictGedcomTest::changesTheCorrectionAndEmptiesThePane()
     Start();
     OpenReadAndCorrect(file);
     // The default correction cuts "omkring 1900" to its year.
-    QVERIFY2(w->CorrectedFile->PaneText().contains("2 DATE 1900"), qPrintable(w->CorrectedFile->PaneText()));
+    QVERIFY2(page().corrected()->PaneText().contains("2 DATE 1900"), qPrintable(page().corrected()->PaneText()));
 
     // Switching strict mode on empties the corrected pane like a version change.
-    w->cbStrictGedcom->click();
-    QVERIFY(w->CorrectedFile->IsEmpty());
-    w->acCorrectFile->trigger();
-    const QString strict = w->CorrectedFile->PaneText();
+    page().strict()->click();
+    QVERIFY(page().corrected()->IsEmpty());
+    page().correct();
+    const QString strict = page().corrected()->PaneText();
     QVERIFY2(strict.contains("2 DATE ABT 1900") && strict.contains("1 SOUR HOLGER_8.0\n"), qPrintable(strict));
-    QVERIFY2(w->CorrectedLines->PaneText().contains("2 DATE omkring 1900-> 2 DATE ABT 1900, "),
-             qPrintable(w->CorrectedLines->PaneText()));
+    QVERIFY2(page().errorList()->PaneText().contains("2 DATE omkring 1900-> 2 DATE ABT 1900, "),
+             qPrintable(page().errorList()->PaneText()));
 
     // And off again.
-    w->cbStrictGedcom->click();
-    QVERIFY(w->CorrectedFile->IsEmpty());
-    w->acCorrectFile->trigger();
-    QVERIFY(w->CorrectedFile->PaneText().contains("2 DATE 1900"));
+    page().strict()->click();
+    QVERIFY(page().corrected()->IsEmpty());
+    page().correct();
+    QVERIFY(page().corrected()->PaneText().contains("2 DATE 1900"));
 }
 
 // Strict mode saves a 5.5 file as ANSEL when ASCII, the version's choice,
@@ -113,7 +113,7 @@ void StrictGedcomTest::saves55AsAnselWhenAsciiWouldLose()
     const QString file = Sample(QStringLiteral("Tree.ged"), source);
     Start();
     dialogs->QueueFile(file);
-    w->acOpen->trigger();  // read, correct, save, check
+    page().open();  // read, correct, save, check
     QCOMPARE(dialogs->unexpectedCount(), 0);
     QCOMPARE(dialogs->messages().size(), 0);
     QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("TreeCorr_*")}, QDir::Files), QStringList{written});
@@ -121,9 +121,9 @@ void StrictGedcomTest::saves55AsAnselWhenAsciiWouldLose()
     QVERIFY2(bytes.contains(row), bytes.constData());
     const bool ansel = written.endsWith(QStringLiteral("ANSEL.ged"));
     QVERIFY(bytes.contains(ansel ? "1 CHAR ANSEL\r\n" : "1 CHAR ASCII\r\n"));
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), ansel ? int(kEncAnsel) : int(kEncAscii));
-    QCOMPARE(w->CorrectedLines->PaneText().contains(kAnselNote), ansel);
-    QCOMPARE(w->edCorrectFileName->text(), Path(written));
+    QCOMPARE(page().saveEncoding()->ItemIndex(), ansel ? int(kEncAnsel) : int(kEncAscii));
+    QCOMPARE(page().errorList()->PaneText().contains(kAnselNote), ansel);
+    QCOMPARE(page().savedFile()->text(), Path(written));
 }
 
 // A save encoding the user picks after the version step stays, as
@@ -136,20 +136,20 @@ void StrictGedcomTest::aSaveEncodingOfTheUsersOwnStays()
     const QString file = Sample(QStringLiteral("Tree.ged"), File55("\xc3\x85sa /\xc3\x96" "berg/", true));
     Start();
     OpenReadAndCorrect(file);
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAnsel));
-    const int withNote = w->CorrectedRows->text().section('/', 0, 0).toInt();
+    QCOMPARE(page().saveEncoding()->ItemIndex(), int(kEncAnsel));
+    const int withNote = page().rowsCorrected()->text().section('/', 0, 0).toInt();
 
-    w->rgSaveFileType_2->Button(kEncAscii)->click();  // the user's own choice
-    QVERIFY(w->CorrectedFile->IsEmpty());
-    w->acCorrectFile->trigger();
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAscii));
-    QVERIFY(w->CorrectedFile->PaneText().contains(QStringLiteral("\n1 CHAR ASCII\n")));
-    QVERIFY(!w->CorrectedLines->PaneText().contains(kAnselNote));
+    page().saveEncoding()->Button(kEncAscii)->click();  // the user's own choice
+    QVERIFY(page().corrected()->IsEmpty());
+    page().correct();
+    QCOMPARE(page().saveEncoding()->ItemIndex(), int(kEncAscii));
+    QVERIFY(page().corrected()->PaneText().contains(QStringLiteral("\n1 CHAR ASCII\n")));
+    QVERIFY(!page().errorList()->PaneText().contains(kAnselNote));
     // The note counts one, and its entry of the error list one, as every entry does.
-    QCOMPARE(w->CorrectedRows->text().section('/', 0, 0).toInt(), withNote - 2);
+    QCOMPARE(page().rowsCorrected()->text().section('/', 0, 0).toInt(), withNote - 2);
 
     dialogs->QueueAnswer(MsgAnswer::Other);
-    w->acCorrectedFileSave->trigger();
+    page().save();
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(dialogs->messages()[0].other, QStringLiteral("Spara som ANSEL"));
     QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("TreeCorr_*")}, QDir::Files),
@@ -157,15 +157,15 @@ void StrictGedcomTest::aSaveEncodingOfTheUsersOwnStays()
     QVERIFY(ReadFile(Path(QStringLiteral("TreeCorr_ANSEL.ged"))).contains("1 CHAR ANSEL\r\n"));
 
     // The version step's choice again: strict mode's ANSEL, and ASCII without it.
-    w->rgVersion->SetItemIndex(1);
-    w->rgVersion->SetItemIndex(0);
-    w->acCorrectFile->trigger();
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAnsel));
-    QVERIFY(w->CorrectedLines->PaneText().contains(kAnselNote));
-    w->cbStrictGedcom->click();
-    w->acCorrectFile->trigger();
-    QCOMPARE(w->rgSaveFileType_2->ItemIndex(), int(kEncAscii));
-    QVERIFY(w->CorrectedFile->PaneText().contains(QStringLiteral("\n1 CHAR ASCII\n")));
+    page().version()->SetItemIndex(1);
+    page().version()->SetItemIndex(0);
+    page().correct();
+    QCOMPARE(page().saveEncoding()->ItemIndex(), int(kEncAnsel));
+    QVERIFY(page().errorList()->PaneText().contains(kAnselNote));
+    page().strict()->click();
+    page().correct();
+    QCOMPARE(page().saveEncoding()->ItemIndex(), int(kEncAscii));
+    QVERIFY(page().corrected()->PaneText().contains(QStringLiteral("\n1 CHAR ASCII\n")));
     QCOMPARE(dialogs->unexpectedCount(), 0);
 }
 

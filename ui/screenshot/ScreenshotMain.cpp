@@ -29,6 +29,7 @@
 #include "CheckResultPanel.h"
 #include "Dialogs.h"
 #include "Gedcom_Main.h"
+#include "MainPage.h"
 #include "Pane.h"
 #include "StepRunner.h"
 #include "SwedishTranslation.h"
@@ -82,7 +83,8 @@ bool Write(QWidget& window, const QString& png)
 // The window with the corrected pane's context menu open, as the screen shows it.
 bool WriteWithMenu(TGedcom_MainForm& window, const QString& png)
 {
-    TPane* pane = window.CorrectedFile;
+    const kvistra::test::MainPage page(window);
+    TPane* pane = page.corrected();
     QMenu* menu = pane->createStandardContextMenu();
     menu->popup(pane->mapToGlobal(QPoint(pane->width() / 3, pane->height() / 4)));
     Settle(300, [&] { return menu->isVisible(); });
@@ -157,6 +159,7 @@ int main(int argc, char* argv[])
 
     TScreenshotDialogs dialogs(open);
     TGedcom_MainForm window(dialogs);
+    const kvistra::test::MainPage page(window);
     if (size == QLatin1String("max")) {
         window.showMaximized();
         Settle(300, [&] { return window.isMaximized() && window.isVisible(); });
@@ -177,7 +180,7 @@ int main(int argc, char* argv[])
             if (!busy || ++started != 2)
                 return;
             QTimer::singleShot(700, &window, [&] {
-                if (!window.btStopStep->isEnabled()) {
+                if (!page.stopButton()->isEnabled()) {
                     std::fprintf(stderr, "the correction ended before the picture\n");
                     return;
                 }
@@ -185,11 +188,11 @@ int main(int argc, char* argv[])
             });
         });
     }
-    window.acOpen->trigger();
+    page.open();
     Settle(300, [] { return true; });
     bool ok = stepOk && (out.isEmpty() || Write(window, out));
     if (!checkOut.isEmpty()) {
-        window.tabResults->setCurrentWidget(window.CheckPanel());
+        page.resultTabs()->setCurrentWidget(window.CheckPanel());
         Settle(200, [] { return true; });
         ok = Write(window, checkOut) && ok;
     }
