@@ -169,7 +169,11 @@ public:
         const bool choice = StrictAsciiOrAnsel(options_, saveEncoding_);
         if (choice && saveEncoding_ == kEncAnsel) engine.SetFileNote(kSavedAsAnselText);
         AsciiWatchSink watch(Corrected());
-        const int corrections = engine.Convert_Gedcomfile(rows, choice ? static_cast<LineSink&>(watch) : Corrected(),
+        LineSink& target = choice ? static_cast<LineSink&>(watch) : Corrected();
+        // The report's change log sees the rows as written.
+        std::optional<WrittenRowsSink> written;
+        if (watcher_) written.emplace(target, *watcher_);
+        const int corrections = engine.Convert_Gedcomfile(rows, written ? static_cast<LineSink&>(*written) : target,
                                                           Errors(), Media(), progress, Encoding(saveEncoding_).text);
         writtenAscii_ = watch.Ascii();
         progress.Done();
@@ -177,7 +181,7 @@ public:
     }
     bool WrittenAscii() const { return writtenAscii_; }
     std::string TargetName() const { return target_ ? target_->name : std::string(kStdoutName); }
-    void Watch(RowWatcher* watcher) { watcher_ = watcher; }
+    void Watch(ChangeLog* watcher) { watcher_ = watcher; }
 
     // Saves the files and prints the summary line, the media list and with
     // --check the report of the source's check and the written file's;
@@ -236,7 +240,7 @@ private:
     bool writtenAscii_ = true;
     std::unique_ptr<Output> target_, errorList_;
     std::unique_ptr<WrittenCheck> written_;
-    RowWatcher* watcher_ = nullptr;
+    ChangeLog* watcher_ = nullptr;
     EncodingSink toStdout_;
     DiscardSink discard_;
     MemoryLineList media_;
@@ -326,11 +330,15 @@ FileResult CorrectWhole(const std::string& path, const Options& options, const s
         out.reset();
         out = std::make_unique<Outputs>(path, options, encoding);
         if (!out->Open(s)) return std::nullopt;
-        if (s.report) out->Watch(s.report->Watcher());
+        if (s.report) {
+            s.report->Restart();
+            out->Watch(s.report->Watcher());
+        }
         corrections = out->Pass(rows, exeName, progress);
         return out->WrittenAscii();
     };
     int saveEncoding = SaveEncoding(options, version);
+    if (StrictChoiceOpen(options, version) && s.report) s.report->HoldChanges();
     if (StrictChoiceOpen(options, version)) saveEncoding = StrictSaveByWrittenText(IsAsciiText(source.text), attempt);
     else if (!attempt(saveEncoding)) saveEncoding = -1;
     if (saveEncoding < 0) return FileResult::Failed;
@@ -389,12 +397,16 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
         if (encoding < 0) {
             // The first read: the encoding follows the version and the options.
             choiceOpen = StrictChoiceOpen(options, version);
+            if (choiceOpen && s.report) s.report->HoldChanges();
             encoding = choiceOpen ? StrictSaveEncoding(kEncAscii, survey.ascii) : SaveEncoding(options, version);
         }
         tried = encoding;
         out = std::make_unique<Outputs>(path, options, encoding);
         if (!out->Open(s)) return std::nullopt;
-        if (s.report) out->Watch(s.report->Watcher());
+        if (s.report) {
+            s.report->Restart();
+            out->Watch(s.report->Watcher());
+        }
         corrections = out->Pass(rows, exeName, progress);
         if (!rows.Complete(survey.bytes)) {
             // Nothing is saved: the outputs' temporary files go away with them.

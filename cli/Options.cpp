@@ -144,8 +144,6 @@ std::string CheckTogether(const Options& o) {
     if ((o.toStdout || stdinCount > 0) && o.files.size() > 1)
         return std::string(o.toStdout ? "--stdout" : "standard in (-)") + " kan bara användas med en fil";
     if (stdinCount > 0 && o.errorList) return "--errorlist behöver en källfil att skriva fellistan bredvid, inte standard in (-)";
-    if (!o.report.empty() && o.strict)
-        return "--report kan ännu inte användas med --strict (strikta rättningar följer posten, inte raden)";
     if (o.report == kStdinName && (o.toStdout || stdinCount > 0))
         return "--report - och den rättade filen kan inte båda gå till standard ut";
     return {};

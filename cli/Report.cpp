@@ -22,17 +22,13 @@ View TrimBlanks(View s) {
     return s;
 }
 
-// The rule of a row that was written as another: by the parts the GEDCOM
-// row reader finds in both; "" when only the row's shape changed.
-std::string_view RuleOf(View before, View after) {
+// The row as another: by the parts the GEDCOM row reader finds in both;
+// false when only the row's shape changed.
+bool ContentChanged(View before, View after) {
     gedcom::Line a, b;
-    const bool readA = gedcom::ParseLine(before, a, nullptr), readB = gedcom::ParseLine(after, b, nullptr);
-    if (!readA || !readB) return TrimBlanks(before) == TrimBlanks(after) ? "" : "change-value";
-    if (a.tag != b.tag) return "change-tag";
-    if (a.level != b.level) return "change-level";
-    if (a.xref != b.xref) return "change-xref";
-    if (TrimBlanks(a.value) == TrimBlanks(b.value)) return "";
-    return a.tag == u"DATE" ? "change-date" : "change-value";
+    if (!gedcom::ParseLine(before, a, nullptr) || !gedcom::ParseLine(after, b, nullptr))
+        return TrimBlanks(before) != TrimBlanks(after);
+    return a.tag != b.tag || a.level != b.level || a.xref != b.xref || TrimBlanks(a.value) != TrimBlanks(b.value);
 }
 
 // The same row in another place: its tag and value (a moved row may change level).
@@ -87,10 +83,36 @@ void ChangeLog::Corrected(const RowOutcome& o) {
     SplitRows(o.after, rows);
     const int first = written_ + 1;
     written_ += static_cast<int>(rows.size());
+    if (strict_)
+        for (const View r : rows) recordRows_.emplace_back(o.row, r);
+    Change own;
+    own.record = record_;
+    own.sourceRow = o.row;
+    own.before.assign(o.before);
+    own.person.assign(o.person);
+    own.errorText.assign(o.errorText);
+    own.hasBefore = o.row > 0;
+    own.hasAfter = false;
+    if (!o.rules.empty()) {
+        own.rule = RuleId(o.rules.front());
+        for (const Rule r : o.rules.subspan(1)) own.later.push_back(RuleId(r));
+    }
+    if (o.held) {
+        if (own.rule.empty()) own.rule = RuleId(Rule::MediaFormMove);
+        held_.push_back(std::move(own));
+        return;
+    }
+    const std::string_view added = o.added != Rule::Count ? RuleId(o.added) : own.rule;
+    Rows(std::move(own), o.after, added, first, true);
+}
+
+void ChangeLog::Rows(Change own, View after, std::string_view added, int first, bool moves) {
+    std::vector<View> rows;
+    SplitRows(after, rows);
     std::vector<bool> used(rows.size(), false);
     // Rows held before and written now: moved.
     std::size_t moved = SIZE_MAX;  // the first, in waiting_
-    for (std::size_t k = 0; k < rows.size(); ++k) {
+    for (std::size_t k = 0; moves && k < rows.size(); ++k) {
         const auto it = std::find_if(held_.begin(), held_.end(), [&](const Change& c) { return SameRow(c.before, rows[k]); });
         if (it == held_.end()) continue;
         Change move = std::move(*it);
@@ -102,47 +124,84 @@ void ChangeLog::Corrected(const RowOutcome& o) {
         if (moved == SIZE_MAX) moved = waiting_.size() - 1;
         used[k] = true;
     }
-    Change own;
-    own.record = record_;
-    own.sourceRow = o.row;
-    own.before.assign(o.before);
-    own.person.assign(o.person);
-    own.errorText.assign(o.errorText);
-    if (o.held) {
-        own.rule = "move-row";
-        own.hasAfter = false;
-        held_.push_back(std::move(own));
-        return;
-    }
-    const std::size_t k = o.row == 0 ? rows.size() : OwnRow(o.before, rows, used);
-    if (o.row > 0 && k == rows.size()) {
-        own.rule = "remove-row";
-        own.hasAfter = false;
+    // What the added rows share with the row (own is given away below).
+    const std::u16string record = own.record, person = own.person, text = own.hasBefore ? u"" : own.errorText;
+    const int sourceRow = own.sourceRow;
+    const bool ownRow = own.hasBefore;
+    const std::size_t k = own.hasBefore ? OwnRow(own.before, rows, used) : rows.size();
+    if (own.hasBefore && k == rows.size()) {
+        // The row was removed.
+        if (own.rule.empty()) own.rule = kUnnamed;
         Add(std::move(own));
     } else if (k < rows.size()) {
         used[k] = true;
         own.after.assign(rows[k]);
+        own.hasAfter = true;
         own.correctedRow = first + static_cast<int>(k);
-        own.rule = RuleOf(o.before, rows[k]);
-        // A row that only let the rows held before it out: its text is about them.
-        if (own.rule.empty() && moved != SIZE_MAX) waiting_[moved].errorText.append(own.errorText);
-        else if (own.rule.empty() && !own.errorText.empty()) own.rule = "noted";
+        if (own.rule.empty()) {
+            if (ContentChanged(own.before, own.after)) own.rule = kUnnamed;
+            // A row that only let the rows held before it out: its text is about them.
+            else if (moved != SIZE_MAX) waiting_[moved].errorText.append(own.errorText);
+            else if (!own.errorText.empty()) own.rule = kNoted;
+        }
         if (!own.rule.empty()) Add(std::move(own));
     }
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        if (used[k]) continue;
-        Change added;
-        added.record = record_;
-        added.sourceRow = o.row;
-        added.correctedRow = first + static_cast<int>(k);
-        added.rule = "add-row";
-        added.hasBefore = false;
-        added.after.assign(rows[k]);
-        added.person.assign(o.person);
-        // The text of rows written at the end of the file goes with the first of them.
-        if (o.row == 0 && k == 0) added.errorText.assign(o.errorText);
-        Add(std::move(added));
+    bool textGiven = false;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        if (used[j]) continue;
+        Change add;
+        add.record = record;
+        add.sourceRow = sourceRow;
+        add.correctedRow = first + static_cast<int>(j);
+        add.rule = added.empty() ? kUnnamed : added;
+        add.hasBefore = false;
+        add.after.assign(rows[j]);
+        add.person = person;
+        // Rows with no row of their own (added at the file's end, or by a
+        // record rule) carry the text with the first of them.
+        if (!ownRow && !textGiven) add.errorText = text;
+        textGiven = true;
+        Add(std::move(add));
     }
+    // A text with no row of its own left: with the rows it let out, else a note.
+    if (ownRow || textGiven || text.empty()) return;
+    if (moved != SIZE_MAX) {
+        waiting_[moved].errorText.append(text);
+        return;
+    }
+    Change note;
+    note.record = record;
+    note.sourceRow = sourceRow;
+    note.rule = added.empty() ? kNoted : added;
+    note.hasBefore = note.hasAfter = false;
+    note.person = person;
+    note.errorText = text;
+    Add(std::move(note));
+}
+
+void ChangeLog::Rebuilt(Rule rule, int row, View before, View after, View errorText) {
+    Change own;
+    own.record = record_;
+    own.rule = RuleId(rule);
+    own.errorText.assign(errorText);
+    own.hasBefore = !before.empty();
+    own.hasAfter = false;
+    own.before.assign(before);
+    own.sourceRow = row;
+    // The source row of a record's row: the first row the row rules wrote as before.
+    if (row == 0 && own.hasBefore) {
+        const auto it = std::find_if(recordRows_.begin(), recordRows_.end(),
+                                     [&](const auto& r) { return r.first > 0 && View(r.second) == before; });
+        if (it != recordRows_.end()) {
+            own.sourceRow = it->first;
+            it->first = -it->first;  // taken
+        }
+    }
+    Rows(std::move(own), after, RuleId(rule), 0, false);
+}
+
+void ChangeLog::Written(View row) {
+    if (strict_) out_.emplace_back(++rowsOut_, row);
 }
 
 void ChangeLog::Named(int row, std::u16string_view text) {
@@ -159,17 +218,37 @@ void ChangeLog::Emit() {
     std::stable_sort(waiting_.begin(), waiting_.end(), [](const Change& a, const Change& b) {
         return (a.sourceRow == 0 ? INT32_MAX : a.sourceRow) < (b.sourceRow == 0 ? INT32_MAX : b.sourceRow);
     });
+    // Strict mode: the corrected rows are where the rows were written, since
+    // the record before ended (a level-0 row may add rows to the record before
+    // it: those are looked for last).
+    if (strict_)
+        for (Change& c : waiting_) {
+            c.correctedRow = 0;
+            if (!c.hasAfter) continue;
+            const auto same = [&](const auto& r) { return r.first > 0 && r.second == c.after; };
+            const auto mid = out_.begin() + static_cast<std::ptrdiff_t>(carried_);
+            auto it = std::find_if(mid, out_.end(), same);
+            if (it == out_.end() && (it = std::find_if(out_.begin(), mid, same)) == mid) continue;
+            c.correctedRow = it->first;
+            it->first = -it->first;  // taken
+        }
     for (const Change& c : waiting_) {
         ++counts_[c.rule];
+        for (const std::string_view r : c.later) ++counts_[r];
         take_(c);
     }
     waiting_.clear();
+    recordRows_.clear();
+    // The rows of this record no change took wait for the next one.
+    out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(carried_));
+    std::erase_if(out_, [](const auto& r) { return r.first < 0; });
+    carried_ = out_.size();
 }
 
 void ChangeLog::Finish() {
-    // A held row is always written; one that was not would be reported as removed.
+    // A held row is always written; one that was not is reported as removed.
     for (Change& c : held_) {
-        c.rule = "remove-row";
+        c.hasAfter = false;
         Add(std::move(c));
     }
     held_.clear();
@@ -202,7 +281,7 @@ bool JsonReport::Close(std::string& error) {
 
 void JsonReport::Put(std::string_view text) {
     buffer_.append(text);
-    if (buffer_.size() >= kFlushBytes) Flush();
+    if (buffer_.size() >= kFlushBytes && !holding_) Flush();
 }
 
 void JsonReport::Flush() {
@@ -248,7 +327,9 @@ void JsonReport::BeginFile(const std::string& name) {
     changes_ = kNoChanges;
     message_.clear();
     String(std::string_view(name));
-    log_ = std::make_unique<ChangeLog>([this](const ChangeLog::Change& c) { Change(c); });
+    strict_ = false;
+    holding_ = false;
+    NewLog();
 }
 
 void JsonReport::Read(int encoding, int rows) {
@@ -258,7 +339,25 @@ void JsonReport::Read(int encoding, int rows) {
     Put(std::to_string(rows));
 }
 
+void JsonReport::NewLog() {
+    log_ = std::make_unique<ChangeLog>([this](const ChangeLog::Change& c) { Change(c); }, strict_);
+}
+
+void JsonReport::HoldChanges() {
+    holding_ = true;
+    mark_ = buffer_.size();
+}
+
+void JsonReport::Restart() {
+    if (!holding_) return;
+    buffer_.resize(mark_);
+    changes_ = kNoChanges;
+    NewLog();
+}
+
 void JsonReport::Version(int version, bool strict) {
+    strict_ = strict;
+    NewLog();
     Key("version");
     if (version >= 0) String(kVersionTexts[version]);
     else Put("null");
@@ -278,6 +377,15 @@ void JsonReport::Change(const ChangeLog::Change& c) {
     Put(c.correctedRow > 0 ? std::to_string(c.correctedRow) : "null");
     Key("rule");
     String(c.rule);
+    if (!c.later.empty()) {
+        Key("laterRules");
+        Put("[");
+        for (std::size_t i = 0; i < c.later.size(); ++i) {
+            if (i > 0) Put(", ");
+            String(c.later[i]);
+        }
+        Put("]");
+    }
     Key("before");
     if (c.hasBefore) String(View(c.before));
     else Put("null");
@@ -301,6 +409,7 @@ void JsonReport::CloseChanges() {
 void JsonReport::Written(const std::string* output, bool dryRun, int encoding, int rows, int corrections) {
     log_->Finish();
     CloseChanges();
+    holding_ = false;
     Key("output");
     if (output) String(std::string_view(*output));
     else Put("null");

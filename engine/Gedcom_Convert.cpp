@@ -237,6 +237,7 @@ struct ChainRule {
     Match match;
     View pattern;
     View replacement;
+    Rule id;
     // The tag the rule is about.
     constexpr std::uint64_t Key() const {
         if (match == Match::WholeRow || match == Match::RowStart) return TagKey(WordAt(pattern, 2));
@@ -245,29 +246,29 @@ struct ChainRule {
 };
 
 constexpr std::array<ChainRule, 23> kRuleChain = {{
-    {Kind::Length, Match::Tag, u"TITL", {}},
-    {Kind::Replacement, Match::Tag, u"COMM", u"EMAIL"},
-    {Kind::Length, Match::Tag, u"CONT", {}},
-    {Kind::Removal, Match::Tag, u"_HDC", {}},
-    {Kind::Removal, Match::Tag, u"_HDS", {}},
-    {Kind::Removal, Match::Tag, u"_HDM", {}},
-    {Kind::Removal, Match::Tag, u"_H8S", {}},
-    {Kind::Removal, Match::Tag, u"_H8P", {}},
-    {Kind::Removal, Match::Tag, u"_HDP", {}},
-    {Kind::Removal, Match::Tag, u"_H8V", {}},
-    {Kind::Removal, Match::Tag, u"_HDV", {}},
-    {Kind::Replacement, Match::TagValue, u"FORM MA", u"FORM TIFF"},
-    {Kind::Replacement, Match::TagValue, u"FORM  MA", u"FORM TIFF"},
-    {Kind::Replacement, Match::Tag, u"REMA", u"NOTE"},
-    {Kind::Replacement, Match::Tag, u"FORE", u"NICK"},
-    {Kind::Replacement, Match::Tag, u"PARI", u"NOTE"},
-    {Kind::Replacement, Match::Tag, u"INFO", u"NOTE"},
-    {Kind::Replacement, Match::Tag, u"MISC", u"NOTE"},
-    {Kind::Replacement, Match::WholeRow, u"1 MARR", u"1 MARR Y"},
-    {Kind::Replacement, Match::RowStart, u"1 NOTE  ", u"1 NOTE "},
-    {Kind::Replacement, Match::WholeRow, u"1 ENGA", u"1 ENGA Y"},
-    {Kind::Replacement, Match::WholeRow, u"1 ADOP", u"1 ADOP Y"},
-    {Kind::Replacement, Match::WholeRow, u"1 BURI", u"1 BURI Y"},
+    {Kind::Length, Match::Tag, u"TITL", {}, Rule::EmptyText},
+    {Kind::Replacement, Match::Tag, u"COMM", u"EMAIL", Rule::CommToEmail},
+    {Kind::Length, Match::Tag, u"CONT", {}, Rule::EmptyText},
+    {Kind::Removal, Match::Tag, u"_HDC", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_HDS", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_HDM", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_H8S", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_H8P", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_HDP", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_H8V", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_HDV", {}, Rule::HolgerTag},
+    {Kind::Replacement, Match::TagValue, u"FORM MA", u"FORM TIFF", Rule::FormMa},
+    {Kind::Replacement, Match::TagValue, u"FORM  MA", u"FORM TIFF", Rule::FormMa},
+    {Kind::Replacement, Match::Tag, u"REMA", u"NOTE", Rule::TagToNote},
+    {Kind::Replacement, Match::Tag, u"FORE", u"NICK", Rule::ForeToNick},
+    {Kind::Replacement, Match::Tag, u"PARI", u"NOTE", Rule::TagToNote},
+    {Kind::Replacement, Match::Tag, u"INFO", u"NOTE", Rule::TagToNote},
+    {Kind::Replacement, Match::Tag, u"MISC", u"NOTE", Rule::TagToNote},
+    {Kind::Replacement, Match::WholeRow, u"1 MARR", u"1 MARR Y", Rule::EventY},
+    {Kind::Replacement, Match::RowStart, u"1 NOTE  ", u"1 NOTE ", Rule::NoteBlank},
+    {Kind::Replacement, Match::WholeRow, u"1 ENGA", u"1 ENGA Y", Rule::EventY},
+    {Kind::Replacement, Match::WholeRow, u"1 ADOP", u"1 ADOP Y", Rule::EventY},
+    {Kind::Replacement, Match::WholeRow, u"1 BURI", u"1 BURI Y", Rule::EventY},
 }};
 
 // The chain's rules as bits: all of them; those that remove a row by its
@@ -588,6 +589,7 @@ void TGedCom_Converts::NameStage(LineSink* errors, View source, bool personName)
         nameNote_.clear();
         nameNote_.append(kSourceNameNote).append(source);
         FErrorCode.append(u" \"2 NOTE Namnet i k\u00e4llan\" tillagd, "sv);
+        Added(Rule::StrictNameNote);
         ++FCorrectCount;
     }
 }
@@ -604,6 +606,7 @@ void TGedCom_Converts::RemoveMark(char16_t mark, View piece) {
     }
     row_.RewriteWithin(row_.Mask() | kBlankBit, [&](std::u16string& row) { WithoutMark(row, mark); });
     row_.TrimPlusBlank();
+    Took(Rule::NameMarks);
     FErrorCode.append(piece);
     ++FLastNameNumber, ++FCorrectCount;
 }
@@ -621,17 +624,20 @@ void TGedCom_Converts::HeaderStage(const Row& p) {
         text::ReplaceIgnoreCase(row_, u"@S1@ SUBM"sv, u"@S0@ SUBM"sv, rep_);
         row_.Rewrite([&](std::u16string& row) { row.assign(u"1 SUBM @S0@\r\n"sv).append(Trim(rep_)); });
         FErrorCode.append(u" 1 SUBM @S1@->@S0@ SUBM, "sv);
+        Took(Rule::HeaderSubmitter);
+        Added(Rule::HeaderSubmitter);
         FCorrectCount += 2;
     } else if (!FSOURdone && inHead_ && p.level == u'1' && p.key == kSourTag && Has(row_, kHolger)) {
         // The header's own source row, "1 SOUR HOLGER": a note that names
         // Holger as its source is the user's text.
         row_.Rewrite([&](std::u16string& row) { row.assign(u"1 SOUR HOLGER_8.0_CORRECTION_"sv).append(exeName_); });
         AddPiece(u" HOLGER 8.0->HOLGER_8.0_CORRECTION_"sv, exeName_, u", "sv);
+        Took(Rule::HeaderSource);
         FSOURdone = true;
         ++FCorrectCount;
     } else if (underGedc_ && p.level == u'2' && p.key == kFormTag && Has(row_, kLineage)) {
         // The form row "2 FORM" under the header's "1 GEDC" row, only.
-        ApplyRowRule(u"Lineage-Linked"sv, u"LINEAGE-LINKED"sv, false, 0);
+        if (ApplyRowRule(u"Lineage-Linked"sv, u"LINEAGE-LINKED"sv, false, 0)) Took(Rule::HeaderForm);
     }
 }
 
@@ -639,23 +645,27 @@ void TGedCom_Converts::HeaderStage(const Row& p) {
 
 // The format rows in the names that each version uses.
 void TGedCom_Converts::FormFixups(const Row& p) {
+    // The whole row before and after; the first that is the row is taken.
+    struct FormName {
+        bool v55;  // a 5.5 file; else 5.5.1
+        View from, to;
+    };
+    static constexpr FormName kNames[] = {
+        {true, u"2 FORM TIF", u"2 FORM TIFF"}, {true, u"2 FORM JPG", u"2 FORM jpeg"},
+        // 5.5 keeps the format beside the FILE row, under OBJE.
+        {true, u"3 FORM jpg", u"2 FORM jpeg"}, {true, u"3 FORM TIF", u"2 FORM TIFF"},
+        {false, u"3 FORM TIFF", u"3 FORM TIF"}, {false, u"3 FORM jpeg", u"3 FORM jpg"},
+    };
     if (p.key != kFormTag) return;
-    if (ver_.is55) {
-        if (p.level == u'2') {
-            if (View(row_) == u"2 FORM TIF"sv) row_.Assign(u"2 FORM TIFF"sv);
-            if (View(row_) == u"2 FORM JPG"sv) row_.Assign(u"2 FORM jpeg"sv);
-            ++FCorrectCount;
-        } else if (p.level == u'3') {
-            // 5.5 keeps the format beside the FILE row, under OBJE.
-            if (View(row_) == u"3 FORM jpg"sv) row_.Assign(u"2 FORM jpeg"sv);
-            else if (View(row_) == u"3 FORM TIF"sv) row_.Assign(u"2 FORM TIFF"sv);
-            ++FCorrectCount;
+    const bool v55 = ver_.is55 && (p.level == u'2' || p.level == u'3');
+    if (!v55 && !(ver_.is551 && p.level == u'3')) return;
+    ++FCorrectCount;
+    for (const FormName& n : kNames)
+        if (n.v55 == v55 && View(row_) == n.from) {
+            row_.Assign(n.to);
+            Took(Rule::MediaFormName);
+            return;
         }
-    } else if (ver_.is551 && p.level == u'3') {
-        if (View(row_) == u"3 FORM TIFF"sv) row_.Assign(u"3 FORM TIF"sv);
-        if (View(row_) == u"3 FORM jpeg"sv) row_.Assign(u"3 FORM jpg"sv);
-        ++FCorrectCount;
-    }
 }
 
 bool TGedCom_Converts::RuleChain(const Row& p, std::uint32_t rules) {
@@ -691,6 +701,12 @@ bool TGedCom_Converts::RuleChain(const Row& p, std::uint32_t rules) {
         return pieces;
     }();
 
+    const int count = FCorrectCount;
+    // The rule that took the row, named when it changed it.
+    const auto took = [&](const ChainRule& rule) {
+        if (FCorrectCount != count) Took(rule.id);
+        return true;
+    };
     for (std::uint32_t left = kCandidates[KeyBit(p.key)] & rules; left != 0; left &= left - 1) {
         const auto i = static_cast<std::size_t>(__builtin_ctz(left));
         const ChainRule& rule = kRuleChain[i];
@@ -699,25 +715,25 @@ bool TGedCom_Converts::RuleChain(const Row& p, std::uint32_t rules) {
             case Match::Tag:
                 if (p.tag != rule.pattern) continue;
                 if (rule.kind == Kind::Replacement) {
-                    if (ApplyTagRule(rule.pattern, rule.replacement, false, kPieces[i], tagAt_)) return true;
+                    if (ApplyTagRule(rule.pattern, rule.replacement, false, kPieces[i], tagAt_)) return took(rule);
                     continue;
                 }
                 break;
             case Match::WholeRow:
                 // the bare level and tag: the split tells the tag
-                if (ApplyTagRule(rule.pattern, rule.replacement, true, kPieces[i])) return true;
+                if (ApplyTagRule(rule.pattern, rule.replacement, true, kPieces[i])) return took(rule);
                 continue;
             case Match::TagValue:
-                if (ApplyValueRule(rule.pattern, rule.replacement, kPieces[i])) return true;
+                if (ApplyValueRule(rule.pattern, rule.replacement, kPieces[i])) return took(rule);
                 continue;
             case Match::RowStart:
                 if (p.level == rule.pattern[0] && ApplyRowStartRule(rule.pattern, rule.replacement, kPieces[i]))
-                    return true;
+                    return took(rule);
                 continue;
         }
         if (ApplyRowRule(rule.pattern, rule.replacement, rule.kind == Kind::Removal, rule.kind == Kind::Length ? 7 : 0,
                          kPieces[i]))
-            return true;
+            return took(rule);
     }
     return false;
 }
@@ -728,6 +744,7 @@ void TGedCom_Converts::FillIns(const Row& p) {
     if (p.key == kChrTag) {
         if (p.level == u'1' && IsWholeRow(row_, u"1 CHR"sv)) {
             row_.Assign(u"1 CHR Y"sv);
+            Took(Rule::EventY);
             FErrorCode.append(u",1 CHR -> 1 CHR Y ,"sv);
             ++FCorrectCount;
         } else {
@@ -736,6 +753,7 @@ void TGedCom_Converts::FillIns(const Row& p) {
     } else if (p.key == kBirtTag) {
         if (p.level == u'1' && IsWholeRow(row_, u"1 BIRT"sv)) {
             row_.Assign(u"1 BIRT Y"sv);
+            Took(Rule::EventY);
             ++FCorrectCount;
         } else {
             row_.TrimPlusBlank();
@@ -743,10 +761,12 @@ void TGedCom_Converts::FillIns(const Row& p) {
     } else if (p.key == kTypeTag && p.level == u'2') {
         if (IsWholeRow(row_, u"2 TYPE"sv)) {
             row_.Assign(u"2 TYPE Kort text 1"sv);
+            Took(Rule::TypeText);
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 1\"  , "sv);
             ++FCorrectCount;
         } else if (FLastPost == u"EVEN"sv && !strict_) {
             row_.Assign(u"2 TYPE Kort text 2"sv);
+            Took(Rule::EvenType);
             FErrorCode.append(u" \"2 TYPE\"->\"2 TYPE Kort text 2\"  F\u00f6reg\u00e5ende post EVEN , "sv);
             ++FCorrectCount;
         }
@@ -779,6 +799,7 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
     } else if (IsDatePlaceholder(Trim(Mid(aDate, 7)))) {
         // A placeholder that is the whole value: the row goes, named.
         aResult.clear();
+        Took(Rule::DatePlaceholder);
         AddPiece(u" \""sv, Trim(aDate), u"\" borttagen, "sv);
         dropTextAt_ = FErrorCode.size() - 2;
     } else {
@@ -805,10 +826,14 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
             aResult.assign(Mid(aDate, 1, 6)).push_back(u' ');
             aResult.append(Trim(aDate.substr(at)));
             // A whole value that reads as a number alone ("x1850") stays.
-            if (View(aResult) != aDate) AddPiece(aDate, u"-> "sv, aResult, u", "sv);
+            if (View(aResult) != aDate) {
+                Took(Rule::DateCut);
+                AddPiece(aDate, u"-> "sv, aResult, u", "sv);
+            }
         } else if (year != View::npos) {
             for (at = std::max(from, year + 1); at < aDate.size(); ++at)
                 if (passes(at)) {
+                    Took(Rule::DateCut);
                     AddPiece(u" \""sv, Trim(aDate), u"\" inte kortad: ett \u00e5rtal skulle f\u00f6rsvinna, "sv);
                     break;
                 }
@@ -822,7 +847,7 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
 void TGedCom_Converts::MediaRemovals55(const Row& p) {
     if ((p.level == u'3' && p.key == kMediTag) || (p.level == u'2' && p.key == kTypeTag))
         for (View media : kMediaRows55)
-            if (IsWholeRow(row_, media)) return (void)ApplyRowRule(media, {}, true, 0);
+            if (IsWholeRow(row_, media)) return (void)(ApplyRowRule(media, {}, true, 0) && (Took(Rule::MediaRemoved), true));
     row_.Trim();
 }
 
@@ -889,6 +914,7 @@ void TGedCom_Converts::FlushHeld() {
 
 void TGedCom_Converts::Hold() {
     held_ = true;
+    Took(Rule::MediaFormMove);
     const View t = Trim(row_);
     if (!t.empty()) {
         if (!FAddFormCMD.empty()) FAddFormCMD.append(u"\r\n"sv);
@@ -899,8 +925,9 @@ void TGedCom_Converts::Hold() {
 
 void TGedCom_Converts::MediaStage551(const Row& p) {
     if (inLink_) {
-        if (p.level == u'3' && p.key == kFormTag && IsWholeRow(row_, kFormTiff))
-            ApplyRowRule(kFormTiff, u"3 FORM TIF"sv, false, 0);
+        if (p.level == u'3' && p.key == kFormTag && IsWholeRow(row_, kFormTiff) &&
+            ApplyRowRule(kFormTiff, u"3 FORM TIF"sv, false, 0))
+            Took(Rule::MediaFormName);
         const bool deeper = p.depth > 2;
         if (p.level == u'2') relevelling_ = false;
         if (p.level == u'2' && p.key == kFormTag && !linkFileSeen_) {
@@ -913,10 +940,12 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
             // A format row after its FILE row goes under that FILE row.
             tmp_.assign(Trim(row_));
             row_.Rewrite([&](std::u16string& row) { MoveDown(tmp_, true, row); });
+            if (View(row_) != View(tmp_)) Took(Rule::MediaFormMove);
             relevelling_ = true;
         } else if (relevelling_ && deeper) {
             tmp_.assign(Trim(row_));
             if (!tmp_.empty()) row_.Rewrite([&](std::u16string& row) { MoveDown(tmp_, false, row); });
+            if (View(row_) != View(tmp_)) Took(Rule::MediaFormMove);
         } else {
             if (p.level == u'2') holding_ = false;
             if (p.level == u'2' && p.key == kFileTag && !linkFileSeen_) {
@@ -926,22 +955,23 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
                 // rows below the FILE row stay as they are
             } else if (p.level == u'3' && p.key == kContTag) {
                 // a continuation of the title becomes a note of the link
-                ApplyRowStartRule(u"3 CONT"sv, u"2 NOTE"sv);
+                if (ApplyRowStartRule(u"3 CONT"sv, u"2 NOTE"sv)) Took(Rule::MediaContNote);
             } else if (p.level == u'2' && p.key == kTypeTag) {
-                ApplyRowRule(u"2 TYPE"sv, {}, true, 0);
+                if (ApplyRowRule(u"2 TYPE"sv, {}, true, 0)) Took(Rule::MediaRemoved);
             }
         }
     } else if (p.level == u'3' && p.key == kMediTag && IsWholeRow(row_, kMediPhoto)) {
-        ApplyRowRule(kMediPhoto, {}, true, 0);
+        if (ApplyRowRule(kMediPhoto, {}, true, 0)) Took(Rule::MediaRemoved);
     } else {
         if (p.level == u'2' && p.key == kTypeTag) {
             for (View type : kType551)
-                if (IsWholeRow(row_, type)) ApplyRowRule(type, {}, true, 0);
+                if (IsWholeRow(row_, type) && ApplyRowRule(type, {}, true, 0)) Took(Rule::MediaRemoved);
         } else {
             bool took = false;
             if (p.level == u'1')
                 for (const auto& [pattern, replacement, piece, key] : kEventsWithoutY)
                     if (!took && p.key == key) took = ApplyTagRule(pattern, replacement, true, piece);
+            if (took) Took(Rule::EventY551);
             if (!took) {
                 row_.Trim();
             }
@@ -1044,6 +1074,7 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
         tmp_.append(FfileSaveType);
         row_.Rewrite([&](std::u16string& row) { Rebuild(tmp_, SplitRow(tmp_, CharMask(tmp_)), row); });
+        if (const Row now = SplitRow(row_, row_.Mask()); now.value != p.value || now.tag != p.tag) Took(Rule::HeaderChar);
         ++FCorrectCount;
     } else {
         // The normal shape holds the row's own characters and blanks.
@@ -1127,6 +1158,9 @@ View TGedCom_Converts::CorrectBelowDrop(View in, LineSink* errors, const RowPart
     FCorrectCount = count;
     FLastNameNumber = number;
     ++dropChildren_;
+    rowRules_.Clear();
+    added_ = Rule::Count;
+    Took(Rule::BelowRemovedRow);
     return flushed_;
 }
 
@@ -1147,11 +1181,26 @@ void TGedCom_Converts::EndDrop() {
     dropChildren_ = 0;
 }
 
-// Tells the watcher what became of a row and the error list's text it added.
+// Tells the watcher what became of a row and the error list's text it added
+// (without the text strict mode's record rules wrote meanwhile: told already).
 void TGedCom_Converts::Watch(int row, View before, View after, bool held) {
-    const View text = View(FErrorCode).substr(std::min(reportedUpTo_, FErrorCode.size()));
-    watcher_->Corrected({row, before, after, text, FLastName, held});
+    View text = View(FErrorCode).substr(std::min(reportedUpTo_, FErrorCode.size()));
+    if (rebuiltFrom_ != std::u16string::npos && rebuiltFrom_ >= reportedUpTo_ && rebuiltTo_ <= FErrorCode.size()) {
+        tmp_.assign(View(FErrorCode).substr(reportedUpTo_, rebuiltFrom_ - reportedUpTo_))
+            .append(View(FErrorCode).substr(rebuiltTo_));
+        text = tmp_;
+    }
+    watcher_->Corrected({row, before, after, text, FLastName, held, rowRules_.View(), added_});
     reportedUpTo_ = FErrorCode.size();
+    rebuiltFrom_ = std::u16string::npos;
+}
+
+void TGedCom_Converts::Rebuilt(Rule rule, int row, View before, View after, std::size_t textFrom) {
+    if (watcher_ == nullptr) return;
+    textFrom = std::min(textFrom, FErrorCode.size());
+    watcher_->Rebuilt(rule, row, before, after, View(FErrorCode).substr(textFrom));
+    if (rebuiltFrom_ == std::u16string::npos || rebuiltTo_ != textFrom) rebuiltFrom_ = textFrom;
+    rebuiltTo_ = FErrorCode.size();
 }
 
 int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink& aCorrectedFile,
@@ -1194,6 +1243,10 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     const RowParts* seenParts = nullptr;
     for (int i = 0; i < count; ++i) {
         ++FRowCount;
+        rowRules_.Clear();
+        added_ = Rule::Count;
+        // The note of the file's save encoding stands with its first row.
+        if (i == 0 && !fileNote_.empty()) Took(Rule::SaveEncoding);
         const View line = i == seenIndex ? seen : aGedcomfile.Line(i);
         if (!line.empty()) {
             const RowParts* parts = i == seenIndex ? seenParts : aGedcomfile.Parts(i);
@@ -1235,7 +1288,10 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
             }
         }
         if (watcher_ != nullptr) {
-            if (line.empty()) watched_.clear();
+            if (line.empty()) {
+                watched_.clear();
+                Took(Rule::EmptyRow);
+            }
             if (!FAddRow.empty()) watched_.append(watched_.empty() ? u""sv : u"\r\n"sv).append(Trim(FAddRow));
             Watch(i + 1, line, watched_, held_ && !line.empty());
         }
@@ -1254,6 +1310,8 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     flushed_.clear();
     FlushHeld();
     if (!flushed_.empty()) corrected.Add(flushed_);
+    rowRules_.Clear();
+    added_ = Rule::Count;
     if (watcher_ != nullptr && !flushed_.empty()) Watch(0, {}, flushed_, false);
     if (strict_) strictFile.Finish();
     if (!FErrorCode.empty()) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "DateTest.h"
 #include "LineList.h"
 #include "RowText.h"
+#include "Rules.h"
 
 namespace kvistra {
 
@@ -25,6 +27,8 @@ struct RowOutcome {
     std::u16string_view errorText;  // what it added to the error list's entry
     std::u16string_view person;     // the name of the error list's entry it belongs to
     bool held = false;              // nothing written yet: the row waits to be written further on
+    std::span<const Rule> rules;    // the rules that changed the row itself, in the order they took it
+    Rule added = Rule::Count;       // the rule that wrote rows beside it (Count: none)
 };
 
 // Follows the file pass row by row (TGedCom_Converts::WatchRows).
@@ -35,6 +39,15 @@ public:
     // Text added to the error list's entry for an earlier row: a removed
     // row's text names the rows that went with it once they have all come.
     virtual void Named(int row, std::u16string_view text) = 0;
+    // Strict mode's record rules changed rows after the row rules: before is
+    // the row as the row rules wrote it (empty: an added row), after the rows
+    // written for it, CR LF between them (empty: removed). row: the source
+    // row when the change is about the row the pass is at; 0: a row of the
+    // record that has just ended, or of the file's end.
+    virtual void Rebuilt(Rule rule, int row, std::u16string_view before, std::u16string_view after,
+                         std::u16string_view errorText) {
+        (void)rule, (void)row, (void)before, (void)after, (void)errorText;
+    }
 };
 
 class TGedCom_Converts {
@@ -87,6 +100,13 @@ public:
 
     // The next passes tell watcher what they do with each row (null: nobody).
     void WatchRows(RowWatcher* watcher) { watcher_ = watcher; }
+
+    // Strict mode's record rules (StrictFile): a change whose error text
+    // begins at textFrom in FErrorCode; row as RowWatcher::Rebuilt has it.
+    void Rebuilt(Rule rule, int row, std::u16string_view before, std::u16string_view after, std::size_t textFrom);
+    // The row rules: a rule changed the current row; wrote rows beside it.
+    void Took(Rule rule) { rowRules_.Add(rule); }
+    void Added(Rule rule) { added_ = rule; }
 
     // State, readable for the window, the test tool and tests. FFileVer is
     // set through SetFileVer.
@@ -149,6 +169,9 @@ private:
     std::size_t reportedUpTo_ = 0;  // the error list's text the watcher has been told of
     int dropRow_ = 0;               // the row of the dropped row whose rows are coming
     std::u16string watched_;        // scratch: the rows written for a row
+    RuleList rowRules_;             // the rules that changed the current row
+    Rule added_ = Rule::Count;      // the rule that wrote rows beside it
+    std::size_t rebuiltFrom_ = std::u16string::npos, rebuiltTo_ = 0;  // strict record text told already
 
     // The thresholds of FFileVer, worked out once when it changes.
     struct VersionRules {

@@ -411,9 +411,11 @@ StrictFile::StrictFile(LineSink& out, TGedCom_Converts& engine) : out_(out), eng
 bool StrictFile::Is551() const { return VersionAtLeast(engine_.FFileVer, u"5.5.1"sv); }
 bool StrictFile::Is55() const { return engine_.FFileVer == u"5.5"sv; }
 
-void StrictFile::Change(View a, View b, View c, View d) {
-    engine_.FErrorCode.append(a).append(b).append(c).append(d);
+void StrictFile::Change(Rule rule, View before, View after, std::initializer_list<View> text, bool thisRow) {
+    const std::size_t from = engine_.FErrorCode.size();
+    for (const View piece : text) engine_.FErrorCode.append(piece);
     ++engine_.FCorrectCount;
+    engine_.Rebuilt(rule, thisRow ? engine_.FRowCount : 0, before, after, from);
 }
 
 void StrictFile::AppendLine(View line) {
@@ -452,7 +454,7 @@ void StrictFile::AppendLine(View line) {
             std::u16string& row = rows_[count_];
             const std::u16string before = row;
             row.replace(row.size() - p.value.size(), p.value.size(), name);
-            Change(u" "sv, before, u" -> "sv, row + u", ");
+            Change(Rule::StrictFormName, before, row, {u" "sv, before, u" -> "sv, row, u", "sv}, true);
         }
     }
     // A text that begins with one "@" and is no pointer has each "@" written
@@ -463,7 +465,7 @@ void StrictFile::AppendLine(View line) {
         const std::u16string before = row;
         row.resize(row.size() - p.value.size());
         text::AppendAtsDoubled(row, View(before).substr(before.size() - p.value.size()));
-        Change(u" "sv, before, u" -> "sv, row + u", ");
+        Change(Rule::StrictAtSign, before, row, {u" "sv, before, u" -> "sv, row, u", "sv}, true);
     }
     ++count_;
 }
@@ -492,7 +494,7 @@ void StrictFile::EndRecord(View next) {
             // The trailer is the file's last row: one in the middle moves there.
             trailer_ = true;
             if (next.empty()) return;
-            Change(u" \"0 TRLR\" flyttad sist i filen, "sv);
+            Change(Rule::StrictTrailer, rows[0], {}, {u" \"0 TRLR\" flyttad sist i filen, "sv});
             rows.erase(rows.begin());
         } else if (headTag == u"HEAD"sv) {
             Header(rows);
@@ -507,7 +509,7 @@ void StrictFile::EndRecord(View next) {
             };
             if (linkAdded_ && rows.size() > 1 && is(rows.back(), u"1 SUBM "sv, link_, {}) &&
                 is(next, u"0 "sv, link_, u" SUBM"sv)) {
-                Change(u" \"1 SUBM "sv, link_, u"\" borttagen: huvudet har länken, "sv);
+                Change(Rule::StrictSubmitter, rows.back(), {}, {u" \"1 SUBM "sv, link_, u"\" borttagen: huvudet har länken, "sv});
                 rows.pop_back();
             }
             Record(rows, headTag);
@@ -525,7 +527,7 @@ void StrictFile::EndRecord(View next) {
 // the rows from here on.
 void StrictFile::AddHeader() {
     Rows head = {u"0 HEAD"};
-    Change(u" \"0 HEAD\" tillagd, "sv);
+    Change(Rule::StrictHeader, {}, head[0], {u" \"0 HEAD\" tillagd, "sv});
     Header(head);
     for (const std::u16string& r : head) out_.AppendLine(r);
 }
@@ -535,7 +537,7 @@ void StrictFile::DropEmptyNotes(Rows& rows) {
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const Parsed p = Parse(rows[i]);
         if (p.level <= 0 || p.tag != u"NOTE"sv || !p.value.empty() || SubtreeEnd(rows, i) != i + 1) continue;
-        Change(u" \""sv, rows[i], u"\" utan text borttagen, "sv);
+        Change(Rule::StrictEmptyNote, rows[i], {}, {u" \""sv, rows[i], u"\" utan text borttagen, "sv});
         rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i--));
     }
 }
@@ -543,11 +545,13 @@ void StrictFile::DropEmptyNotes(Rows& rows) {
 void StrictFile::Finish() {
     if (count_ != 0) EndRecord({});
     if (!link_.empty() && !submitters_.contains(link_)) {
-        out_.AppendLine(u"0 " + link_ + u" SUBM");
-        out_.AppendLine(u"1 NAME " + std::u16string(kSubmitterName));
-        Change(u" \"0 "sv, link_, u" SUBM\" tillagd (huvudets inskickare saknades), "sv);
+        const std::u16string record = u"0 " + link_ + u" SUBM", name = u"1 NAME " + std::u16string(kSubmitterName);
+        out_.AppendLine(record);
+        out_.AppendLine(name);
+        Change(Rule::StrictSubmitter, {}, record + u"\r\n" + name,
+               {u" \"0 "sv, link_, u" SUBM\" tillagd (huvudets inskickare saknades), "sv});
     }
-    if (!trailer_) Change(u" \"0 TRLR\" tillagd, "sv);
+    if (!trailer_) Change(Rule::StrictTrailer, {}, u"0 TRLR"sv, {u" \"0 TRLR\" tillagd, "sv});
     out_.AppendLine(u"0 TRLR");
 }
 
@@ -566,16 +570,17 @@ void StrictFile::Header(Rows& rows) {
         if (d.action == StrictDate::Action::Drop) {
             if (SubtreeEnd(rows, i) != i + 1) continue;  // a DATE with rows below keeps them
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i--));
-            Change(u" \""sv, before, u"\" borttagen, "sv);
+            Change(Rule::StrictDate, before, {}, {u" \""sv, before, u"\" borttagen, "sv});
             continue;
         }
         rows[i] = MakeRow(p.level, u"DATE", d.value);
-        std::u16string text = before + u"-> " + rows[i];
+        std::u16string text = before + u"-> " + rows[i], after = rows[i];
         if (d.note) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(p.level, u"NOTE", DateNoteText(value)));
             text += u" + " + LevelText(p.level) + u" NOTE";
+            after.append(u"\r\n").append(rows[i + 1]);
         }
-        Change(text, u", "sv);
+        Change(Rule::StrictDate, before, after, {text, u", "sv});
     }
     PlaceDateNotes(rows);
     FitLongValues(rows);
@@ -599,7 +604,7 @@ void StrictFile::Header(Rows& rows) {
     // stays in "2 NAME".
     if (sour == std::u16string::npos) {
         rows.insert(rows.begin() + 1, MakeRow(1, u"SOUR", kSourceMark));
-        Change(u" \"1 SOUR "sv, kSourceMark, u"\" tillagd, "sv);
+        Change(Rule::StrictHeader, {}, rows[1], {u" \"1 SOUR "sv, kSourceMark, u"\" tillagd, "sv});
         for (std::size_t* at : {&gedc, &chr})
             if (*at != std::u16string::npos) ++*at;
     } else if (const Parsed p = Parse(rows[sour]); p.value.size() > kMaxSourceMark) {
@@ -609,16 +614,21 @@ void StrictFile::Header(Rows& rows) {
         while (!mark.empty() && mark.back() == u' ') mark.remove_suffix(1);
         const std::u16string before = rows[sour];
         rows[sour] = MakeRow(1, u"SOUR", mark);
+        std::u16string after = rows[sour];
         const std::size_t name = Child(rows, sour, u"NAME");
         if (name == std::u16string::npos) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(sour) + 1, MakeRow(2, u"NAME", whole));
+            after.append(u"\r\n").append(rows[sour + 1]);
             if (gedc != std::u16string::npos && gedc > sour) ++gedc;
             if (chr != std::u16string::npos && chr > sour) ++chr;
-        } else if (Parse(rows[name]).value.find(whole) == View::npos) {
-            const std::u16string old(Parse(rows[name]).value);
-            rows[name] = MakeRow(2, u"NAME", old.empty() ? whole : old + u" (" + whole + u")");
         }
-        Change(u" "sv, before, u" -> "sv, rows[sour] + u" + 2 NAME, ");
+        Change(Rule::StrictHeader, before, after, {u" "sv, before, u" -> "sv, rows[sour], u" + 2 NAME, "sv});
+        if (name != std::u16string::npos && Parse(rows[name]).value.find(whole) == View::npos) {
+            // The mark joins the name the source gave (the text above names it).
+            const std::u16string old(Parse(rows[name]).value), nameBefore = rows[name];
+            rows[name] = MakeRow(2, u"NAME", old.empty() ? whole : old + u" (" + whole + u")");
+            engine_.Rebuilt(Rule::StrictHeader, 0, nameBefore, rows[name], engine_.FErrorCode.size());
+        }
     }
 
     // GEDC with VERS and FORM.
@@ -629,16 +639,17 @@ void StrictFile::Header(Rows& rows) {
         rows.push_back(u"1 GEDC");
         rows.push_back(u"2 VERS " + ver);
         rows.push_back(u"2 FORM LINEAGE-LINKED");
-        Change(u" \"1 GEDC\", \"2 VERS "sv, ver, u"\" och \"2 FORM LINEAGE-LINKED\" tillagda, "sv);
+        Change(Rule::StrictHeader, {}, u"1 GEDC\r\n2 VERS " + ver + u"\r\n2 FORM LINEAGE-LINKED",
+               {u" \"1 GEDC\", \"2 VERS "sv, ver, u"\" och \"2 FORM LINEAGE-LINKED\" tillagda, "sv});
     } else {
         if (Child(rows, gedc, u"VERS") == std::u16string::npos) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(SubtreeEnd(rows, gedc)), u"2 VERS " + ver);
-            Change(u" \"2 VERS "sv, ver, u"\" tillagd, "sv);
+            Change(Rule::StrictHeader, {}, u"2 VERS " + ver, {u" \"2 VERS "sv, ver, u"\" tillagd, "sv});
         }
         const std::size_t form = Child(rows, gedc, u"FORM");
         if (form == std::u16string::npos) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(SubtreeEnd(rows, gedc)), u"2 FORM LINEAGE-LINKED");
-            Change(u" \"2 FORM LINEAGE-LINKED\" tillagd, "sv);
+            Change(Rule::StrictHeader, {}, u"2 FORM LINEAGE-LINKED"sv, {u" \"2 FORM LINEAGE-LINKED\" tillagd, "sv});
         } else {
             std::u16string upper(Parse(rows[form]).value);
             for (char16_t& c : upper)
@@ -646,7 +657,7 @@ void StrictFile::Header(Rows& rows) {
             if (upper == u"LINEAGE-LINKED"sv && Parse(rows[form]).value != upper) {
                 const std::u16string before = rows[form];
                 rows[form] = u"2 FORM LINEAGE-LINKED";
-                Change(u" "sv, before, u" -> 2 FORM LINEAGE-LINKED, "sv);
+                Change(Rule::StrictHeader, before, rows[form], {u" "sv, before, u" -> 2 FORM LINEAGE-LINKED, "sv});
             }
         }
     }
@@ -660,19 +671,19 @@ void StrictFile::Header(Rows& rows) {
     if (chr == std::u16string::npos) {
         if (!name.empty()) {
             rows.insert(rows.begin() + 1, MakeRow(1, u"CHAR", name));
-            Change(u" \"1 CHAR "sv, name, u"\" tillagd, "sv);
+            Change(Rule::StrictHeader, {}, rows[1], {u" \"1 CHAR "sv, name, u"\" tillagd, "sv});
         }
     } else {
         if (Parse(rows[chr]).value != name && !name.empty() && CharName(Parse(rows[chr]).value) == name) {
             const std::u16string before = rows[chr];
             rows[chr] = MakeRow(1, u"CHAR", name);
-            Change(u" "sv, before, u" -> "sv, rows[chr] + u", ");
+            Change(Rule::StrictHeader, before, rows[chr], {u" "sv, before, u" -> "sv, rows[chr], u", "sv});
         }
         if (chr >= kEarlyRows) {
             const std::size_t end = SubtreeEnd(rows, chr);
             std::rotate(rows.begin() + 1, rows.begin() + static_cast<std::ptrdiff_t>(chr),
                         rows.begin() + static_cast<std::ptrdiff_t>(end));
-            Change(u" \"1 CHAR\" flyttad först i huvudet, "sv);
+            Change(Rule::StrictHeader, rows[1], rows[1], {u" \"1 CHAR\" flyttad först i huvudet, "sv});
         }
     }
 
@@ -681,7 +692,7 @@ void StrictFile::Header(Rows& rows) {
         link_ = u"@S0@";
         linkAdded_ = true;
         rows.push_back(u"1 SUBM " + link_);
-        Change(u" \"1 SUBM "sv, link_, u"\" tillagd, "sv);
+        Change(Rule::StrictSubmitter, {}, rows.back(), {u" \"1 SUBM "sv, link_, u"\" tillagd, "sv});
     }
 }
 
@@ -708,7 +719,8 @@ void StrictFile::DropCharVersion(Rows& rows) {
     const std::u16string before = rows[vers], name(now);
     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(vers),
                rows.begin() + static_cast<std::ptrdiff_t>(SubtreeEnd(rows, vers)));
-    Change(u" \""sv, before, u"\" under CHAR borttagen: teckenupps\u00e4ttningen \u00e4r nu "sv, name + u", ");
+    Change(Rule::StrictHeader, before, {},
+           {u" \""sv, before, u"\" under CHAR borttagen: teckenupps\u00e4ttningen \u00e4r nu "sv, name, u", "sv});
 }
 
 // --- Records -----------------------------------------------------------------
@@ -740,22 +752,23 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             !IsEmailAddress(rows, i, p.value)) {
             // A comment is no e-mail address: a note, its CONT and CONC rows with it.
             CopyInto(value, p.value);
+            const std::u16string before = rows[i];
             rows[i] = MakeRow(1, u"NOTE", value);
-            Change(u" 1 EMAIL "sv, value, u" -> 1 NOTE "sv, value + u" (ingen e-postadress), ");
+            Change(Rule::StrictEmail, before, rows[i], {u" 1 EMAIL "sv, value, u" -> 1 NOTE "sv, value, u" (ingen e-postadress), "sv});
             continue;
         }
         if (v55 && p.level >= 2 && p.tag == u"EMAIL"sv) {
             // GEDCOM 5.5 has no EMAIL: the address becomes a note.
             const std::u16string before = rows[i];
             rows[i] = MakeRow(p.level, u"NOTE", p.value);
-            Change(u" "sv, before, u" -> "sv, rows[i] + u", ");
+            Change(Rule::StrictEmail, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
             continue;
         }
         if (v55 && p.level == 1 && p.tag == u"EMAIL"sv && recordTag == u"SUBM"sv) {
             // A 5.5 submitter has no EMAIL and no NOTE: the address joins its
             // postal address, its CONT rows as further lines (CONC rows joined to
             // their line), any other row below it kept below the address.
-            const std::u16string value(p.value);
+            const std::u16string value(p.value), before = rows[i];
             const std::size_t end = SubtreeEnd(rows, i);
             std::vector<std::u16string> lines{value};
             Rows kept;
@@ -785,7 +798,9 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             moved.insert(moved.end(), kept.begin(), kept.end());
             const std::size_t at = addr == std::u16string::npos ? i : SubtreeEnd(rows, addr);
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());
-            Change(text, addr == std::u16string::npos ? u", "sv : u" under ADDR, "sv);
+            std::u16string after = moved[0];
+            for (std::size_t k = 1; k < lines.size(); ++k) after.append(u"\r\n").append(moved[k]);
+            Change(Rule::StrictEmail, before, after, {text, addr == std::u16string::npos ? u", "sv : u" under ADDR, "sv});
             // Go on with the row that followed the EMAIL row, wherever it is now.
             i = (at <= i ? i + moved.size() : i) - 1;
             continue;
@@ -798,38 +813,44 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             --i;
         } else if (p.tag == u"EMAIL"sv) {
             CopyInto(value, p.value);
+            const std::u16string before = rows[i];
             if (v551) {
                 // An e-mail address belongs to a residence's address structure.
                 const std::size_t end = SubtreeEnd(rows, i);
                 for (std::size_t k = i + 1; k < end; ++k) rows[k] = Relevel(rows[k], 1);
                 rows[i] = u"2 EMAIL " + value;
                 rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i), u"1 RESI");
-                Change(u" 1 EMAIL "sv, value, u" -> 1 RESI + 2 EMAIL "sv, value + u", ");
+                Change(Rule::StrictEmail, before, u"1 RESI\r\n" + rows[i + 1],
+                       {u" 1 EMAIL "sv, value, u" -> 1 RESI + 2 EMAIL "sv, value, u", "sv});
                 ++i;
             } else {
                 rows[i] = MakeRow(1, u"NOTE", value);
-                Change(u" 1 EMAIL "sv, value, u" -> 1 NOTE "sv, value + u", ");
+                Change(Rule::StrictEmail, before, rows[i], {u" 1 EMAIL "sv, value, u" -> 1 NOTE "sv, value, u", "sv});
             }
         } else if (p.tag == u"ADOP"sv && family) {
             // Families have no adoption event: an EVEN of the type Adoption.
             // 5.5.1 gives the family's EVEN its descriptor as value too.
             CopyInto(value, p.value);
+            const std::u16string before = rows[i];
             rows[i] = v551 ? u"1 EVEN Adoption" : u"1 EVEN";
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, u"2 TYPE Adoption");
-            std::u16string text = u" 1 ADOP -> " + rows[i] + u" + 2 TYPE Adoption";
+            std::u16string text = u" 1 ADOP -> " + rows[i] + u" + 2 TYPE Adoption", after = rows[i] + u"\r\n" + rows[i + 1];
             if (!value.empty() && value != u"Y"sv) {
                 rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 2, MakeRow(2, u"NOTE", value));
                 text += u" + 2 NOTE " + value;
+                after.append(u"\r\n").append(rows[i + 2]);
             }
-            Change(text, u", "sv);
+            Change(Rule::StrictEventValue, before, after, {text, u", "sv});
         } else if (p.tag == u"EVEN"sv && !p.value.empty() && (individual || v55)) {
             CopyInto(value, p.value);
             // The event's description: its TYPE, or a note beside a TYPE it has.
             const bool typed = Child(rows, i, u"TYPE") != std::u16string::npos;
             const View tag = typed || value.size() > 90 ? u"NOTE"sv : u"TYPE"sv;
+            const std::u16string before = rows[i];
             rows[i] = u"1 EVEN";
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(2, tag, value));
-            Change(u" 1 EVEN "sv, value, u" -> 1 EVEN + 2 "sv, std::u16string(tag) + u" " + value + u", ");
+            Change(Rule::StrictEventValue, before, rows[i] + u"\r\n" + rows[i + 1],
+                   {u" 1 EVEN "sv, value, u" -> 1 EVEN + 2 "sv, tag, u" "sv, value, u", "sv});
         } else if (const Event* e = FindEvent(p.tag, family); e != nullptr && !p.value.empty()) {
             const bool yAllowed = v551 ? e->y551 : e->y55;
             if (yAllowed && p.value == u"Y"sv) continue;
@@ -859,7 +880,8 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             const std::u16string before = rows[i];
             rows[i] = MakeRow(1, p.tag, fill ? u"Y"sv : View());
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(2, tag, moved));
-            Change(u" "sv, before, u" -> "sv, rows[i] + u" + " + rows[i + 1] + u", ");
+            Change(Rule::StrictEventValue, before, rows[i] + u"\r\n" + rows[i + 1],
+                   {u" "sv, before, u" -> "sv, rows[i], u" + "sv, rows[i + 1], u", "sv});
         }
     }
     if (nicks.empty()) return;
@@ -871,9 +893,9 @@ void StrictFile::Record(Rows& rows, View recordTag) {
         for (std::u16string& n : nicks) {
             const Parsed p = Parse(n);
             if (p.level == 2) {
-                const std::u16string value(p.value);
+                const std::u16string value(p.value), before = Relevel(n, -1);
                 n = MakeRow(1, u"NOTE", value);
-                Change(u" 1 NICK "sv, value, u" -> 1 NOTE "sv, value + u", ");
+                Change(Rule::StrictNick, before, n, {u" 1 NICK "sv, value, u" -> 1 NOTE "sv, value, u", "sv});
             } else {
                 n = Relevel(n, -1);
             }
@@ -883,7 +905,8 @@ void StrictFile::Record(Rows& rows, View recordTag) {
     }
     const std::size_t at = SubtreeEnd(rows, name);
     for (const std::u16string& n : nicks)
-        if (const Parsed p = Parse(n); p.level == 2) Change(u" 1 NICK "sv, p.value, u" -> 2 NICK under NAME, "sv);
+        if (const Parsed p = Parse(n); p.level == 2)
+            Change(Rule::StrictNick, Relevel(n, -1), n, {u" 1 NICK "sv, p.value, u" -> 2 NICK under NAME, "sv});
     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(nicks.begin()),
                 std::make_move_iterator(nicks.end()));
 }
@@ -897,7 +920,8 @@ void StrictFile::SplitLongRows(Rows& rows) {
         if (std::find(std::begin(kContinued), std::end(kContinued), p.tag) == std::end(kContinued)) continue;
         const bool sibling = p.tag == u"CONT"sv || p.tag == u"CONC"sv;
         const int level = sibling ? p.level : p.level + 1;
-        const std::u16string value(p.value), head(View(rows[i]).substr(0, rows[i].size() - p.value.size()));
+        const std::u16string value(p.value), head(View(rows[i]).substr(0, rows[i].size() - p.value.size())),
+            before = rows[i];
         View rest = value;
         Rows parts;
         while (rest.size() > kMaxText) {
@@ -909,10 +933,11 @@ void StrictFile::SplitLongRows(Rows& rows) {
         rows[i] = head + parts[0];
         for (std::size_t k = 1; k < parts.size(); ++k)
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i + k), MakeRow(level, u"CONC", parts[k]));
-        std::u16string count = u" \"";
-        count.append(Parse(rows[i]).tag);
+        std::u16string after = rows[i];
+        for (std::size_t k = 1; k < parts.size(); ++k) after.append(u"\r\n").append(rows[i + k]);
         const std::string n = std::to_string(parts.size());
-        Change(count, u"\" på "sv, std::u16string(n.begin(), n.end()), u" rader med CONC, "sv);
+        Change(Rule::StrictConc, before, after,
+               {u" \""sv, Parse(rows[i]).tag, u"\" på "sv, std::u16string(n.begin(), n.end()), u" rader med CONC, "sv});
         i += parts.size() - 1;
     }
 }
@@ -944,6 +969,7 @@ bool StrictFile::KeepWhole(Rows& rows, std::size_t i, View text, std::u16string&
     const int level = Parse(rows[i]).level;
     const auto put = [&](std::size_t at, int lvl, View tag, const std::u16string& value) {
         rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), MakeRow(lvl, tag, value));
+        placed_ = rows[at];
         where = LevelText(lvl) + u" " + std::u16string(tag);
     };
     if (TakesNote(tree.kind[i])) {
@@ -1008,12 +1034,13 @@ void StrictFile::PlaceDateNotes(Rows& rows) {
         std::u16string where;
         if (k == Kind::CitData) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(date.level, u"TEXT", text));
+            placed_ = rows[i + 1];
             where = LevelText(date.level) + u" TEXT";
         } else if (!KeepWhole(rows, i, text, where)) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, before);  // no place takes it: it stays
             continue;
         }
-        Change(u" \""sv, LevelText(date.level) + u" NOTE", u"\" bredvid DATE -> "sv, where + u", ");
+        Change(Rule::StrictDateNote, before, placed_, {u" \""sv, LevelText(date.level), u" NOTE\" bredvid DATE -> "sv, where, u", "sv});
     }
 }
 
@@ -1036,7 +1063,8 @@ void StrictFile::FitLongValues(Rows& rows) {
             rows[i] = before;  // no place takes the whole text: the row stays as it is
             continue;
         }
-        Change(u" "sv, before, u" -> "sv, rows[i] + u" + " + where + u", ");
+        Change(Rule::StrictLongValue, before, rows[i] + u"\r\n" + placed_,
+               {u" "sv, before, u" -> "sv, rows[i], u" + "sv, where, u", "sv});
     }
 }
 
@@ -1055,6 +1083,7 @@ void TGedCom_Converts::StrictDateRow() {
             return;
         case StrictDate::Action::Drop:
             row_.Clear();
+            Took(Rule::StrictDate);
             ++FCorrectCount;
             if (p.value.empty()) FErrorCode.append(u" \"").append(before).append(u"\" utan v\u00e4rde borttagen, ");
             return;
@@ -1070,6 +1099,8 @@ void TGedCom_Converts::StrictDateRow() {
                 }
             });
             FErrorCode.append(u", ");
+            Took(Rule::StrictDate);
+            if (d.note) Added(Rule::StrictDate);
             ++FCorrectCount;
             return;
         }

@@ -11,12 +11,14 @@
 // correction.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "LineList.h"
+#include "Rules.h"
 
 namespace kvistra {
 
@@ -55,8 +57,9 @@ private:
     void PlaceDateNotes(Rows& rows);
     void FitLongValues(Rows& rows);
     bool KeepWhole(Rows& rows, std::size_t row, View text, std::u16string& where);
-    void Change(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
-                std::u16string_view d = {});
+    // A change of the rule: its text into the engine's error text, one
+    // correction, and the watcher told (thisRow: about the row being added).
+    void Change(Rule rule, View before, View after, std::initializer_list<View> text, bool thisRow = false);
     bool Is551() const;
     bool Is55() const;
 
@@ -75,6 +78,7 @@ private:
     std::u16string link_;   // the header's submitter link ("@S0@")
     bool linkAdded_ = false;
     std::unordered_set<std::u16string> submitters_;  // ids of the submitter records
+    std::u16string placed_;  // the row KeepWhole wrote last
 };
 
 }  // namespace kvistra

@@ -150,8 +150,6 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
         {{"--errorlist", "-"}, "--errorlist behöver en källfil att skriva fellistan bredvid, inte standard in (-)"},
         {{"--check=ja", file}, "okänt värde för --check: ja (bara =fel)"},
         {{"--report", "-", "--stdout", file}, "--report - och den rättade filen kan inte båda gå till standard ut"},
-        {{"--report", "r.json", "--strict", file},
-         "--report kan ännu inte användas med --strict (strikta rättningar följer posten, inte raden)"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(message);

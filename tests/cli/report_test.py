@@ -3,7 +3,12 @@
 every report is valid against docs/kvistra-report.schema.json, and the report's
 changes hold the error list's texts, each once and in order.
 
-report_test.py KVISTRA_CLI SCHEMA EXAMPLE EXPECTED
+Every change stands where it says: its corrected row is its `after`, and
+the source row of a change of the rules for rows is its `before`. In strict
+mode (the example, and a small 5.5 export whose save encoding strict mode
+chooses on a second pass) the strict rules' changes come with their ids.
+
+report_test.py KVISTRA_CLI SCHEMA EXAMPLE EXPECTED STRICT_FIXTURE
 """
 import json
 import os
@@ -15,7 +20,7 @@ import tempfile
 
 import jsonschema
 
-cli, schema_path, example, expected_path = sys.argv[1:5]
+cli, schema_path, example, expected_path, strict_fixture = sys.argv[1:6]
 with open(schema_path, encoding="utf-8") as f:
     schema = json.load(f)
 validator = jsonschema.Draft202012Validator(schema)
@@ -36,6 +41,51 @@ def valid(report, what):
     for e in errors[:5]:
         fail(f"{what}: {'/'.join(map(str, e.path))}: {e.message}")
     return not errors
+
+
+def lines(path, encoding="utf-8-sig"):
+    with open(path, encoding=encoding, newline="") as f:
+        return f.read().split("\r\n")
+
+
+def shape(row):
+    """A row without the blanks between its parts."""
+    return " ".join(row.split())
+
+
+def error_texts(path):
+    with open(path, encoding="cp1252") as f:
+        return [m.group(1) for m in re.finditer(r"^Rad: \d+  Felkod: (.*)$", f.read(), re.M)]
+
+
+def placed(what, changes, source, corrected):
+    """Each change's rows are the rows of the files it names."""
+    for c in changes:
+        where = f"{what}: {c['rule']} at source row {c['sourceRow']}"
+        if c["rule"] == "unnamed":
+            fail(where + ": a change no rule named")
+        if c["correctedRow"] is not None and corrected[c["correctedRow"] - 1] != c["after"]:
+            fail(f"{where}: corrected row {c['correctedRow']} is {corrected[c['correctedRow'] - 1]!r}, not {c['after']!r}")
+        if c["sourceRow"] is not None and c["before"] is not None and not c["rule"].startswith("strict-") \
+                and shape(source[c["sourceRow"] - 1]) != shape(c["before"]):
+            fail(f"{where}: the source row is {source[c['sourceRow'] - 1]!r}, not {c['before']!r}")
+
+
+    # A row that is written has its corrected row, unless a strict rule
+    # changed it again (that rule's change has it).
+    again = {(c["sourceRow"], c["before"]) for c in changes if c["rule"].startswith("strict-")}
+    for c in changes:
+        if c["after"] is not None and c["correctedRow"] is None and (c["sourceRow"], c["after"]) not in again:
+            fail(f"{what}: {c['rule']} at source row {c['sourceRow']}: {c['after']!r} has no corrected row")
+
+
+def counted(what, file):
+    counts = {}
+    for c in file["changes"]:
+        for rule in [c["rule"]] + c.get("laterRules", []):
+            counts[rule] = counts.get(rule, 0) + 1
+    if counts != file["rules"]:
+        fail(f"{what}: the counts per rule {file['rules']} are not the changes' {counts}")
 
 
 with tempfile.TemporaryDirectory() as work:
@@ -71,10 +121,62 @@ with tempfile.TemporaryDirectory() as work:
     # counted in its text.
     if sum(1 for c in changes if c["errorList"]) > sum(e.count(", ") + e.count(" ,") for e in entries):
         fail("more changes with error-list text than changes in the error list")
-    counts = report["files"][0]["rules"]
-    for rule in counts:
-        if counts[rule] != sum(1 for c in changes if c["rule"] == rule):
-            fail(f"the count of {rule} is not the number of its changes")
+    counted("example", report["files"][0])
+    placed("example", changes, lines(example, "cp1252"), lines(os.path.join(work, "holger-exportCorr_UTF-8.ged")))
+
+    # Strict mode: the example and the small 5.5 export, saved as UTF-8 so
+    # that the rows can be read back.
+    shutil.copy(strict_fixture, os.path.join(work, "strikt.ged"))
+    for name, encoding, output, strict_rules in [
+            ("holger-export.ged", "cp1252", "holger-exportCorr_UTF-8.ged", {"strict-date", "strict-header"}),
+            ("strikt.ged", "utf-8", "strikt" + "Corr_UTF-8.ged",
+             {"strict-date", "strict-header", "strict-email", "strict-event-value", "strict-nick", "strict-empty-note"})]:
+        r = run(["--strict", "--save-encoding", "UTF-8", "--report", "strict.json", "--errorlist", name], work)
+        if r.returncode != 0:
+            fail(f"strict {name}: exit {r.returncode}: {r.stderr.decode()}")
+            continue
+        with open(os.path.join(work, "strict.json"), encoding="utf-8") as f:
+            report = json.load(f)
+        if not valid(report, "strict " + name):
+            continue
+        file = report["files"][0]
+        if file["mode"] != "strict":
+            fail(f"strict {name}: mode {file['mode']}")
+        counted("strict " + name, file)
+        placed("strict " + name, file["changes"], lines(os.path.join(work, name), encoding), lines(os.path.join(work, output)))
+        missing = strict_rules - set(file["rules"])
+        if missing:
+            fail(f"strict {name}: no change of {sorted(missing)}")
+        # Each error-list text once, by a change (a strict rule's text stands
+        # where its record ended in the error list).
+        listed = "".join(error_texts(os.path.join(work, name[:-4] + "_Errorlist.txt")))
+        texts = [c["errorList"] for c in file["changes"] if c["errorList"]]
+        for t in texts:
+            if t not in listed:
+                fail(f"strict {name}: {t!r} is not in the error list")
+        if sum(map(len, texts)) != len(listed):
+            fail(f"strict {name}: the changes' texts are not the error list's:\n{texts}\n{listed}")
+
+    # Strict mode's own choice of ASCII or ANSEL: the 5.5 export is saved as
+    # ANSEL, with a note. One whose only letter beyond ASCII is in a row that
+    # goes is corrected a second time, as ASCII: the report holds the second
+    # pass alone.
+    with open(os.path.join(work, "ascii.ged"), "w", encoding="utf-8", newline="") as f:
+        f.write("\r\n".join(["0 HEAD", "1 SOUR HOLGER", "1 GEDC", "2 VERS 5.5", "1 CHAR ANSEL", "0 @I1@ INDI",
+                              "1 NAME Nils /Ek/", "1 _H8S Ökna", "1 BIRT", "2 DATE ca 1790", "0 @S1@ SUBM",
+                              "1 NAME Nils Ek", "0 TRLR", ""]))
+    for name, encoding, note in [("strikt.ged", "ANSEL", True), ("ascii.ged", "ASCII", False)]:
+        r = run(["--strict", "--report", "-", name], work)
+        report = json.loads(r.stdout)
+        if not valid(report, "strict " + encoding):
+            continue
+        file = report["files"][0]
+        keys = [(c["sourceRow"], c["rule"], c["before"], c["after"]) for c in file["changes"]]
+        if file["saveEncoding"] != encoding or len(keys) != len(set(keys)):
+            fail(f"strict {name}: saved as {file['saveEncoding']}, changes twice: {len(keys) - len(set(keys))}")
+        counted("strict " + name, file)
+        if note != any(c["rule"] == "save-encoding" and c["errorList"].startswith("Sparad som ANSEL") for c in file["changes"]):
+            fail(f"strict {name}: the note of the save encoding")
 
     # Other runs: a dry run with the check to standard output, a file that
     # fails, a file that is skipped.

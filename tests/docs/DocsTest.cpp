@@ -6,7 +6,10 @@
 // "kvistra-exempel": the rows before, a line "→", the rows after, and
 // optionally a line "Fellista: <text>" ("Error list: <text>" on the English
 // page) with the texts the example writes into the error list ("(ingen)" /
-// "(none)": nothing). The words after the marker say how it runs:
+// "(none)": nothing), and optionally a line "Regler: <ids>" ("Rules: <ids>")
+// with the ids of the rules the change report names for the example's
+// changes, comma-separated ("(inga)" / "(none)": no change). The words after
+// the marker say how it runs:
 //   5.5 or 5.5.1   the GEDCOM version of the file (5.5.1 when not given)
 //   fil            the rows are the whole file; otherwise they are put into a
 //                  small file of their own (header, submitter, trailer)
@@ -29,6 +32,7 @@
 
 #include "../cli/RunCli.h"
 #include "../textfile/TempDir.h"
+#include "Rules.h"
 #include "TextFile.h"
 
 namespace {
@@ -73,7 +77,18 @@ struct Example {
     Rows before, after;
     bool hasErrorText = false;
     std::string errorText;
+    bool hasRules = false;
+    std::set<std::string> rules;
 };
+
+// "a, b" as {a, b}; "(inga)" / "(none)" as none.
+std::set<std::string> RuleSet(const std::string& text) {
+    std::set<std::string> rules;
+    if (text == "(inga)" || text == "(none)") return rules;
+    std::istringstream in(text);
+    for (std::string id; std::getline(in, id, ',');) rules.insert(Trim(id));
+    return rules;
+}
 
 Rows ReadLines(const std::string& path) {
     std::ifstream in(path);
@@ -118,6 +133,11 @@ std::vector<Example> ExamplesOf(const std::string& relative) {
         e.words.assign(words.begin() + 1, words.end());
         bool afterArrow = false;
         for (const std::string& l : f.body) {
+            if (l.rfind("Regler:", 0) == 0 || l.rfind("Rules:", 0) == 0) {
+                e.hasRules = true;
+                e.rules = RuleSet(Trim(l.substr(l.find(':') + 1)));
+                continue;
+            }
             for (const char* label : {"Fellista:", "Error list:"}) {
                 if (l.rfind(label, 0) == 0) {
                     e.hasErrorText = true;
@@ -156,7 +176,34 @@ struct Run {
     Rows corrected;
     std::string errorText;  // the texts of every error-list entry, joined
     std::set<std::string> files;  // what is in the folder afterwards
+    std::map<std::string, int> rules;  // the change report's count per rule
 };
+
+// The counts per rule of the change report's (one) file.
+std::map<std::string, int> RuleCounts(const std::string& report) {
+    std::map<std::string, int> counts;
+    static const std::regex object(R"re("rules": \{([^}]*)\})re"), pair(R"re("([a-z0-9-]+)": ([0-9]+))re");
+    std::smatch m;
+    if (!std::regex_search(report, m, object)) return counts;
+    const std::string pairs = m[1];
+    for (auto it = std::sregex_iterator(pairs.begin(), pairs.end(), pair); it != std::sregex_iterator(); ++it)
+        counts[(*it)[1]] = std::stoi((*it)[2]);
+    return counts;
+}
+
+// The rules whose count the example adds to the frame's.
+std::set<std::string> Added(const std::map<std::string, int>& all, const std::map<std::string, int>& frame) {
+    std::set<std::string> added;
+    for (const auto& [rule, count] : all)
+        if (count > (frame.count(rule) ? frame.at(rule) : 0)) added.insert(rule);
+    return added;
+}
+
+std::string Listed(const std::set<std::string>& rules) {
+    std::string text;
+    for (const auto& r : rules) text += (text.empty() ? "" : ", ") + r;
+    return text.empty() ? "(none)" : text;
+}
 
 int EncodingOfName(const std::string& name) {
     for (int i = 0; i < kvistra::kEncodingCount; ++i) {
@@ -185,9 +232,14 @@ Run RunRows(const Rows& rows, const std::vector<std::string>& options, const std
     if (std::none_of(options.begin(), options.end(), [](const std::string& o) { return o.rfind("--locale", 0) == 0; }))
         args.push_back("--locale=sv_SE");
     args.push_back("--errorlist");
+    const std::string report = dir.File("report.json");
+    args.push_back("--report");
+    args.push_back(report);
     args.push_back(path);
     const Result r = RunCli(args);
     Run run;
+    run.rules = RuleCounts(ReadAll(report));
+    std::filesystem::remove(report);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         run.files.insert(entry.path().filename().string());
     std::smatch m;
@@ -273,6 +325,7 @@ std::string Check(const Example& e) {
         if (run.corrected != e.after) problem += "the corrected file is:\n" + Join(run.corrected);
         if (e.hasErrorText && Trim(run.errorText) != e.errorText)
             problem += "the error list says: \"" + run.errorText + "\"\n";
+        if (e.hasRules && Added(run.rules, {}) != e.rules) problem += "the rules are: " + Listed(Added(run.rules, {})) + "\n";
         return problem;
     }
     static std::map<std::string, Run> frames;  // the frame alone, once per version and options
@@ -287,6 +340,8 @@ std::string Check(const Example& e) {
         problem += "the corrected file is:\n" + Join(run.corrected);
     if (e.hasErrorText && !TextEmbeddedAt(run.errorText, frame.errorText, e.errorText))
         problem += "the error list says: \"" + run.errorText + "\"\n";
+    if (e.hasRules && Added(run.rules, frame.rules) != e.rules)
+        problem += "the rules are: " + Listed(Added(run.rules, frame.rules)) + "\n";
     return problem;
 }
 
@@ -294,6 +349,8 @@ void CheckPage(const std::string& relative, std::size_t atLeast) {
     const std::vector<Example> examples = ExamplesOf(relative);
     EXPECT_GE(examples.size(), atLeast) << relative;
     for (const Example& e : examples) {
+        // Each example names the rules of its changes, by the report's ids.
+        EXPECT_TRUE(e.kind != "kvistra-exempel" || e.hasRules) << e.where << ": the example has no line \"Rules:\"";
         const std::string problem = Check(e);
         EXPECT_TRUE(problem.empty()) << e.where << ": the example does not hold:\n"
                                      << Join(e.before) << "    " << kArrow << "\n"
@@ -328,6 +385,21 @@ TEST(Docs, BothPagesShowTheSameExamples) {
         EXPECT_EQ(sv[i].before, en[i].before) << sv[i].where << " / " << en[i].where;
         EXPECT_EQ(sv[i].after, en[i].after) << sv[i].where << " / " << en[i].where;
         EXPECT_EQ(sv[i].errorText, en[i].errorText) << sv[i].where << " / " << en[i].where;
+        EXPECT_EQ(sv[i].rules, en[i].rules) << sv[i].where << " / " << en[i].where;
+    }
+}
+
+// Every rule the engine names in the change report has one id of its own,
+// a row in the table of rules on both pages, and a place in the schema.
+TEST(Docs, EveryRuleIdIsListed) {
+    const std::string schema = ReadAll(kSource + "/docs/kvistra-report.schema.json");
+    std::set<std::string_view> ids;
+    for (const std::string_view id : kvistra::kRuleIds) {
+        EXPECT_TRUE(ids.insert(id).second) << "twice: " << id;
+        const std::string row = "| `" + std::string(id) + "` |";
+        for (const char* page : kPages)
+            EXPECT_NE(ReadAll(kSource + "/" + page).find(row), std::string::npos) << page << " lists no rule " << id;
+        EXPECT_NE(schema.find("\"" + std::string(id) + "\""), std::string::npos) << "the schema lists no rule " << id;
     }
 }
 

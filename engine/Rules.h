@@ -1,0 +1,86 @@
+#pragma once
+// The correction's rules by a stable id: the change report names the rule
+// that made each change, and the pages of corrections list every id. An id,
+// once given, keeps its meaning; a new rule gets a new id at the end.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kvistra {
+
+enum class Rule : std::uint8_t {
+    EmptyRow,          // an empty line removed
+    HeaderSource,      // the header's "1 SOUR HOLGER" marked as corrected
+    HeaderSubmitter,   // "0 @S1@ SUBM" is @S0@, the header gets its link
+    HeaderForm,        // "2 FORM Lineage-Linked" under "1 GEDC" in capitals
+    HeaderChar,        // the CHAR row names the save encoding
+    NameMarks,         // "?" and "+" out of a NAME row
+    EventY,            // a bare event gets "Y"
+    EventY551,         // 5.5.1: the "Y" of BURI, ENGA, ADOP goes again
+    TypeText,          // an empty "2 TYPE" gets "Kort text 1"
+    EvenType,          // a TYPE after an EVEN gets "Kort text 2"
+    DateCut,           // a date cut to what reads as a date
+    DatePlaceholder,   // a date row whose whole value is "-", "--", "?" or "Döpt" removed
+    EmptyText,         // an empty TITL or CONT row removed
+    HolgerTag,         // one of Holger's own tags (_HDC, _H8S, ...) removed
+    BelowRemovedRow,   // a row below a removed row, removed with it
+    TagToNote,         // REMA, PARI, INFO, MISC become NOTE
+    ForeToNick,        // FORE becomes NICK
+    CommToEmail,       // COMM becomes EMAIL
+    NoteBlank,         // "1 NOTE  text": one blank after the tag
+    FormMa,            // "FORM MA" becomes "FORM TIFF"
+    MediaFormName,     // a media format by the version's name (TIF/TIFF, jpg/jpeg)
+    MediaFormMove,     // a link's FORM row (and the rows below it) under its FILE row
+    MediaContNote,     // "3 CONT" of a link's title becomes "2 NOTE"
+    MediaRemoved,      // a media row the version does not carry removed
+    StrictDate,        // strict: a date into the date grammar (or a phrase)
+    StrictNameNote,    // strict: the name as written kept in a NOTE
+    StrictHeader,      // strict: the rows a header must have
+    StrictSubmitter,   // strict: the submitter record and the header's one link to it
+    StrictTrailer,     // strict: "0 TRLR" last in the file
+    StrictEmptyNote,   // strict: a NOTE without text removed
+    StrictEmail,       // strict: EMAIL where the version takes it
+    StrictEventValue,  // strict: an event's text into a row below it
+    StrictNick,        // strict: NICK under the NAME
+    StrictConc,        // strict: a long row into CONC rows
+    StrictDateNote,    // strict: a NOTE beside a DATE to a place that takes it
+    StrictLongValue,   // strict: a value longer than its tag allows kept whole in a NOTE
+    StrictFormName,    // strict: a media format by the version's name
+    StrictAtSign,      // strict: "@" of a text written "@@"
+    SaveEncoding,      // a note in the error list of the encoding the file is saved in
+    Count
+};
+
+inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Count)> kRuleIds = {
+    "empty-row",        "header-source",       "header-submitter", "header-form",       "header-char",
+    "name-marks",       "event-y",             "event-y-551",      "type-text",         "even-type",
+    "date-cut",         "date-placeholder",    "empty-text",       "holger-tag",        "below-removed-row",
+    "tag-to-note",      "fore-to-nick",        "comm-to-email",    "note-blank",        "form-ma",
+    "media-form-name",  "media-form-move",     "media-cont-note",  "media-removed",     "strict-date",
+    "strict-name-note", "strict-header",       "strict-submitter", "strict-trailer",    "strict-empty-note",
+    "strict-email",     "strict-event-value",  "strict-nick",      "strict-conc",       "strict-date-note",
+    "strict-long-value", "strict-form-name",   "strict-at-sign",    "save-encoding",
+};
+
+constexpr std::string_view RuleId(Rule rule) { return kRuleIds[static_cast<std::size_t>(rule)]; }
+
+// The rules that took one row, each once, in the order they took it.
+class RuleList {
+public:
+    void Add(Rule rule) {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (rules_[i] == rule) return;
+        if (count_ < rules_.size()) rules_[count_++] = rule;
+    }
+    void Clear() { count_ = 0; }
+    std::span<const Rule> View() const { return {rules_.data(), count_}; }
+
+private:
+    std::array<Rule, 6> rules_{};
+    std::size_t count_ = 0;
+};
+
+}  // namespace kvistra
