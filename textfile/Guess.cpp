@@ -112,7 +112,7 @@ public:
         for (const std::size_t c : counts_) most = std::max(most, c);
         static constexpr auto kWindowsLetters = [] {
             std::array<bool, 128> letters{};
-            for (const unsigned char b : {0xE4, 0xE5, 0xF6, 0xC4, 0xC5, 0xD6, 0xE9}) letters[b - 0x80] = true;
+            for (const int b : {0xE4, 0xE5, 0xF6, 0xC4, 0xC5, 0xD6, 0xE9}) letters[b - 0x80] = true;
             return letters;
         }();
         for (std::size_t b = 0; b < counts_.size(); ++b)
