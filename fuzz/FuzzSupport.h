@@ -131,10 +131,11 @@ inline constexpr std::u16string_view kRuleTexts[] = {
     u"1 CHAR ANSEL"};
 
 // A row no rule of any version takes, so that it must leave the corrector
-// as it came: a place, note, occupation or title of lower-case letters, half
-// of them with a rule's text after the letters ("2 NOTE abc 3 MEDI PHOTO").
+// as it came: a place, note, occupation, title or continuation of lower-case
+// letters, half of them with a rule's text after the letters
+// ("2 NOTE abc 3 MEDI PHOTO").
 inline std::u16string MakeKeptRow(std::string_view bytes) {
-    static constexpr std::u16string_view kTags[] = {u"PLAC", u"NOTE", u"OCCU", u"TITL"};
+    static constexpr std::u16string_view kTags[] = {u"PLAC", u"NOTE", u"OCCU", u"TITL", u"CONT"};
     std::u16string row = MakeSafeRow(bytes);
     if (bytes.empty()) return row;
     const auto pick = static_cast<unsigned char>(bytes[0]);

@@ -1,6 +1,7 @@
 // Convert_Gedcomfile on arbitrary files, read as the batch program reads
-// them, with one kept row put in (FileInput.h): a place, note, occupation or
-// title of lower-case letters, half of them with a rule's text in the value.
+// them, with one kept row put in (FileInput.h): a place, note, occupation,
+// title or continuation of lower-case letters, half of them with a rule's
+// text in the value.
 //
 // Properties:
 // - up to every input row, the corrected file holds no more rows than the
