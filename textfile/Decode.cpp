@@ -177,36 +177,73 @@ DecodedText DecodeBytes(std::string_view bytes, int encoding) {
     return result;
 }
 
-bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::string& error) {
-    encoding = Normalized(encoding);
+namespace {
+
+// Reads a file piece by piece; take gets each piece's bytes, the last one
+// (perhaps empty) with last set. False with the message when it fails.
+bool ReadPieces(const std::string& path, std::string& error,
+                const std::function<void(const struct stat& st, std::string_view bytes, bool last)>& take) {
     struct stat st {};
     Fd fd(OpenForReading(path, st));
     if (fd.get() < 0) {
         error = ReadErrorMessage(path, errno);
         return false;
     }
-    const std::size_t size = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : kReadChunk;
-    DecodedText result;
-    PrepareBuffer(result.text, ExpectedUnits(size, encoding) + 16);
-    std::size_t used = 0;
-    TextDecoder decoder(encoding);
     const std::size_t chunk = ReadChunkFor(st);
     std::unique_ptr<char[]> buf(new char[chunk]);
-    for (;;) {
+    for (bool last = false; !last;) {
         const ssize_t got = ReadFull(fd.get(), buf.get(), chunk);
         if (got < 0) {
             error = ReadErrorMessage(path, errno);
             return false;
         }
-        const bool last = static_cast<std::size_t>(got) < chunk;
-        decoder.Decode(std::string_view(buf.get(), static_cast<std::size_t>(got)), last, result.text, used);
-        if (last) break;
+        last = static_cast<std::size_t>(got) < chunk;
+        take(st, std::string_view(buf.get(), static_cast<std::size_t>(got)), last);
     }
+    return true;
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::string& error) {
+    encoding = Normalized(encoding);
+    DecodedText result;
+    std::size_t used = 0;
+    TextDecoder decoder(encoding);
+    const bool read = ReadPieces(path, error, [&](const struct stat& st, std::string_view bytes, bool last) {
+        if (used == 0 && result.text.empty()) {
+            const std::size_t size = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : kReadChunk;
+            PrepareBuffer(result.text, ExpectedUnits(size, encoding) + 16);
+        }
+        decoder.Decode(bytes, last, result.text, used);
+    });
+    if (!read) return false;
     result.replaced = decoder.Replaced();
     result.text.resize(used);
     SplitLines(result.text, result.lines);
     out = std::move(result);
     return true;
+}
+
+bool ReadTextRows(const std::string& path, int encoding, const std::function<void(std::u16string_view)>& row,
+                  std::string& error, std::size_t* replaced) {
+    TextDecoder decoder(Normalized(encoding));
+    std::u16string text;
+    std::size_t used = 0;
+    std::vector<std::u16string_view> rows;
+    const bool read = ReadPieces(path, error, [&](const struct stat&, std::string_view bytes, bool last) {
+        if (text.size() < used + TextDecoder::MaxUnits(bytes.size())) text.resize(used + TextDecoder::MaxUnits(bytes.size()));
+        decoder.Decode(bytes, last, text, used);
+        rows.clear();
+        const std::size_t taken = SplitCompleteRows(std::u16string_view(text.data(), used), last, rows);
+        for (const std::u16string_view r : rows) row(r);
+        // The start of a row whose end is still to come moves to the front.
+        std::copy(text.begin() + static_cast<std::ptrdiff_t>(taken), text.begin() + static_cast<std::ptrdiff_t>(used),
+                  text.begin());
+        used -= taken;
+    });
+    if (read && replaced) *replaced = decoder.Replaced();
+    return read;
 }
 
 }  // namespace kvistra

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,6 +98,15 @@ private:
 // Reads and decodes a whole file. On failure returns false and sets error to
 // "Kan inte läsa <path>: <the system's reason>".
 bool ReadTextFile(const std::string& path, int encoding, DecodedText& out, std::string& error);
+
+// Reads and decodes a file piece by piece and hands on each row as soon as it
+// is whole (the rows ReadTextFile gives, one at a time; a view is valid during
+// the call only), so that the whole text is never in memory. replaced, when
+// given, gets the count of characters that were not valid in the encoding.
+// On failure returns false with the message of ReadTextFile; the rows handed
+// on before it stand.
+bool ReadTextRows(const std::string& path, int encoding, const std::function<void(std::u16string_view)>& row,
+                  std::string& error, std::size_t* replaced = nullptr);
 
 // True exactly when the bytes are valid UTF-8 (a leading mark is valid UTF-8
 // too): pure ASCII and no bytes at all are true, windows-1252 text with

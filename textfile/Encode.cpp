@@ -158,32 +158,7 @@ void LineEncoder::Finish() {
     if (!direct_) Convert(true);
 }
 
-namespace {
-
-#if defined(__SSE2__)
-// The units from i to the end of a row (fewer than eight), zero-padded to
-// eight, read in whole words that end at the row's end, never beyond it.
-inline __m128i LastUnits(std::u16string_view line, std::size_t i) {
-    const char16_t* s = line.data();
-    const std::size_t n = line.size(), avail = n - i;
-    std::uint64_t lo = 0, hi = 0;
-    if (avail >= 4) {
-        std::memcpy(&lo, s + i, 8);
-        if (avail > 4) {
-            std::memcpy(&hi, s + n - 4, 8);
-            hi >>= 16 * (8 - avail);
-        }
-    } else if (n >= 4) {
-        std::memcpy(&lo, s + n - 4, 8);
-        lo >>= 16 * (4 - avail);
-    } else {
-        for (std::size_t k = 0; k < avail; ++k) lo |= std::uint64_t{s[i + k]} << (16 * k);
-    }
-    return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)),
-                              _mm_cvtsi64_si128(static_cast<long long>(hi)));
-}
-
-#endif
+namespace detail {
 
 // One character of a row as UTF-8 at out; i moves past a surrogate pair.
 // Returns the end of what was written; a lone surrogate is written as U+FFFD
@@ -216,7 +191,73 @@ char* PutUtf8(std::u16string_view line, std::size_t& i, char* p, int& lone) {
     return p;
 }
 
+}  // namespace detail
+
+namespace {
+
+#if defined(__SSE2__)
+// The units from i to the end of a row (fewer than eight), zero-padded to
+// eight, read in whole words that end at the row's end, never beyond it.
+inline __m128i LastUnits(std::u16string_view line, std::size_t i) {
+    const char16_t* s = line.data();
+    const std::size_t n = line.size(), avail = n - i;
+    std::uint64_t lo = 0, hi = 0;
+    if (avail >= 4) {
+        std::memcpy(&lo, s + i, 8);
+        if (avail > 4) {
+            std::memcpy(&hi, s + n - 4, 8);
+            hi >>= 16 * (8 - avail);
+        }
+    } else if (n >= 4) {
+        std::memcpy(&lo, s + n - 4, 8);
+        lo >>= 16 * (4 - avail);
+    } else {
+        for (std::size_t k = 0; k < avail; ++k) lo |= std::uint64_t{s[i + k]} << (16 * k);
+    }
+    return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)),
+                              _mm_cvtsi64_si128(static_cast<long long>(hi)));
+}
+
+#endif
+
 }  // namespace
+
+namespace detail {
+
+char* PutUtf8Row(std::u16string_view line, char* p, int& lone) {
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: their low bytes are written, and the ASCII
+    // ones at the front are kept; the first other character follows on its
+    // own. The last units of a row are taken from a copy padded with zeros.
+    while (i < n) {
+        const std::size_t avail = n - i;
+        __m128i v;
+        if (avail >= 8) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+        } else {
+            v = LastUnits(line, i);
+        }
+        const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128()))) & 0xFFFF;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+        std::size_t ascii = other == 0 ? 8 : static_cast<std::size_t>(__builtin_ctz(other)) / 2;
+        if (ascii > avail) ascii = avail;
+        p += ascii;
+        i += ascii;
+        if (i < n && ascii < 8) {
+            p = PutUtf8(line, i, p, lone);
+            ++i;
+        }
+    }
+#else
+    for (; i < n; ++i) p = PutUtf8(line, i, p, lone);
+#endif
+    return p;
+}
+
+}  // namespace detail
 
 int LineEncoder::AddDirect(std::u16string_view line) {
     if (encoding_ == kEncAnsel) {
@@ -236,34 +277,7 @@ int LineEncoder::AddDirect(std::u16string_view line) {
     int lone = 0;
     const std::size_t n = line.size();
     if (encoding_ == kEncUtf8) {
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        // Eight units at a time: their low bytes are written, and the ASCII
-        // ones at the front are kept; the first other character follows on its
-        // own. The last units of a row are taken from a copy padded with zeros.
-        while (i < n) {
-            const std::size_t avail = n - i;
-            __m128i v;
-            if (avail >= 8) {
-                v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-            } else {
-                v = LastUnits(line, i);
-            }
-            const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
-            const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128()))) & 0xFFFF;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
-            std::size_t ascii = other == 0 ? 8 : static_cast<std::size_t>(__builtin_ctz(other)) / 2;
-            if (ascii > avail) ascii = avail;
-            p += ascii;
-            i += ascii;
-            if (i < n && ascii < 8) {
-                p = PutUtf8(line, i, p, lone);
-                ++i;
-            }
-        }
-#else
-        for (; i < n; ++i) p = PutUtf8(line, i, p, lone);
-#endif
+        p = PutUtf8Row(line, p, lone);
         *p++ = '\r';
         *p++ = '\n';
     } else {

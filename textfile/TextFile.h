@@ -12,3 +12,4 @@
 #include "Encodings.h"
 #include "FileIo.h"
 #include "OutputNames.h"
+#include "Utf8Rows.h"

@@ -65,6 +65,14 @@ inline void PreferHugePages(void* data, std::size_t bytes) {
 inline bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// One character of a row as UTF-8 at out (room for four bytes); i moves past
+// a surrogate pair. Returns the end of what was written; a lone surrogate is
+// written as U+FFFD and counted in lone.
+char* PutUtf8(std::u16string_view line, std::size_t& i, char* out, int& lone);
+// A whole row so, ASCII eight units at a time: room for three bytes a unit
+// and eight more.
+char* PutUtf8Row(std::u16string_view line, char* out, int& lone);
+
 inline constexpr std::uint64_t kEach8 = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
 inline constexpr std::uint64_t kEach16 = 0x0001000100010001ull, kLow15 = 0x7FFF7FFF7FFF7FFFull;
 

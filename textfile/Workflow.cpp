@@ -118,9 +118,13 @@ int RowsWithReplacement(const std::vector<std::u16string_view>& rows) {
 }
 
 int UndecodableRows(std::size_t replaced, const std::vector<std::u16string_view>& rows) {
+    return replaced == 0 ? 0 : UndecodableRows(replaced, RowsWithReplacement(rows));
+}
+
+int UndecodableRows(std::size_t replaced, int rowsWithReplacement) {
     // A U+FFFD that the file holds itself shares a row with a replaced
     // character or is not counted at all; at least one row is reported.
-    return replaced == 0 ? 0 : std::max(RowsWithReplacement(rows), 1);
+    return replaced == 0 ? 0 : std::max(rowsWithReplacement, 1);
 }
 
 std::string UndecodableRowsMessage(int rows, int encoding) {
@@ -161,6 +165,13 @@ bool IsAsciiText(std::u16string_view text) {
     if (text.starts_with(u'\uFEFF')) text.remove_prefix(1);
     for (const char16_t c : text)
         if (c >= 0x80) return false;
+    return true;
+}
+
+bool IsAsciiBytes(std::string_view utf8) {
+    if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 

@@ -57,6 +57,8 @@ int RowsWithReplacement(const std::vector<std::u16string_view>& rows);
 // The rows of a decoded text that could not be read in its encoding: 0 when
 // every byte was valid in it.
 int UndecodableRows(std::size_t replaced, const std::vector<std::u16string_view>& rows);
+// The same from the count of rows that hold U+FFFD, for rows read one at a time.
+int UndecodableRows(std::size_t replaced, int rowsWithReplacement);
 
 // The report of such rows: "N rader kunde inte läsas som UTF-8: fel
 // läskodning?" (with the entry text of the read encoding).
@@ -88,6 +90,8 @@ inline constexpr std::u16string_view kSavedAsAnselText = u"Sparad som ANSEL: ASC
 
 // Every character of the text is an ASCII one (a mark at the start does not count).
 bool IsAsciiText(std::u16string_view text);
+// The same for a text in UTF-8.
+bool IsAsciiBytes(std::string_view utf8);
 
 // That choice made on the text the correction writes, rows it adds included
 // (a submitter's name), not on the source alone. attempt corrects the file

@@ -1,8 +1,9 @@
 #include "CheckResultPanel.h"
 
+#include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +19,56 @@ QString ToQString(std::u16string_view s)
 constexpr int kRowRole = Qt::UserRole;
 
 }  // namespace
+
+// The problems as the list's entries, each made into its line when shown;
+// with none, one line that says so.
+class TProblemList final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void Show(std::vector<Problem> problems)
+    {
+        beginResetModel();
+        problems_ = std::move(problems);
+        none_ = problems_.empty();
+        endResetModel();
+    }
+    void Clear()
+    {
+        beginResetModel();
+        std::vector<Problem>().swap(problems_);
+        none_ = false;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(problems_.size()) + (none_ ? 1 : 0);
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (none_) {
+            if (role == Qt::DisplayRole)
+                return QStringLiteral("Inga fel eller varningar i rättad fil.");
+            return role == kRowRole ? QVariant(0) : QVariant();
+        }
+        const Problem& p = problems_[static_cast<std::size_t>(index.row())];
+        if (role == Qt::DisplayRole)
+            return ToQString(FormatProblem(p));
+        return role == kRowRole ? QVariant(p.row) : QVariant();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return none_ ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+private:
+    std::vector<Problem> problems_;
+    bool none_ = false;
+};
 
 TCheckResultPanel::TCheckResultPanel(QWidget* parent) : QWidget(parent)
 {
@@ -44,8 +95,11 @@ TCheckResultPanel::TCheckResultPanel(QWidget* parent) : QWidget(parent)
 
     auto* hint = new QLabel(QStringLiteral("Dubbelklicka på ett fel för att visa raden i rättad fil."), this);
     hint->setWordWrap(true);
-    lbProblems = new QListWidget(this);
+    lbProblems = new QListView(this);
     lbProblems->setObjectName(QStringLiteral("lbProblems"));
+    lbProblems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    problems_ = new TProblemList(lbProblems);
+    lbProblems->setModel(problems_);
     lbProblems->setUniformItemSizes(true);  // many problems stay quick to show
     lbProblems->setFont(QFont(QStringLiteral("monospace")));
 
@@ -65,12 +119,12 @@ TCheckResultPanel::TCheckResultPanel(QWidget* parent) : QWidget(parent)
     v->addLayout(buttons);
     ClearResult();
 
-    connect(lbProblems, &QListWidget::itemActivated, this, &TCheckResultPanel::Choose);
+    connect(lbProblems, &QListView::activated, this, &TCheckResultPanel::Choose);
     connect(btExternal, &QPushButton::clicked, this, &TCheckResultPanel::ExternalValidatorWanted);
 }
 
 void TCheckResultPanel::ShowResult(const QString& file, const std::optional<CheckSummary>& before,
-                                    const CheckSummary& after, const std::vector<Problem>& problems)
+                                    const CheckSummary& after, std::vector<Problem> problems)
 {
     laFile->setText(QStringLiteral("Kontrollerad fil: ") + file);
     laBefore->setText(QStringLiteral("Före rättning (källfil): ") +
@@ -79,19 +133,7 @@ void TCheckResultPanel::ShowResult(const QString& file, const std::optional<Chec
     laComparison->setText(before ? ToQString(FormatComparison(*before, after)) : ToQString(FormatSummary(after)));
     caption_ = QStringLiteral("Kontroll: %1 fel").arg(after.errors);
 
-    lbProblems->clear();
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(problems.size()));
-    for (const Problem& p : problems)
-        texts << ToQString(FormatProblem(p));
-    lbProblems->addItems(texts);
-    for (std::size_t i = 0; i < problems.size(); ++i)
-        lbProblems->item(static_cast<int>(i))->setData(kRowRole, problems[i].row);
-    if (problems.empty()) {
-        auto* none = new QListWidgetItem(QStringLiteral("Inga fel eller varningar i rättad fil."), lbProblems);
-        none->setData(kRowRole, 0);
-        none->setFlags(Qt::ItemIsEnabled);
-    }
+    problems_->Show(std::move(problems));
 }
 
 void TCheckResultPanel::ClearResult()
@@ -100,18 +142,18 @@ void TCheckResultPanel::ClearResult()
     laBefore->clear();
     laAfter->clear();
     laComparison->clear();
-    lbProblems->clear();
+    problems_->Clear();
     caption_ = QStringLiteral("Kontroll");
 }
 
-int TCheckResultPanel::RowOf(const QListWidgetItem* item)
+int TCheckResultPanel::RowOf(const QModelIndex& entry)
 {
-    return item ? item->data(kRowRole).toInt() : 0;
+    return entry.isValid() ? entry.data(kRowRole).toInt() : 0;
 }
 
-void TCheckResultPanel::Choose(QListWidgetItem* item)
+void TCheckResultPanel::Choose(const QModelIndex& entry)
 {
-    const int row = RowOf(item);
+    const int row = RowOf(entry);
     if (row > 0)
         emit RowChosen(row);
 }

@@ -13,8 +13,8 @@
 #include "GedcomCheck.h"
 
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
+class QModelIndex;
 class QPushButton;
 
 namespace kvistra {
@@ -26,23 +26,25 @@ public:
 
     // Shows the check of file: the source's counts (none when no source is
     // read), the corrected file's counts and its problems (ordered by row).
+    // The list reads the problems as it shows them: a million of them cost
+    // no item each.
     void ShowResult(const QString& file, const std::optional<CheckSummary>& before, const CheckSummary& after,
-                    const std::vector<Problem>& problems);
+                    std::vector<Problem> problems);
     // Back to the empty panel of a file not yet checked.
     void ClearResult();
     // The short form of the last result for a tab caption ("Kontroll: 1 fel");
     // "Kontroll" when nothing is checked.
     QString Caption() const { return caption_; }
 
-    // The row (1-based) an item stands for; 0 for the file as a whole or the
-    // line that says there is nothing to show.
-    static int RowOf(const QListWidgetItem* item);
+    // The row (1-based) an entry of the list stands for; 0 for the file as a
+    // whole or the line that says there is nothing to show.
+    static int RowOf(const QModelIndex& entry);
 
     QLabel* laFile = nullptr;
     QLabel* laBefore = nullptr;
     QLabel* laAfter = nullptr;
     QLabel* laComparison = nullptr;
-    QListWidget* lbProblems = nullptr;
+    QListView* lbProblems = nullptr;
     QPushButton* btExternal = nullptr;
 
 Q_SIGNALS:
@@ -52,7 +54,8 @@ Q_SIGNALS:
     void ExternalValidatorWanted();
 
 private:
-    void Choose(QListWidgetItem* item);
+    void Choose(const QModelIndex& entry);
+    class TProblemList* problems_ = nullptr;
     QString caption_;
 };
 

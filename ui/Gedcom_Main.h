@@ -50,7 +50,8 @@ class TChoiceGroup;
 class TIniFile;
 class TLed;
 class TPane;
-class TPaneRows;
+class Utf8Rows;
+struct TChangeMarks;
 class TStepProgress;
 class TStepRunner;
 
@@ -280,8 +281,8 @@ private:
 
     // The rows of the source and of the corrected pane, as they were put
     // there or, after the user changed the pane, read back from it once.
-    std::shared_ptr<TPaneRows> SourceRows();
-    std::shared_ptr<const LineSource> CorrectedText() const;
+    std::shared_ptr<const Utf8Rows> SourceRows();
+    std::shared_ptr<const Utf8Rows> CorrectedText();
 
     // Correcting.
     void ReadVersionFromHeader(TPane* memo);
@@ -324,7 +325,7 @@ private:
 
     // See what changed: marks after a correction, and a row chosen in one
     // pane shows its counterpart in the other.
-    void MarkChanges(const LineSource& source, const LineSource& corrected);
+    void MarkChanges(const TChangeMarks& marks);
     void PaneScrolled(TPane* pane, int firstRow);
     void SourceRowChosen(int row);
     void CorrectedRowChosen(int row);
@@ -348,9 +349,10 @@ private:
     QMetaObject::Connection FFocusWatch;  // the application's focus changes, for the media folder list
     int guardDepth_ = 0;
     TStepRunner* FSteps = nullptr;
-    std::shared_ptr<TPaneRows> FSource;                 // what the source pane shows
-    std::shared_ptr<const MemoryLineList> FCorrected;  // what the corrected pane was filled with
-    quint64 FCorrectedRevision = 0;                     // ... at this revision of it
+    // The rows the source and the corrected pane show, read from their own
+    // text, at these revisions of them.
+    std::shared_ptr<const Utf8Rows> FSource, FCorrected;
+    quint64 FSourceRevision = 0, FCorrectedRevision = 0;
     std::vector<QPointer<QObject>> FHeld;  // what HoldCommands disabled
     bool FCloseAfterStep = false;  // the user chose to stop the step and close
 };

@@ -15,6 +15,7 @@
 #include "Led.h"
 #include "Pane.h"
 #include "PathEdit.h"
+#include "RowMap.h"
 
 namespace kvistra {
 
@@ -105,21 +106,11 @@ void TGedcom_MainForm::ShowCorrectionCurrent()
         StatusPanel->clear();
 }
 
-void TGedcom_MainForm::MarkChanges(const LineSource& source, const LineSource& corrected)
+void TGedcom_MainForm::MarkChanges(const TChangeMarks& marks)
 {
-    const std::vector<int> changed =
-        FRowMap.ChangedRows([&](int i) { return source.Line(i); }, [&](int j) { return corrected.Line(j); });
-    // A source row is changed when the first row it became is: the rows the
-    // pass added behind it are marked in the corrected pane only.
-    std::vector<int> changedSource;
-    for (const int j : changed) {
-        const int i = FRowMap.SourceOf(j);
-        if (i >= 0 && !FRowMap.Removed(i) && FRowMap.CorrectedOf(i) == j)
-            changedSource.push_back(i);
-    }
-    Gedcomfile->MarkRows(changedSource, TPane::kChanged);
-    Gedcomfile->MarkRows(FRowMap.RemovedRows(), TPane::kRemoved);
-    CorrectedFile->MarkRows(changed, TPane::kChanged);
+    Gedcomfile->MarkRows(marks.sourceChanged, TPane::kChanged);
+    Gedcomfile->MarkRows(marks.sourceRemoved, TPane::kRemoved);
+    CorrectedFile->MarkRows(marks.corrected, TPane::kChanged);
 }
 
 void TGedcom_MainForm::PaneScrolled(TPane* pane, int firstRow)

@@ -66,35 +66,49 @@ void TGedcom_MainForm::RunBuiltInCheck(bool shown)
     // the source as the panes show it, with the encoding it was read in.
     const int encoding = ValidEncoding(FSavedEncoding) ? FSavedEncoding : SaveEncoding();
     const std::string correctedPath = corrected.toStdString();
-    const std::shared_ptr<const TPaneRows> source = Gedcomfile->IsEmpty() ? nullptr : SourceRows();
+    const std::shared_ptr<const Utf8Rows> source = Gedcomfile->IsEmpty() ? nullptr : SourceRows();
     const int read = rgReadFileType_2->ItemIndex();
     const std::string sourcePath = edGedcomRawFile->text().toStdString();
     std::vector<Problem> after;
     std::optional<CheckSummary> before;
     const bool checked = RunStepWork(ledValidateCorrectedfile, QStringLiteral("Kontrollen"), [&](TStepProgress& progress) {
+        constexpr int kRowsPerPoint = 1 << 14;
         progress.Phase(0, 2);
         {
-            // Read and decoded piece by piece, without a copy of the bytes.
-            DecodedText text;
+            // Read, decoded and checked row by row: the file is never whole in memory.
+            GedcomChecker checker({encoding, StartsWithMark(correctedPath, encoding)});
+            int rows = 0;
             std::string error;
-            if (!ReadTextFile(correctedPath, encoding, text, error))
+            const auto check = [&](std::u16string_view row) {
+                checker.AddLine(row);
+                if (++rows % kRowsPerPoint == 0)
+                    progress.Checkpoint();
+            };
+            if (!ReadTextRows(correctedPath, encoding, check, error))
                 throw std::runtime_error(error);
-            const CheckOptions options{encoding, StartsWithMark(correctedPath, encoding)};
-            progress.Checkpoint();
-            after = CheckGedcom(ViewLineList(std::move(text.lines)), options);
+            after = checker.Finish();
         }
         progress.Phase(1, 2);
         if (source) {
-            const CheckOptions options{ValidEncoding(read) ? read : -1,
-                                       ValidEncoding(read) && StartsWithMark(sourcePath, read)};
-            before = Summarize(CheckGedcom(*source, options));
+            // Only the counts are shown: the problems are not kept.
+            GedcomChecker checker({ValidEncoding(read) ? read : -1, ValidEncoding(read) && StartsWithMark(sourcePath, read)},
+                                  [](const Problem&) {});
+            const int n = source->Count();
+            for (int i = 0; i < n; ++i) {
+                checker.AddLine(source->Line(i));
+                if (i % kRowsPerPoint == kRowsPerPoint - 1)
+                    progress.Checkpoint();
+            }
+            checker.Finish();
+            before = checker.Summary();
         }
         progress.Phase(2, 2);
     });
     if (!checked)
         return;
 
-    FCheckPanel->ShowResult(corrected, before, Summarize(after), after);
+    const CheckSummary counts = Summarize(after);
+    FCheckPanel->ShowResult(corrected, before, counts, std::move(after));
     tabResults->setTabText(tabResults->indexOf(FCheckPanel), FCheckPanel->Caption());
     if (shown)
         tabResults->setCurrentWidget(FCheckPanel);

@@ -77,9 +77,9 @@ void TGedcom_MainForm::acCorrectFileExecute()
     CorrectRows->repaint();
     QThread::msleep(2);
 
-    // The source rows as read (or the pane's text, read once after the user
-    // changed it); the pass runs on the worker and fills lists of its own.
-    const std::shared_ptr<const TPaneRows> rows = SourceRows();
+    // The source rows as the pane holds them; the pass runs on the worker
+    // and fills lists of its own.
+    const std::shared_ptr<const Utf8Rows> rows = SourceRows();
     const bool choice = StrictSaveChoiceOpen();
     // The ANSEL of a strict correction before goes back to the version's choice.
     if (!choice && FSaveEncodingByVersion && rgVersion->ItemIndex() >= 0)
@@ -90,18 +90,22 @@ void TGedcom_MainForm::acCorrectFileExecute()
     FRowMap.Clear();
     Gedcomfile->ClearMarks();
 
-    auto corrected = std::make_shared<MemoryLineList>();
+    // The corrected rows are kept in the pane's own form, and handed to it
+    // as they are; the pane's copy then takes their place.
+    auto corrected = std::make_shared<Utf8Rows>();
     MemoryLineList errors, media;
     TRowMap map;
+    TChangeMarks marks;
     // The panes' documents, filled by the work.
-    std::unique_ptr<TPaneDocument> correctedShown = CorrectedFile->NewDocument(rows->Text().size());
-    std::unique_ptr<TPaneDocument> errorsShown = CorrectedLines->NewDocument(rows->Text().size() / 8);
-    std::unique_ptr<TPaneDocument> mediaShown = Mediafiler->NewDocument(rows->Text().size() / 16);
+    const std::size_t size = rows->Bytes().size();
+    std::unique_ptr<TPaneDocument> correctedShown = CorrectedFile->NewDocument(size);
+    std::unique_ptr<TPaneDocument> errorsShown = CorrectedLines->NewDocument(size / 8);
+    std::unique_ptr<TPaneDocument> mediaShown = Mediafiler->NewDocument(size / 16);
     int count = 0;
     int chosen = saveEncoding;
     TPostedLeds leds(this, *this);
     const bool done = RunStepWork(ledCorrectFile, QStringLiteral("Rättningen"), [&](TStepProgress& progress) {
-        corrected->Reserve(static_cast<std::size_t>(rows->Count()) + 16, rows->Text().size() + 1024);
+        corrected->Reserve(static_cast<std::size_t>(rows->Count()) + 16, size + size / 8 + 1024);
         // One pass for a save encoding: whether every character it wrote is ASCII.
         const auto pass = [&](int encoding) -> std::optional<bool> {
             TGedCom_Converts engine(&leds, exeName);
@@ -113,12 +117,14 @@ void TGedcom_MainForm::acCorrectFileExecute()
             return watch.Ascii();
         };
         if (choice)
-            chosen = StrictSaveByWrittenText(IsAsciiText(rows->Text()), pass);
+            chosen = StrictSaveByWrittenText(IsAsciiBytes(rows->Bytes()), pass);
         else
             pass(saveEncoding);
         map.Align(*rows, *corrected);
         progress.Checkpoint();
-        correctedShown->AddRows(*corrected);
+        marks = map.Marks(*rows, *corrected);
+        progress.Checkpoint();
+        correctedShown->AddBytes(corrected->Bytes());
         errorsShown->AddRows(errors);
         mediaShown->AddRows(media);
     });
@@ -130,9 +136,10 @@ void TGedcom_MainForm::acCorrectFileExecute()
 
     // Each pane is filled in one go.
     CorrectedFile->ShowDocument(std::move(correctedShown));
+    corrected->Rebase(CorrectedFile->Utf8Text());
     FCorrected = corrected;
     FCorrectedRevision = CorrectedFile->Revision();
-    MarkChanges(*rows, *corrected);
+    MarkChanges(marks);
     CorrectedLines->ShowDocument(std::move(errorsShown));
     Mediafiler->ShowDocument(std::move(mediaShown));
     ProgressBar1->setValue(ProgressBar1->maximum());
@@ -147,18 +154,26 @@ void TGedcom_MainForm::acCorrectFileExecute()
         acCorrectedFileSaveExecute();
 }
 
-std::shared_ptr<TPaneRows> TGedcom_MainForm::SourceRows()
+namespace {
+// The rows a pane shows, kept beside it: read from it again once it changed.
+std::shared_ptr<const Utf8Rows> KeptRows(const TPane& pane, std::shared_ptr<const Utf8Rows>& kept, quint64& revision)
 {
-    if (!FSource || !FSource->Shown(*Gedcomfile))
-        FSource = TPaneRows::FromPane(*Gedcomfile);
-    return FSource;
+    if (!kept || revision != pane.Revision()) {
+        kept = pane.Rows();
+        revision = pane.Revision();
+    }
+    return kept;
+}
+}  // namespace
+
+std::shared_ptr<const Utf8Rows> TGedcom_MainForm::SourceRows()
+{
+    return KeptRows(*Gedcomfile, FSource, FSourceRevision);
 }
 
-std::shared_ptr<const LineSource> TGedcom_MainForm::CorrectedText() const
+std::shared_ptr<const Utf8Rows> TGedcom_MainForm::CorrectedText()
 {
-    if (FCorrected && FCorrectedRevision == CorrectedFile->Revision())
-        return FCorrected;
-    return TPaneRows::FromPane(*CorrectedFile);
+    return KeptRows(*CorrectedFile, FCorrected, FCorrectedRevision);
 }
 
 void TGedcom_MainForm::ReadVersionFromHeader(TPane* memo)
@@ -210,14 +225,11 @@ void TGedcom_MainForm::cbStrictGedcomClick()
 
 void TGedcom_MainForm::ReplaceHeaderRow(const QString& find, const QString& replacement)
 {
-    const std::shared_ptr<TPaneRows> rows = SourceRows();
-    const int at = FindHeaderRow(*rows, View(find));
+    const int at = FindHeaderRow(*SourceRows(), View(find));
     if (at < 0)
         return;
-    // The rows kept beside the pane change with it.
+    // The rows kept beside the pane are read from it again when next asked for.
     Gedcomfile->ReplaceRow(at, replacement);
-    rows->Rewrite(at, replacement.toStdU16String());
-    rows->Taken(*Gedcomfile);
 }
 
 }  // namespace kvistra

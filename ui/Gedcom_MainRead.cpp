@@ -101,26 +101,37 @@ void TGedcom_MainForm::LoadGedcomFile()
     int badRows = 0;
     if (encoding >= 0 && encoding < kEncodingCount) {
         const std::string path = edGedcomRawFile->text().toStdString();
-        std::shared_ptr<TPaneRows> source;
-        std::unique_ptr<TPaneDocument> shown = Gedcomfile->NewDocument(static_cast<std::size_t>(QFileInfo(edGedcomRawFile->text()).size()));
+        const auto size = static_cast<std::size_t>(QFileInfo(edGedcomRawFile->text()).size());
+        // The rows go into the pane's form as they are read: the file is
+        // never whole in memory as UTF-16.
+        auto source = std::make_shared<Utf8Rows>();
+        std::unique_ptr<TPaneDocument> shown = Gedcomfile->NewDocument(size);
         const bool read = RunStepWork(ledReadRawFile, QStringLiteral("Inläsningen"), [&](TStepProgress& progress) {
-            DecodedText decoded;
+            constexpr int kRowsPerPoint = 1 << 14;
+            source->Reserve(size / 16 + 16, size + size / 8 + 16);
+            int replacedRows = 0;
+            std::size_t replaced = 0;
             std::string error;
-            if (!ReadTextFile(path, encoding, decoded, error))
+            const auto take = [&](std::u16string_view row) {
+                nulRows += row.find(u'\0') != std::u16string_view::npos;
+                replacedRows += row.find(u'\uFFFD') != std::u16string_view::npos;
+                source->AppendLine(row);
+                if (source->Count() % kRowsPerPoint == 0)
+                    progress.Checkpoint();
+            };
+            if (!ReadTextRows(path, encoding, take, error, &replaced))
                 throw std::runtime_error(error);
             progress.Checkpoint();
-            badRows = UndecodableRows(decoded.replaced, decoded.lines);
-            source = std::make_shared<TPaneRows>(std::move(decoded));
+            badRows = UndecodableRows(replaced, replacedRows);
             kind = KindOfSource(*source);
-            nulRows = RowsWithNul(source->Text(), source->Rows());
-            progress.Checkpoint();
-            shown->AddRows(*source);
+            shown->AddBytes(source->Bytes());
         });
         if (!read)
             return;
         Gedcomfile->ShowDocument(std::move(shown));
-        source->Taken(*Gedcomfile);
+        source->Rebase(Gedcomfile->Utf8Text());
         FSource = std::move(source);
+        FSourceRevision = Gedcomfile->Revision();
     }
     RowToCorrect_2->setText(QString::number(Gedcomfile->RowCount()));
     RowToCorrect_2->repaint();

@@ -52,34 +52,6 @@ EditorLoader* Loader(void* loader)
     return static_cast<EditorLoader*>(loader);
 }
 
-// Appends a row in UTF-8; an unpaired surrogate becomes U+FFFD.
-void AppendUtf8(std::string& out, std::u16string_view row)
-{
-    const std::size_t n = row.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char32_t c = row[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        char32_t code = c;
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            const bool pair = c <= 0xDBFF && i + 1 < n && row[i + 1] >= 0xDC00 && row[i + 1] <= 0xDFFF;
-            code = pair ? 0x10000 + ((c - 0xD800) << 10) + (row[++i] - 0xDC00) : 0xFFFD;
-        }
-        if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        }
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
 }  // namespace
 
 TPane::TPane(QWidget* parent) : QsciScintilla(parent)
@@ -232,6 +204,18 @@ void TPaneDocument::AddRows(const LineSource& rows)
         add();
 }
 
+void TPaneDocument::AddBytes(std::string_view bytes)
+{
+    // In pieces of about a megabyte, as the editor takes them best.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+        const std::size_t n = std::min(kPiece, bytes.size() - at);
+        // The editor copies the bytes and does not change them.
+        if (Loader(loader_)->AddData(const_cast<char*>(bytes.data() + at), static_cast<std::ptrdiff_t>(n)) != 0)
+            throw std::bad_alloc();
+    }
+}
+
 void TPane::SetRows(const std::vector<std::u16string_view>& rows)
 {
     SetUtf8(PaneBytes(rows));
@@ -293,6 +277,20 @@ QString TPane::PaneText() const
     QByteArray bytes(static_cast<qsizetype>(n) + 1, '\0');
     SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(n) + 1, bytes.data());
     return QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(n));
+}
+
+std::string_view TPane::Utf8Text() const
+{
+    // The editor makes its text one piece first (it holds it with a gap).
+    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return {text, static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH))};
+}
+
+std::shared_ptr<Utf8Rows> TPane::Rows() const
+{
+    auto rows = std::make_shared<Utf8Rows>();
+    rows->Attach(Utf8Text());
+    return rows;
 }
 
 QString TPane::Row(int i) const
@@ -411,21 +409,6 @@ void TPane::ShowCounterpart(int i, int screenLine)
         return;
     markerAdd(i, kCounterpart);
     SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(i - std::max(screenLine, 0), 0)));
-}
-
-std::shared_ptr<TPaneRows> TPaneRows::FromPane(const TPane& pane)
-{
-    DecodedText text;
-    text.text = pane.PaneText().toStdU16String();
-    SplitLines(text.text, text.lines);
-    auto rows = std::make_shared<TPaneRows>(std::move(text));
-    rows->Taken(pane);
-    return rows;
-}
-
-void TPaneRows::Rewrite(int index, std::u16string text)
-{
-    decoded_.lines[static_cast<std::size_t>(index)] = rewritten_.emplace_back(std::move(text));
 }
 
 QStringList DroppedFiles(const QMimeData* data)

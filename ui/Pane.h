@@ -11,14 +11,13 @@
 
 #include <QStringList>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "Decode.h"
 #include "LineList.h"
+#include "Utf8Rows.h"
 
 class QMimeData;
 
@@ -44,8 +43,14 @@ public:
 
     // The whole text, NUL characters included.
     QString PaneText() const;
+    // The text as the editor holds it (UTF-8, rows joined by LF), valid until
+    // the text changes.
+    std::string_view Utf8Text() const;
+    // The rows of that text, read from the editor's own buffer: true to the
+    // pane while its Revision stays.
+    std::shared_ptr<Utf8Rows> Rows() const;
     // Counts every change of the text, the program's and the user's: rows
-    // kept beside the pane (TPaneRows) are its text as long as this has not
+    // kept beside the pane (Rows) are its text as long as this has not
     // moved on since they were taken.
     quint64 Revision() const { return revision_; }
     bool IsEmpty() const { return length() == 0; }
@@ -115,6 +120,8 @@ public:
     // Adds the rows in UTF-8, joined by LF; throws std::bad_alloc when the
     // editor cannot take them.
     void AddRows(const LineSource& rows);
+    // Adds text in the editor's form (UTF-8, rows joined by LF).
+    void AddBytes(std::string_view bytes);
 
 private:
     friend class TPane;
@@ -126,33 +133,6 @@ private:
 // Made off the window's thread, handed to SetUtf8 on it.
 std::string PaneBytes(const LineSource& rows);
 std::string PaneBytes(const std::vector<std::u16string_view>& rows);
-
-// The rows a pane shows, kept beside it so that a step reads them without
-// reading the pane back: the decoded text and its rows as views into it; a
-// row the program rewrites keeps its new text here as well.
-class TPaneRows final : public LineSource {
-public:
-    TPaneRows() = default;
-    explicit TPaneRows(DecodedText text) : decoded_(std::move(text)) {}
-    // The pane's own text, read back once.
-    static std::shared_ptr<TPaneRows> FromPane(const TPane& pane);
-
-    int Count() const override { return static_cast<int>(decoded_.lines.size()); }
-    std::u16string_view Line(int index) const override { return decoded_.lines[static_cast<std::size_t>(index)]; }
-    const std::vector<std::u16string_view>& Rows() const { return decoded_.lines; }
-    // The text as read (rows rewritten since are not in it).
-    std::u16string_view Text() const { return decoded_.text; }
-    void Rewrite(int index, std::u16string text);
-
-    // Whether the pane still shows these rows; Taken notes that it does now.
-    bool Shown(const TPane& pane) const { return pane.Revision() == revision_; }
-    void Taken(const TPane& pane) { revision_ = pane.Revision(); }
-
-private:
-    DecodedText decoded_;
-    std::deque<std::u16string> rewritten_;  // a deque keeps their text in place
-    quint64 revision_ = ~quint64{0};
-};
 
 // The local files a drag carries; empty when it carries none.
 QStringList DroppedFiles(const QMimeData* data);

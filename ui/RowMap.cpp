@@ -127,4 +127,17 @@ std::vector<int> TRowMap::RemovedRows() const
     return out;
 }
 
+TChangeMarks TRowMap::Marks(const LineSource& source, const LineSource& corrected) const
+{
+    TChangeMarks marks;
+    marks.corrected = ChangedRows([&](int i) { return source.Line(i); }, [&](int j) { return corrected.Line(j); });
+    for (const int j : marks.corrected) {
+        const int i = SourceOf(j);
+        if (i >= 0 && !Removed(i) && CorrectedOf(i) == j)
+            marks.sourceChanged.push_back(i);
+    }
+    marks.sourceRemoved = RemovedRows();
+    return marks;
+}
+
 }  // namespace kvistra

@@ -14,6 +14,12 @@
 
 namespace kvistra {
 
+// The rows a correction marks: in the corrected pane the rows it changed or
+// added, in the source pane the rows it changed and those it removed.
+struct TChangeMarks {
+    std::vector<int> corrected, sourceChanged, sourceRemoved;
+};
+
 class TRowMap {
 public:
     void Clear();
@@ -47,6 +53,10 @@ public:
         return out;
     }
     std::vector<int> RemovedRows() const;
+    // All of them at once. A source row is changed when the first row it
+    // became is: the rows the pass added behind it are marked in the
+    // corrected pane only.
+    TChangeMarks Marks(const LineSource& source, const LineSource& corrected) const;
 
 private:
     std::vector<int> origin_;

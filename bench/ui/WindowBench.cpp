@@ -9,6 +9,7 @@
 // linear in the rows (the 2.3 M figure at most 2.5 times the 1 M figure).
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -155,6 +156,12 @@ int main(int argc, char* argv[])
     std::printf("peak memory after correct: %.0f MiB; after save and check: %.0f MiB = %.1f times the file "
                 "(goal: 12 times)\n",
                 peak, PeakMiB(), PeakMiB() / fileMiB);
+    // A change made for speed must not change the saved file: its digest
+    // compares runs of two builds.
+    QFile saved(page.savedFile()->text());
+    if (saved.open(QIODevice::ReadOnly))
+        std::printf("saved file: %lld bytes, SHA-1 %s\n", static_cast<long long>(saved.size()),
+                    QCryptographicHash::hash(saved.readAll(), QCryptographicHash::Sha1).toHex().constData());
     std::printf("messages asked: %d\n", static_cast<int>(dialogs.messages().size()));
     for (const auto& m : dialogs.messages())
         std::printf("  [%s] %s\n", qPrintable(m.title), qPrintable(m.text));

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -30,11 +30,11 @@ QByteArray DanglingGedcom()
     return g;
 }
 
-QStringList Items(const QListWidget* list)
+QStringList Items(const QListView* list)
 {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        out << list->model()->index(i, 0).data().toString();
     return out;
 }
 
@@ -92,7 +92,7 @@ void BuiltInCheckTest::problemLeadsToItsRow()
     QVERIFY2(d->laAfter->text().contains(": 2 fel"), qPrintable(d->laAfter->text()));  // and the source mark
     const int at = Items(d->lbProblems).indexOf(QRegularExpression("^Rad \\d+: fel: .*@F9@.*"));
     QVERIFY2(at >= 0, qPrintable(Items(d->lbProblems).join('\n')));
-    QListWidgetItem* item = d->lbProblems->item(at);
+    const QModelIndex item = d->lbProblems->model()->index(at, 0);
     const int row = TCheckResultPanel::RowOf(item);
     QCOMPARE(page().corrected()->Row(row - 1), QStringLiteral("1 FAMS @F9@"));
 
@@ -100,7 +100,7 @@ void BuiltInCheckTest::problemLeadsToItsRow()
     w->show();
     page().resultTabs()->setCurrentWidget(d);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    const QPoint p = d->lbProblems->visualItemRect(item).center();
+    const QPoint p = d->lbProblems->visualRect(item).center();
     QTest::mouseClick(d->lbProblems->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseDClick(d->lbProblems->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     QCOMPARE(page().corrected()->CaretRow(), row - 1);
@@ -108,7 +108,7 @@ void BuiltInCheckTest::problemLeadsToItsRow()
 
     // Enter on another problem does the same.
     page().corrected()->setCursorPosition(0, 0);
-    d->lbProblems->setCurrentItem(item);
+    d->lbProblems->setCurrentIndex(item);
     QTest::keyClick(d->lbProblems, Qt::Key_Return);
     QCOMPARE(page().corrected()->CaretRow(), row - 1);
 }

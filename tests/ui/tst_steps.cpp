@@ -24,6 +24,7 @@
 #include "ChoiceGroup.h"
 #include "FormFixture.h"
 #include "Led.h"
+#include "Pane.h"
 #include "StepRunner.h"
 #include "TextFile.h"
 
@@ -110,6 +111,8 @@ private Q_SLOTS:
 
     void windowTakesEventsDuringAStep();
     void escStopsTheRead();
+    void escInAPaneStopsTheStep_data();
+    void escInAPaneStopsTheStep();
     void stopEndsTheStepWithoutResult_data();
     void stopEndsTheStepWithoutResult();
     void closingDuringAStepAsks_data();
@@ -163,6 +166,39 @@ void StepsTest::escStopsTheRead()
     QCOMPARE(f.page().status()->text(), QStringLiteral("Inläsningen avbröts."));
     QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("SläktCorr_UTF-8.ged"))));
     QVERIFY(!Lit(f.page().lamp(Step::Correct), kGreen));
+    VerifyCommandsBack();
+    QCOMPARE(f.MessageTexts(), QStringList());
+}
+
+void StepsTest::escInAPaneStopsTheStep_data()
+{
+    QTest::addColumn<int>("pane");
+    QTest::newRow("source") << 0;
+    QTest::newRow("corrected") << 1;
+    QTest::newRow("error list") << 2;
+    QTest::newRow("media") << 3;
+}
+
+// The panes are editors that have a use of their own for Esc: with the focus
+// in one during a step, Esc still stops the step as "Avbryt" does.
+void StepsTest::escInAPaneStopsTheStep()
+{
+    QFETCH(int, pane);
+    StartShown();
+    f.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+    TPane* const panes[] = {f.page().source(), f.page().corrected(), f.page().errorList(), f.page().mediaList()};
+    TPane* focused = panes[pane];
+    ReadFromPipe([&] {
+        focused->setFocus();
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QTest::keyClick(focused, Qt::Key_Escape);
+    });
+    QVERIFY(Lit(f.page().lamp(Step::Read), kRed));
+    QCOMPARE(f.page().status()->text(), QStringLiteral("Inläsningen avbröts."));
+    QVERIFY(f.page().source()->IsEmpty());
+    QVERIFY(f.page().corrected()->IsEmpty());
+    QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("SläktCorr_UTF-8.ged"))));
     VerifyCommandsBack();
     QCOMPARE(f.MessageTexts(), QStringList());
 }
