@@ -120,7 +120,8 @@ bool Close(Output& out, const Streams& s, bool dryRun) {
 // the error list, the media list. Until Finish nothing replaces an old file.
 class Outputs {
 public:
-    Outputs(const std::string& path, const Options& options, int saveEncoding)
+    // ids: the source check's pointer ids, shared with the written file's check.
+    Outputs(const std::string& path, const Options& options, int saveEncoding, std::shared_ptr<CheckIds> ids)
         : path_(path), options_(options), saveEncoding_(saveEncoding), toStdout_(saveEncoding, nullptr) {
         const bool dry = options.dryRun;
         if (ToStdout(options, path) && StrictAsciiOrAnsel(options, saveEncoding)) toStdout_.WriteAtFinish();
@@ -129,7 +130,7 @@ public:
             target_ = std::make_unique<Output>(saveEncoding, OutputName(path, Encoding(saveEncoding).ending), dry);
         if (options.errorList) errorList_ = std::make_unique<Output>(kEncAnsi, OutputName(path, kErrorlistEnding), dry);
         if (options.check) {
-            written_ = std::make_unique<WrittenCheck>(saveEncoding);
+            written_ = std::make_unique<WrittenCheck>(saveEncoding, std::move(ids));
             Corrected().Watch(written_.get());
         }
     }
@@ -313,8 +314,9 @@ FileResult CorrectWhole(const std::string& path, const Options& options, const s
     // The source as it was read, before the version steps may rewrite a row.
     // Its problems wait in a spool until the summary line is out.
     std::unique_ptr<CheckedRows> sourceCheck;
+    const std::shared_ptr<CheckIds> ids = options.check ? SharedCheckIds() : nullptr;
     if (options.check) {
-        sourceCheck = std::make_unique<CheckedRows>(CheckOptions{readEncoding, mark});
+        sourceCheck = std::make_unique<CheckedRows>(CheckOptions{readEncoding, mark}, ids);
         for (int i = 0; i < rows.Count(); ++i) sourceCheck->AddLine(rows.Line(i));
     }
 
@@ -328,7 +330,7 @@ FileResult CorrectWhole(const std::string& path, const Options& options, const s
     // One correction into new outputs; those of an attempt before go unsaved.
     const auto attempt = [&](int encoding) -> std::optional<bool> {
         out.reset();
-        out = std::make_unique<Outputs>(path, options, encoding);
+        out = std::make_unique<Outputs>(path, options, encoding, ids);
         if (!out->Open(s)) return std::nullopt;
         if (s.report) {
             s.report->Restart();
@@ -369,9 +371,10 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
     // With --check the source is checked as it is read (the first read), on
     // the thread that reads it.
     std::unique_ptr<CheckedRows> sourceCheck;
+    const std::shared_ptr<CheckIds> ids = options.check ? SharedCheckIds() : nullptr;
     if (options.check)
         sourceCheck = std::make_unique<CheckedRows>(
-            CheckOptions{survey.encoding, StartsWithMark(path, survey.encoding)});
+            CheckOptions{survey.encoding, StartsWithMark(path, survey.encoding)}, ids);
     const auto attempt = [&](int encoding) -> std::optional<bool> {
         std::string error;
         out.reset();
@@ -401,7 +404,7 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
             encoding = choiceOpen ? StrictSaveEncoding(kEncAscii, survey.ascii) : SaveEncoding(options, version);
         }
         tried = encoding;
-        out = std::make_unique<Outputs>(path, options, encoding);
+        out = std::make_unique<Outputs>(path, options, encoding, ids);
         if (!out->Open(s)) return std::nullopt;
         if (s.report) {
             s.report->Restart();

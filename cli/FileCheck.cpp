@@ -37,10 +37,13 @@ struct Record {
     std::int32_t textAt, size;
 };
 
+// The problem's line (FormatProblem) in UTF-8; millions of them go through
+// here, so its start and its own text are converted apart, each once.
 Spool::Line LineOf(const Problem& p, std::string& text) {
-    text = ToUtf8(FormatProblem(p));
-    const std::size_t own = ToUtf8(p.text).size();
-    return {p.row, p.severity, p.kind, text, text.size() - own};
+    text = ToUtf8(ProblemHead(p));
+    const std::size_t at = text.size();
+    text += ToUtf8(p.text);
+    return {p.row, p.severity, p.kind, text, at};
 }
 }  // namespace
 
@@ -86,8 +89,8 @@ void Spool::ForEach(const std::vector<Problem>& late, const std::function<void(c
 
 // ---------------------------------------------------------------- rows
 
-CheckedRows::CheckedRows(const CheckOptions& options)
-    : checker_(options, [this](const Problem& p) { spool_.Add(p); }) {}
+CheckedRows::CheckedRows(const CheckOptions& options, std::shared_ptr<CheckIds> ids, int column)
+    : checker_(options, [this](const Problem& p) { spool_.Add(p); }, std::move(ids), column) {}
 
 CheckSummary CheckedRows::Finish() {
     late_ = checker_.Finish();
@@ -105,7 +108,8 @@ void CheckedRows::CopyTo(std::FILE* out, std::string_view name) {
 
 // ---------------------------------------------------------------- written
 
-WrittenCheck::WrittenCheck(int encoding) : encoding_(encoding), decoder_(encoding), rows_({encoding, false}) {}
+WrittenCheck::WrittenCheck(int encoding, std::shared_ptr<CheckIds> ids)
+    : encoding_(encoding), decoder_(encoding), rows_({encoding, false}, std::move(ids), 1) {}
 
 void WrittenCheck::Bytes(std::string_view bytes) {
     if (bytes.empty()) return;

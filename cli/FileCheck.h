@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,8 @@ private:
 // One file's rows checked as they come; its problems wait in a spool.
 class CheckedRows {
 public:
-    explicit CheckedRows(const CheckOptions& options);
+    // ids, column: pointer ids shared with the check of the other file (GedcomChecker).
+    explicit CheckedRows(const CheckOptions& options, std::shared_ptr<CheckIds> ids = {}, int column = 0);
     void AddLine(std::u16string_view line) { checker_.AddLine(line); }
     void SetByteOrderMark(bool mark) { checker_.SetByteOrderMark(mark); }
     // After the last row: the counts of all problems.
@@ -77,7 +79,8 @@ private:
 // into rows and checked; the mark is read from the first bytes.
 class WrittenCheck {
 public:
-    explicit WrittenCheck(int encoding);
+    // ids: shared with the source's check (CheckedRows' column 0); this is column 1.
+    explicit WrittenCheck(int encoding, std::shared_ptr<CheckIds> ids = {});
     void Bytes(std::string_view bytes);
     CheckSummary Finish();
     CheckedRows& Rows() { return rows_; }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "CodeTags.h"
@@ -79,78 +80,113 @@ constexpr int kEncodingEntries = static_cast<int>(std::size(kEncodingNames));
 
 View VersionText(Version v) { return v == Version::V55 ? u"5.5" : u"5.5.1"; }
 
-// The pointer ids of a file, each kept once: the rows they come from are
-// gone when the file is checked as it is read. An id is a small number. A
-// large file has hundreds of thousands of records, so an id takes little
-// room: its text in blocks of their own, where it lies (8 bytes) and its
-// slot in an open-addressing table of numbers.
-class IdTable {
-public:
-    int Intern(View id) {
-        id = id.substr(0, 0xFFFF);
-        if (2 * (where_.size() + 1) > slots_.size()) Grow();
-        for (std::size_t i = Hash(id) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            const std::uint32_t slot = slots_[i];
-            if (slot == 0) {
-                slots_[i] = static_cast<std::uint32_t>(where_.size() + 1);
-                where_.push_back(Keep(id));
-                return static_cast<int>(where_.size() - 1);
-            }
-            if (Text(static_cast<int>(slot - 1)) == id) return static_cast<int>(slot - 1);
-        }
-    }
-    View Text(int n) const {
-        const std::uint64_t w = where_[static_cast<std::size_t>(n)];
-        return {blocks_[w >> 40].get() + ((w >> 16) & 0xFFFFFF), static_cast<std::size_t>(w & 0xFFFF)};
-    }
-
-private:
-    static std::size_t Hash(View id) {
-        std::uint64_t h = 1469598103934665603ull;
-        for (const char16_t c : id) h = (h ^ c) * 1099511628211ull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-
-    void Grow() {
-        std::vector<std::uint32_t> old(std::max<std::size_t>(slots_.size() * 2, 1024), 0);
-        old.swap(slots_);
-        for (std::size_t n = 0; n < where_.size(); ++n)
-            for (std::size_t i = Hash(Text(static_cast<int>(n))) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1))
-                if (slots_[i] == 0) {
-                    slots_[i] = static_cast<std::uint32_t>(n + 1);
-                    break;
-                }
-    }
-
-    // Copies the text into a block; an id of more than 0xFFFF characters
-    // (the standard allows 22) is told apart by its first 0xFFFF. Returns
-    // block, start and length packed.
-    std::uint64_t Keep(View id) {
-        const std::size_t room = std::max(kBlock, id.size());
-        if (blocks_.empty() || used_ + id.size() > blockSize_) {
-            blocks_.push_back(std::make_unique<char16_t[]>(room));
-            blockSize_ = room;
-            used_ = 0;
-        }
-        std::copy(id.begin(), id.end(), blocks_.back().get() + used_);
-        const std::uint64_t w = (static_cast<std::uint64_t>(blocks_.size() - 1) << 40) |
-                                (static_cast<std::uint64_t>(used_) << 16) | id.size();
-        used_ += id.size();
-        return w;
-    }
-
-    static constexpr std::size_t kBlock = 1 << 16;
-    std::vector<std::unique_ptr<char16_t[]>> blocks_;
-    std::size_t used_ = 0, blockSize_ = 0;
-    std::vector<std::uint64_t> where_;  // of each id: block << 40 | start << 16 | length
-    std::vector<std::uint32_t> slots_;  // id number + 1; 0: free
-};
+// A pointer id as a 64-bit number (never 0): the ids' texts are not kept.
+// Two ids of one file that hash alike would be taken for one; with 64 bits
+// that is about one file in ten million of a million records.
+std::uint64_t IdKey(View id) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char16_t c : id) h = (h ^ c) * 1099511628211ull;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h == 0 ? 1 : h;
+}
 
 }  // namespace
 
+// ---------------------------------------------------------------- ids
+
+// The records' pointer ids: for each, by its number (IdKey), the row and the
+// record type each check defined it with, in an open-addressing table of
+// three arrays (8 bytes for the number, 6 for each check's row and type).
+// A large file has hundreds of thousands of records; two checks of one
+// run (the source and its corrected file) share the numbers of their ids.
+class CheckIds {
+public:
+    explicit CheckIds(int columns) : columns_(static_cast<std::size_t>(columns)) {}
+
+    struct Definition {
+        std::uint32_t row = 0;  // 0: not defined
+        TagId type = gedcom::kNoTag;
+    };
+    // Defines key in column at row; the definition before, when there is one.
+    Definition Define(std::uint64_t key, int column, std::uint32_t row, TagId type) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (2 * (used_ + 1) > keys_.size() + keys_.size() / 2) Grow();
+        const std::size_t at = Slot(key);
+        if (keys_[at] == 0) {
+            keys_[at] = key;
+            ++used_;
+        }
+        const std::size_t cell = at * columns_ + static_cast<std::size_t>(column);
+        const Definition before{rows_[cell], types_[cell]};
+        if (before.row == 0) {
+            rows_[cell] = row;
+            types_[cell] = type;
+        }
+        return before;
+    }
+    Definition Find(std::uint64_t key, int column) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (keys_.empty()) return {};
+        const std::size_t at = Slot(key);
+        if (keys_[at] == 0) return {};
+        const std::size_t cell = at * columns_ + static_cast<std::size_t>(column);
+        return {rows_[cell], types_[cell]};
+    }
+    // A check starts afresh (the corrected file written a second time).
+    void Clear(int column) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t cell = static_cast<std::size_t>(column); cell < rows_.size(); cell += columns_) {
+            rows_[cell] = 0;
+            types_[cell] = gedcom::kNoTag;
+        }
+    }
+
+private:
+    // The slot of key, or the free slot where it goes.
+    std::size_t Slot(std::uint64_t key) const {
+        const std::size_t mask = keys_.size() - 1;
+        std::size_t i = static_cast<std::size_t>(key) & mask;
+        while (keys_[i] != 0 && keys_[i] != key) i = (i + 1) & mask;
+        return i;
+    }
+    // Kept at most three quarters full.
+    void Grow() {
+        std::vector<std::uint64_t> keys(std::max<std::size_t>(keys_.size() * 2, 64), 0);
+        std::vector<std::uint32_t> rows(keys.size() * columns_, 0);
+        std::vector<TagId> types(keys.size() * columns_, gedcom::kNoTag);
+        keys.swap(keys_);
+        rows.swap(rows_);
+        types.swap(types_);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (keys[k] == 0) continue;
+            const std::size_t at = Slot(keys[k]);
+            keys_[at] = keys[k];
+            std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(k * columns_), columns_,
+                        rows_.begin() + static_cast<std::ptrdiff_t>(at * columns_));
+            std::copy_n(types.begin() + static_cast<std::ptrdiff_t>(k * columns_), columns_,
+                        types_.begin() + static_cast<std::ptrdiff_t>(at * columns_));
+        }
+    }
+
+    const std::size_t columns_;
+    std::mutex mutex_;
+    std::size_t used_ = 0;
+    std::vector<std::uint64_t> keys_;  // 0: free
+    std::vector<std::uint32_t> rows_;  // columns_ per slot
+    std::vector<TagId> types_;
+};
+
+std::shared_ptr<CheckIds> SharedCheckIds() { return std::make_shared<CheckIds>(2); }
+
 class GedcomChecker::Checker {
 public:
-    Checker(const CheckOptions& options, ProblemSink sink) : options_(options), schema_(Schema::Get()), sink_(sink) {}
+    Checker(const CheckOptions& options, ProblemSink sink, std::shared_ptr<CheckIds> ids, int column)
+        : options_(options), schema_(Schema::Get()), sink_(sink), column_(ids ? column : 0),
+          ids_(ids ? std::move(ids) : std::make_shared<CheckIds>(1)) {
+        ids_->Clear(column_);
+    }
 
     void Add(View line);
     void SetByteOrderMark(bool mark) { options_.byteOrderMark = mark; }
@@ -170,14 +206,10 @@ private:
             seen = {};
         }
     };
-    struct Definition {
-        int row = 0;  // 0: not defined (only pointed to)
-        TagId type = gedcom::kNoTag;
-    };
-    struct Reference {
-        int id;
-        int row;
-        TagId target;
+    // The references to an id not defined yet, with its text for the messages.
+    struct Pending {
+        std::u16string text;
+        std::vector<std::pair<int, TagId>> refs;  // row, the record type it must name
     };
 
     void Report(int row, Severity severity, ProblemKind kind, std::initializer_list<View> pieces);
@@ -202,7 +234,9 @@ private:
     void CheckCharValue(int row, View value);
     void CheckMediaForm(int row, View value);
     void Define(int row, View xref, TagId type);
-    void Refer(int row, View id, TagId target) { references_.push_back({ids_.Intern(id), row, target}); }
+    void Refer(int row, View id, TagId target);
+    void Target(int row, View id, TagId target, TagId type);
+    void PointerError(int row, ProblemKind kind, std::initializer_list<View> pieces);
     void Close(int level);
     void ResolvePointers();
     void CheckEncoding();
@@ -231,9 +265,10 @@ private:
     Frame root_{};
     int top_ = -1;  // level of the deepest open row, -1 before the first row
 
-    IdTable ids_;
-    std::vector<Definition> definitions_;  // by id number
-    std::vector<Reference> references_;
+    int column_;  // this check's in ids_
+    std::shared_ptr<CheckIds> ids_;
+    std::unordered_map<std::uint64_t, Pending> pending_;
+    std::vector<Problem> pointerProblems_;  // given out at the end, as before the table was streamed
 
     bool anyRow_ = false;
     bool sawRecord_ = false;
@@ -390,16 +425,45 @@ void Checker::StartRecord(int row, const gedcom::Line& line) {
 }
 
 void Checker::Define(int row, View xref, TagId type) {
-    const auto id = static_cast<std::size_t>(ids_.Intern(xref));
-    if (id >= definitions_.size()) definitions_.resize(id + 1);
-    Definition& d = definitions_[id];
-    if (d.row != 0) {
+    const std::uint64_t key = IdKey(xref);
+    const CheckIds::Definition before = ids_->Define(key, column_, static_cast<std::uint32_t>(row), type);
+    if (before.row != 0) {
         std::u16string first;
-        AppendInt(first, d.row);
+        AppendInt(first, before.row);
         Error(row, ProblemKind::DuplicateXref, {u"pekar-id:t ", xref, u" finns redan på rad ", first});
         return;
     }
-    d = Definition{row, type};
+    if (pending_.empty()) return;
+    const auto it = pending_.find(key);
+    if (it == pending_.end()) return;
+    for (const auto& [at, target] : it->second.refs) Target(at, xref, target, type);
+    pending_.erase(it);
+}
+
+// A pointer to a record defined before is checked at once; one to a record
+// still to come waits for it.
+void Checker::Refer(int row, View id, TagId target) {
+    const std::uint64_t key = IdKey(id);
+    const CheckIds::Definition d = ids_->Find(key, column_);
+    if (d.row != 0) return Target(row, id, target, d.type);
+    Pending& p = pending_[key];
+    if (p.text.empty()) p.text.assign(id);
+    p.refs.emplace_back(row, target);
+}
+
+void Checker::Target(int row, View id, TagId target, TagId type) {
+    if (target == gedcom::kNoTag || type == target) return;
+    const View found = type == gedcom::kNoTag ? View(u"okänd") : schema_.TagText(type);
+    PointerError(row, ProblemKind::WrongTarget,
+                 {u"pekaren ", id, u" leder till en ", found, u"-post; här väntas en ", schema_.TagText(target), u"-post"});
+}
+
+// A pointer's problem, found when its record is defined or at the end: given
+// out at the end, after the other problems of its row.
+void Checker::PointerError(int row, ProblemKind kind, std::initializer_list<View> pieces) {
+    Report(row, Severity::Error, kind, pieces);
+    pointerProblems_.push_back(std::move(problems_.back()));
+    problems_.pop_back();
 }
 
 Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
@@ -608,21 +672,14 @@ std::vector<Problem> Checker::Finish() {
 }
 
 void Checker::ResolvePointers() {
-    for (const Reference& ref : references_) {
-        const auto id = static_cast<std::size_t>(ref.id);
-        const View text = ids_.Text(ref.id);
-        if (id >= definitions_.size() || definitions_[id].row == 0) {
-            Error(ref.row, ProblemKind::DanglingPointer, {u"pekaren ", text, u" leder till en post som inte finns"});
-            continue;
-        }
-        const TagId type = definitions_[id].type;
-        if (ref.target != gedcom::kNoTag && type != ref.target) {
-            const View found = type == gedcom::kNoTag ? View(u"okänd") : schema_.TagText(type);
-            Error(ref.row, ProblemKind::WrongTarget,
-                  {u"pekaren ", text, u" leder till en ", found, u"-post; här väntas en ",
-                   schema_.TagText(ref.target), u"-post"});
-        }
-    }
+    for (const auto& [key, p] : pending_)
+        for (const auto& [row, target] : p.refs)
+            PointerError(row, ProblemKind::DanglingPointer, {u"pekaren ", p.text, u" leder till en post som inte finns"});
+    pending_.clear();
+    std::stable_sort(pointerProblems_.begin(), pointerProblems_.end(),
+                     [](const Problem& a, const Problem& b) { return a.row < b.row; });
+    std::move(pointerProblems_.begin(), pointerProblems_.end(), std::back_inserter(problems_));
+    pointerProblems_.clear();
 }
 
 // Whether text stored in the checked encoding reads right under the CHAR
@@ -660,8 +717,8 @@ void Checker::CheckEncoding() {
            options_.byteOrderMark && (enc == 3 || enc == 4 || enc == 6) ? View(u" med byte-ordningsmärke") : View()});
 }
 
-GedcomChecker::GedcomChecker(const CheckOptions& options, ProblemSink sink)
-    : checker_(std::make_unique<Checker>(options, std::move(sink))) {}
+GedcomChecker::GedcomChecker(const CheckOptions& options, ProblemSink sink, std::shared_ptr<CheckIds> ids, int column)
+    : checker_(std::make_unique<Checker>(options, std::move(sink), std::move(ids), column)) {}
 
 GedcomChecker::~GedcomChecker() = default;
 
@@ -686,7 +743,7 @@ CheckSummary Summarize(const std::vector<Problem>& problems) {
     return s;
 }
 
-std::u16string FormatProblem(const Problem& problem) {
+std::u16string ProblemHead(const Problem& problem) {
     std::u16string out;
     if (problem.row > 0) {
         out = u"Rad ";
@@ -696,9 +753,10 @@ std::u16string FormatProblem(const Problem& problem) {
         out = u"Filen: ";
     }
     out += problem.severity == Severity::Error ? u"fel: " : u"varning: ";
-    out += problem.text;
     return out;
 }
+
+std::u16string FormatProblem(const Problem& problem) { return ProblemHead(problem) + problem.text; }
 
 std::u16string FormatSummary(const CheckSummary& summary) {
     std::u16string out;

@@ -95,10 +95,20 @@ std::vector<Problem> CheckGedcom(const LineSource& lines, const CheckOptions& op
 // Finish returns those found at the end (about pointers, the character set,
 // the file as a whole, and the last record's), ordered by row, each belonging
 // after the sink's problems of its row. Without a sink Finish returns them all.
+class CheckIds;
+
+// The pointer ids of two checks that run side by side, on one thread each
+// (a file as it is read and its corrected file as it is written), kept once
+// for both: give it to both checkers, one as column 0, the other as 1.
+std::shared_ptr<CheckIds> SharedCheckIds();
+
 class GedcomChecker {
 public:
     using ProblemSink = std::function<void(const Problem&)>;
-    explicit GedcomChecker(const CheckOptions& options = {}, ProblemSink sink = {});
+    // ids, column: a table shared with another checker (SharedCheckIds); a
+    // checker starts its column afresh.
+    explicit GedcomChecker(const CheckOptions& options = {}, ProblemSink sink = {},
+                           std::shared_ptr<CheckIds> ids = {}, int column = 0);
     ~GedcomChecker();
     GedcomChecker(const GedcomChecker&) = delete;
     GedcomChecker& operator=(const GedcomChecker&) = delete;
@@ -122,6 +132,8 @@ CheckSummary Summarize(const std::vector<Problem>& problems);
 // "Rad 12: fel: ..." / "Rad 3: varning: ..."; a problem of the whole file
 // (row 0) reads "Filen: fel: ...".
 std::u16string FormatProblem(const Problem& problem);
+// The line's start alone, "Rad 12: fel: ".
+std::u16string ProblemHead(const Problem& problem);
 
 // "3 fel, 1 varning" / "0 fel, 2 varningar".
 std::u16string FormatSummary(const CheckSummary& summary);

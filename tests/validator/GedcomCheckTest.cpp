@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GedcomCheck.h"
@@ -303,6 +304,35 @@ TEST_P(WholeFiles, TheSameProblemsWhenCheckedAsTheRowsCome) {
     const CheckSummary summary = checker.Summary(), wholeSummary = Summarize(whole);
     EXPECT_EQ(summary.errors, wholeSummary.errors);
     EXPECT_EQ(summary.warnings, wholeSummary.warnings);
+}
+
+// Two checks side by side, each on a thread of its own, sharing one table of
+// pointer ids (a file and its corrected file): each reports what it reports
+// alone. The other check is made twice over (a corrected file written a
+// second time): first on the same rows, then on a file that defines the ids
+// this file lacks and repeats those it has; it starts afresh.
+TEST_P(WholeFiles, TheSameProblemsWithIdsSharedWithAnotherCheck) {
+    const auto& rows = GetParam().rows;
+    const std::vector<std::u16string> other = {
+        u"0 HEAD", u"1 SOUR X", u"1 SUBM @S9@", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED", u"1 CHAR UTF-8",
+        u"0 @S9@ SUBM", u"1 NAME B", u"0 @S0@ SUBM", u"1 NAME C", u"0 @F9@ FAM", u"0 @I1@ INDI", u"1 FAMS @F2@",
+        u"0 @U1@ INDI", u"0 TRLR"};
+    const auto check = [](const std::vector<std::u16string>& lines, const std::shared_ptr<CheckIds>& ids, int column) {
+        GedcomChecker checker({}, {}, ids, column);
+        for (const auto& r : lines) checker.AddLine(r);
+        return checker.Finish();
+    };
+    const std::shared_ptr<CheckIds> ids = SharedCheckIds();
+    std::vector<Problem> first, second;
+    std::thread corrected([&] {
+        first = check(rows, ids, 1);
+        second = check(other, ids, 1);
+    });
+    const std::vector<Problem> source = check(rows, ids, 0);
+    corrected.join();
+    EXPECT_EQ(Describe(source), Describe(CheckRows(rows)));
+    EXPECT_EQ(Describe(first), Describe(CheckRows(rows)));
+    EXPECT_EQ(Describe(second), Describe(CheckRows(other)));
 }
 
 std::vector<std::u16string> Header(std::vector<std::u16string> replace) {
