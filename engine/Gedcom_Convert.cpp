@@ -8,6 +8,7 @@
 
 #include "GedcomDate.h"
 #include "StrictStructure.h"
+#include "RowReader.h"
 #include "TagKey.h"
 #include "Text.h"
 
@@ -57,60 +58,7 @@ inline bool IsTag(const std::u16string& text, std::uint64_t key) { return text.s
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// The digits at the row's start as a number (held below a million), with i
-// moved past them.
-[[gnu::always_inline]] inline int LeadingNumber(View in, std::size_t& i) {
-    int depth = 0;
-    while (i < in.size() && IsDigit(in[i])) {
-        if (depth < 100000) depth = depth * 10 + (in[i] - u'0');
-        ++i;
-    }
-    return depth;
-}
-
 constexpr std::uint64_t kAtBit = std::uint64_t{1} << (u'@' & 63);
-
-// The row read as "level [@xref@] tag [value]", in one pass. mask: the row's
-// character mask (CharMask), which tells whether it has an "@" at all.
-[[gnu::always_inline]] inline Row SplitRow(View in, std::uint64_t mask) {
-    Row r;
-    const std::size_t n = in.size();
-    std::size_t i = 0;
-    const int depth = LeadingNumber(in, i);
-    r.levelText = in.substr(0, i);
-    r.shaped = i > 0 && (i == n || in[i] == u' ');
-    if (r.shaped) {
-        r.depth = depth;
-        if (i == 1) r.level = in[0];
-    }
-    while (i < n && in[i] == u' ') ++i;
-    if (i < n && in[i] == u'@') {
-        while (i < n && in[i] != u' ') ++i;
-        while (i < n && in[i] == u' ') ++i;
-    }
-    const std::size_t t = i;
-    while (i < n && in[i] != u' ') ++i;
-    r.tagAt = t;
-    r.tag = in.substr(t, i - t);
-    std::size_t vb = i, ve = n;
-    while (vb < ve && in[vb] <= 32) ++vb;
-    while (ve > vb && in[ve - 1] <= 32) --ve;
-    r.value = in.substr(vb, ve - vb);
-    r.context = r.tag.substr(0, 4);
-    r.key = TagKey(r.tag);
-    if (mask & kAtBit)
-        for (std::size_t k = 0; k < n && k < 6; ++k)
-            if (in[k] == u'@') r.xrefEarly = true;
-    // The post tag as the exporter's positions give it: from position 3 to
-    // the next blank. For a normal row that is the tag.
-    if (t == 2 && n > 1 && in[1] == u' ') {
-        r.postTag = r.tag;
-    } else {
-        const std::size_t b = n > 2 ? in.find(u' ', 2) : View::npos;
-        r.postTag = Trim(Mid(in, 3, b == View::npos ? n : b - 2));
-    }
-    return r;
-}
 
 // Copies n characters between texts that do not overlap. Rows are short: a
 // few whole words, the last one overlapping, beat a call of memcpy.
@@ -137,32 +85,34 @@ inline void CopyUnits(char16_t* d, const char16_t* s, std::size_t n) {
     }
 }
 
-// The row's parts as positions, and back as views into the same text.
-RowParts Compact(View in, const Row& r, std::uint64_t mask) {
-    const auto at = [in](View v) {
-        return static_cast<std::uint32_t>(v.data() >= in.data() && v.data() <= in.data() + in.size()
-                                              ? v.data() - in.data()
-                                              : 0);
-    };
+// The row's parts (ReadRow) as positions, with the parts that the
+// exporter's positions define. mask: the row's character mask (CharMask),
+// which tells whether it has an "@" at all.
+[[gnu::always_inline]] inline RowParts ReadParts(View in, std::uint64_t mask) {
+    const gedcom::RowRead g = gedcom::ReadRow(in);
     RowParts parts;
     parts.mask = mask;
-    parts.key = r.key;
-    parts.depth = r.depth;
-    parts.levelLength = static_cast<std::uint32_t>(r.levelText.size());
-    parts.tagAt = at(r.tag);
-    parts.tagLength = static_cast<std::uint32_t>(r.tag.size());
-    parts.valueAt = at(r.value);
-    parts.valueLength = static_cast<std::uint32_t>(r.value.size());
-    parts.postTagAt = at(r.postTag);
-    parts.postTagLength = static_cast<std::uint32_t>(r.postTag.size());
-    parts.level = r.level;
-    parts.shaped = r.shaped;
-    parts.xrefEarly = r.xrefEarly;
+    parts.key = g.key;
+    parts.depth = g.level;
+    parts.levelLength = g.levelLength;
+    parts.tagAt = g.tagAt;
+    parts.tagLength = g.tagLength;
+    parts.valueAt = g.valueAt;
+    parts.valueLength = g.valueLength;
+    const View post = gedcom::PositionalTag(in, g);
+    if (!post.empty()) parts.postTagAt = static_cast<std::uint32_t>(post.data() - in.data());
+    parts.postTagLength = static_cast<std::uint32_t>(post.size());
+    parts.shaped = g.Shaped();
+    if (parts.shaped && g.levelLength == 1) parts.level = in[0];
+    if (mask & kAtBit)
+        for (std::size_t k = 0; k < in.size() && k < 6; ++k)
+            if (in[k] == u'@') parts.xrefEarly = true;
     parts.valid = true;
     return parts;
 }
 
-Row Expand(View in, const RowParts& parts) {
+// The parts as views into the same text.
+[[gnu::always_inline]] inline Row Expand(View in, const RowParts& parts) {
     Row r;
     r.level = parts.level;
     r.shaped = parts.shaped;
@@ -177,6 +127,9 @@ Row Expand(View in, const RowParts& parts) {
     r.key = parts.key;
     return r;
 }
+
+// The row read into its parts (ReadParts).
+[[gnu::always_inline]] inline Row SplitRow(View in, std::uint64_t mask) { return Expand(in, ReadParts(in, mask)); }
 
 // Sets a short text such as a context tag without the general string
 // machinery: copied in place when it fits in the current length.
@@ -361,21 +314,9 @@ struct Peek {
 };
 
 Peek PeekRow(View in) {
-    Peek peek;
-    const std::size_t n = in.size();
-    std::size_t i = 0;
-    const int depth = LeadingNumber(in, i);
-    if (i == 0 || (i < n && in[i] != u' ')) return peek;
-    peek.depth = depth;
-    while (i < n && in[i] == u' ') ++i;
-    if (i < n && in[i] == u'@') {
-        while (i < n && in[i] != u' ') ++i;
-        while (i < n && in[i] == u' ') ++i;
-    }
-    const std::size_t t = i;
-    while (i < n && in[i] != u' ') ++i;
-    peek.tag = in.substr(t, i - t);
-    return peek;
+    const gedcom::RowRead g = gedcom::ReadRow(in);
+    if (!g.Shaped()) return {};
+    return {g.level, gedcom::TagOf(in, g)};
 }
 
 // A letter of a name, for the "+" between two names.
@@ -1017,8 +958,7 @@ View TGedCom_Converts::KeepSpaces(View in, const Row& p, View result) {
 // The stages run in this order, each on the row as the one before left it.
 RowParts PartsOfRow(View row) {
     if (row.size() > UINT32_MAX) return {};
-    const std::uint64_t mask = CharMask(row);
-    return Compact(row, SplitRow(row, mask), mask);
+    return ReadParts(row, CharMask(row));
 }
 
 std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, LineSink* media, const RowParts* parts) {

@@ -8,6 +8,7 @@
 #include "CodeTags.h"
 #include "GedcomDate.h"
 #include "Gedcom_Convert.h"
+#include "RowReader.h"
 #include "StrictDate.h"
 #include "TagKey.h"
 #include "Text.h"
@@ -21,41 +22,24 @@ using gedcom::TagKey;
 using namespace std::string_view_literals;
 
 // A row read as level, optional cross-reference, tag and value (everything
-// after the one blank behind the tag, leading blanks of a CONC text kept).
+// after the one blank behind the tag, leading blanks of a CONC text kept),
+// held to the standard's grammar: one or two digits, and one blank after the
+// level and after the cross-reference. level -1: a row that is none.
 struct Parsed {
     int level = -1;
     View xref, tag, value;
+    std::uint64_t key = 0;  // the tag's TagKey, when asked for (gedcom::kReadKey)
 };
 
+template <unsigned kExtras = gedcom::kReadParts>
 Parsed Parse(View row) {
-    Parsed p;
-    const char16_t* const s = row.data();
-    const std::size_t n = row.size();
-    // One or two digits, then a blank.
-    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    if (n < 2 || !digit(s[0])) return p;
-    int level = s[0] - u'0';
-    std::size_t i = 1;
-    if (digit(s[1])) level = level * 10 + (s[i++] - u'0');
-    if (i >= n || s[i] != u' ') return p;
-    ++i;
-    // The next blank from i, or the end.
-    const auto blank = [s, n](std::size_t from) {
-        while (from < n && s[from] != u' ') ++from;
-        return from;
-    };
-    if (i < n && s[i] == u'@') {
-        const std::size_t e = blank(i);
-        if (e == n) return p;
-        p.xref = View(s + i, e - i);
-        i = e + 1;
-    }
-    const std::size_t e = blank(i);
-    if (e == i) return p;
-    p.tag = View(s + i, e - i);
-    p.level = level;
-    if (e < n) p.value = View(s + e + 1, n - e - 1);
-    return p;
+    const gedcom::RowRead r = gedcom::ReadRow<kExtras>(row);
+    const std::size_t afterLevel = std::size_t{r.levelLength} + 1;
+    const std::size_t tagAt = r.xrefLength == 0 ? afterLevel : std::size_t{r.xrefAt} + r.xrefLength + 1;
+    if (!r.Shaped() || r.levelLength > 2 || r.tagLength == 0 || r.tagAt != tagAt ||
+        (r.xrefLength != 0 && r.xrefAt != afterLevel))
+        return {};
+    return {r.level, gedcom::XrefOf(row, r), gedcom::TagOf(row, r), gedcom::LineValueOf(row, r), r.key};
 }
 
 // A media format by the name the file's version uses: 5.5 names "jpeg" and
@@ -168,9 +152,9 @@ constexpr Event kEvents[] = {
 // One of 256 bits for a packed tag (by a multiplier under which the usual
 // tags that are no event, NAME, NOTE, SOUR, FAMS and the rest, fall on no
 // event's bit).
-constexpr unsigned TagBit(std::uint64_t key) { return static_cast<unsigned>((key * 0x7BDCEB27E01DA8F1ULL) >> 56); }
+constexpr unsigned TagBit(std::uint64_t key) { return static_cast<unsigned>((key * 0xFD3641BE2A1EE3EBULL) >> 56); }
 
-const Event* FindEvent(View tag, bool family) {
+const Event* FindEvent(std::uint64_t key, bool family) {
     static constexpr auto kKeys = [] {
         std::array<std::uint64_t, std::size(kEvents)> keys{};
         for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = TagKey(kEvents[i].tag);
@@ -182,7 +166,6 @@ const Event* FindEvent(View tag, bool family) {
         for (const std::uint64_t key : kKeys) bits[TagBit(key) / 64] |= std::uint64_t{1} << (TagBit(key) % 64);
         return bits;
     }();
-    const std::uint64_t key = TagKey(tag);
     if (key == 0 || (kBits[TagBit(key) / 64] >> (TagBit(key) % 64) & 1) == 0) return nullptr;
     for (std::size_t i = 0; i < kKeys.size(); ++i)
         if (kKeys[i] == key && kEvents[i].family == family) return &kEvents[i];
@@ -240,7 +223,7 @@ constexpr Limit kLimits[] = {
 // The tag's bound in the table (for EVEN, NAME and TYPE the smallest of
 // their structures); 0: none. An open-addressed table of the packed tags:
 // nearly every row asks.
-std::size_t TagLimit(View tag) {
+std::size_t TagLimit(std::uint64_t key) {
     struct Slot {
         std::uint64_t key = 0;
         std::uint8_t max = 0;
@@ -257,7 +240,6 @@ std::size_t TagLimit(View tag) {
         }
         return table;
     }();
-    const std::uint64_t key = TagKey(tag);
     if (key == 0) return 0;
     for (std::size_t at = slotOf(key);; at = (at + 1) % kSlots) {
         if (kTable[at].key == key) return kTable[at].max;
@@ -266,7 +248,7 @@ std::size_t TagLimit(View tag) {
 }
 
 // The smallest bound of the tag in any structure; 0: none.
-std::size_t SmallestLimit(View tag) { return TagLimit(tag); }
+std::size_t SmallestLimit(View tag) { return TagLimit(TagKey(tag)); }
 
 // What a structure takes below it, as far as a kept text's NOTE goes.
 enum class Kind : std::uint8_t {
@@ -306,14 +288,14 @@ Kind KindOf(Kind parent, int level, View tag, bool v551) {
     switch (parent) {
         case Kind::Indi:
             if (tag == u"NAME"sv) return Kind::NamePlac;
-            if (FindEvent(tag, false) || tag == u"EVEN"sv ||
+            if (FindEvent(TagKey(tag), false) || tag == u"EVEN"sv ||
                 std::find(std::begin(kAttributes), std::end(kAttributes), tag) != std::end(kAttributes))
                 return Kind::Event;
             for (View t : {u"FAMC"sv, u"FAMS"sv, u"ASSO"sv, u"BAPL"sv, u"CONL"sv, u"ENDL"sv, u"SLGC"sv})
                 if (tag == t) return Kind::Noted;
             return Kind::Other;
         case Kind::Fam:
-            if (FindEvent(tag, true) || tag == u"EVEN"sv) return Kind::Event;
+            if (FindEvent(TagKey(tag), true) || tag == u"EVEN"sv) return Kind::Event;
             return tag == u"SLGS"sv ? Kind::Noted : Kind::Other;
         case Kind::Event: return tag == u"PLAC"sv ? Kind::NamePlac : Kind::Other;
         case Kind::NamePlac: return v551 && (tag == u"FONE"sv || tag == u"ROMN"sv) ? Kind::NamePlac : Kind::Other;
@@ -369,7 +351,7 @@ std::size_t LimitAt(const std::vector<std::u16string>& rows, std::size_t i) {
     }
     if (p.tag == u"EVEN"sv) return 90;
     if (p.tag == u"NAME"sv) return 120;
-    return TagLimit(p.tag);
+    return TagLimit(TagKey(p.tag));
 }
 
 // What of a value fits in max characters: cut after a word where there is
@@ -419,7 +401,7 @@ void StrictFile::Change(Rule rule, View before, View after, std::initializer_lis
 }
 
 void StrictFile::AppendLine(View line) {
-    const Parsed p = Parse(line);
+    const Parsed p = Parse<gedcom::kReadKey>(line);
     if (p.level == 0) {
         if (count_ != 0) EndRecord(line);
         if (!headerDone_ && p.tag != u"HEAD"sv) AddHeader();
@@ -429,8 +411,8 @@ void StrictFile::AppendLine(View line) {
     } else if (p.level == 1) {
         needs_ = needs_ || p.tag == u"NICK"sv || p.tag == u"EMAIL"sv || p.tag == u"ADOP"sv ||
                  (p.tag == u"SUBM"sv && p.value == link_) ||
-                 (!p.value.empty() && (p.tag == u"EVEN"sv || (p.value != u"Y"sv && (FindEvent(p.tag, false) ||
-                                                                                    FindEvent(p.tag, true)))));
+                 (!p.value.empty() && (p.tag == u"EVEN"sv || (p.value != u"Y"sv && (FindEvent(p.key, false) ||
+                                                                                    FindEvent(p.key, true)))));
     } else if (p.tag == u"EMAIL"sv) {
         needs_ = true;
     }
@@ -438,7 +420,7 @@ void StrictFile::AppendLine(View line) {
     // A value longer than its tag allows; a NOTE beside a DATE row (a long
     // date's text, which not every structure takes there).
     if (p.level > 0 && p.value.size() > 1) {
-        const std::size_t limit = SmallestLimit(p.tag);
+        const std::size_t limit = TagLimit(p.key);
         longValue_ = longValue_ || (limit != 0 && p.value.size() > limit);
     }
     if (p.level == dateLevel_ && p.tag == u"NOTE"sv) dateNote_ = true;
@@ -851,7 +833,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(2, tag, value));
             Change(Rule::StrictEventValue, before, rows[i] + u"\r\n" + rows[i + 1],
                    {u" 1 EVEN "sv, value, u" -> 1 EVEN + 2 "sv, tag, u" "sv, value, u", "sv});
-        } else if (const Event* e = FindEvent(p.tag, family); e != nullptr && !p.value.empty()) {
+        } else if (const Event* e = FindEvent(TagKey(p.tag), family); e != nullptr && !p.value.empty()) {
             const bool yAllowed = v551 ? e->y551 : e->y55;
             if (yAllowed && p.value == u"Y"sv) continue;
             CopyInto(value, p.value);

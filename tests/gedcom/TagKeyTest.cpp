@@ -26,7 +26,8 @@ TEST(TagKey, DistinctTagsHaveDistinctKeysAndNoneIsZero) {
         }
         EXPECT_NE(key, 0u) << std::string(a.begin(), a.end());
         for (std::u16string_view b : kDistinct) {
-            if (a != b) EXPECT_NE(key, TagKey(b)) << std::string(a.begin(), a.end()) << " / "
+            if (a == b) continue;
+            EXPECT_NE(key, TagKey(b)) << std::string(a.begin(), a.end()) << " / "
                                                    << std::string(b.begin(), b.end());
         }
     }
