@@ -181,7 +181,6 @@ enum class Match {
     Tag,       // the row's tag is the pattern; a replacement renames the tag alone
     WholeRow,  // the row is the pattern, level and tag with no value ("1 MARR")
     TagValue,  // the row's tag and value are the pattern's ("FORM MA"); a replacement writes both
-    RowStart,  // the row's level and tag are the pattern's, and the row begins with it ("1 NOTE  ")
 };
 enum class Kind { Length, Removal, Replacement };
 
@@ -193,12 +192,14 @@ struct ChainRule {
     Rule id;
     // The tag the rule is about.
     constexpr std::uint64_t Key() const {
-        if (match == Match::WholeRow || match == Match::RowStart) return TagKey(WordAt(pattern, 2));
+        if (match == Match::WholeRow) return TagKey(WordAt(pattern, 2));
         return TagKey(WordAt(pattern, 0));
     }
 };
 
-constexpr std::array<ChainRule, 23> kRuleChain = {{
+// The row is in shape when the chain runs (one blank after the tag, the
+// value trimmed), so no rule is written for extra blanks.
+constexpr std::array<ChainRule, 21> kRuleChain = {{
     {Kind::Length, Match::Tag, u"TITL", {}, Rule::EmptyText},
     {Kind::Replacement, Match::Tag, u"COMM", u"EMAIL", Rule::CommToEmail},
     {Kind::Length, Match::Tag, u"CONT", {}, Rule::EmptyText},
@@ -211,14 +212,12 @@ constexpr std::array<ChainRule, 23> kRuleChain = {{
     {Kind::Removal, Match::Tag, u"_H8V", {}, Rule::HolgerTag},
     {Kind::Removal, Match::Tag, u"_HDV", {}, Rule::HolgerTag},
     {Kind::Replacement, Match::TagValue, u"FORM MA", u"FORM TIFF", Rule::FormMa},
-    {Kind::Replacement, Match::TagValue, u"FORM  MA", u"FORM TIFF", Rule::FormMa},
     {Kind::Replacement, Match::Tag, u"REMA", u"NOTE", Rule::TagToNote},
     {Kind::Replacement, Match::Tag, u"FORE", u"NICK", Rule::ForeToNick},
     {Kind::Replacement, Match::Tag, u"PARI", u"NOTE", Rule::TagToNote},
     {Kind::Replacement, Match::Tag, u"INFO", u"NOTE", Rule::TagToNote},
     {Kind::Replacement, Match::Tag, u"MISC", u"NOTE", Rule::TagToNote},
     {Kind::Replacement, Match::WholeRow, u"1 MARR", u"1 MARR Y", Rule::EventY},
-    {Kind::Replacement, Match::RowStart, u"1 NOTE  ", u"1 NOTE ", Rule::NoteBlank},
     {Kind::Replacement, Match::WholeRow, u"1 ENGA", u"1 ENGA Y", Rule::EventY},
     {Kind::Replacement, Match::WholeRow, u"1 ADOP", u"1 ADOP Y", Rule::EventY},
     {Kind::Replacement, Match::WholeRow, u"1 BURI", u"1 BURI Y", Rule::EventY},
@@ -667,10 +666,6 @@ bool TGedCom_Converts::RuleChain(const Row& p, std::uint32_t rules) {
             case Match::TagValue:
                 if (ApplyValueRule(rule.pattern, rule.replacement, kPieces[i])) return took(rule);
                 continue;
-            case Match::RowStart:
-                if (p.level == rule.pattern[0] && ApplyRowStartRule(rule.pattern, rule.replacement, kPieces[i]))
-                    return took(rule);
-                continue;
         }
         if (ApplyRowRule(rule.pattern, rule.replacement, rule.kind == Kind::Removal, rule.kind == Kind::Length ? 7 : 0,
                          kPieces[i]))
@@ -1054,7 +1049,8 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
     View result = Trim(row_);
     rowDropped_ = result.empty() && !held_;
     if (rowDropped_ && hasChildren_ && dropDepth_ < 0 && !inDrop_) {
-        // The rows below a dropped row go with it (StartDrop names them).
+        // The rows below a dropped row go with it: CorrectBelowDrop takes them
+        // until EndDrop.
         if (dropTextAt_ == View::npos) {
             AddPiece(u" \""sv, Trim(in), u"\" borttagen, "sv);
             dropTextAt_ = FErrorCode.size() - 2;

@@ -142,7 +142,6 @@ private:
                            std::u16string_view piece = {});
     void AddPiece(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
                   std::u16string_view d = {}, std::u16string_view e = {});
-    void CloseEntry(LineSink* errors);
     void WriteEntry(LineSink* errors);
     void NameStage(LineSink* errors, std::u16string_view source, bool personName);
     void RemoveMark(char16_t mark, std::u16string_view piece);

@@ -30,7 +30,6 @@ enum class Rule : std::uint8_t {
     TagToNote,         // REMA, PARI, INFO, MISC become NOTE
     ForeToNick,        // FORE becomes NICK
     CommToEmail,       // COMM becomes EMAIL
-    NoteBlank,         // "1 NOTE  text": one blank after the tag
     FormMa,            // "FORM MA" becomes "FORM TIFF"
     MediaFormName,     // a media format by the version's name (TIF/TIFF, jpg/jpeg)
     MediaFormMove,     // a link's FORM row (and the rows below it) under its FILE row
@@ -55,14 +54,14 @@ enum class Rule : std::uint8_t {
 };
 
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Count)> kRuleIds = {
-    "empty-row",        "header-source",       "header-submitter", "header-form",       "header-char",
-    "name-marks",       "event-y",             "event-y-551",      "type-text",         "even-type",
-    "date-cut",         "date-placeholder",    "empty-text",       "holger-tag",        "below-removed-row",
-    "tag-to-note",      "fore-to-nick",        "comm-to-email",    "note-blank",        "form-ma",
-    "media-form-name",  "media-form-move",     "media-cont-note",  "media-removed",     "strict-date",
-    "strict-name-note", "strict-header",       "strict-submitter", "strict-trailer",    "strict-empty-note",
-    "strict-email",     "strict-event-value",  "strict-nick",      "strict-conc",       "strict-date-note",
-    "strict-long-value", "strict-form-name",   "strict-at-sign",    "save-encoding",
+    "empty-row", "header-source", "header-submitter", "header-form", "header-char",
+    "name-marks", "event-y", "event-y-551", "type-text", "even-type",
+    "date-cut", "date-placeholder", "empty-text", "holger-tag", "below-removed-row",
+    "tag-to-note", "fore-to-nick", "comm-to-email", "form-ma", "media-form-name",
+    "media-form-move", "media-cont-note", "media-removed", "strict-date", "strict-name-note",
+    "strict-header", "strict-submitter", "strict-trailer", "strict-empty-note", "strict-email",
+    "strict-event-value", "strict-nick", "strict-conc", "strict-date-note", "strict-long-value",
+    "strict-form-name", "strict-at-sign", "save-encoding",
 };
 
 constexpr std::string_view RuleId(Rule rule) { return kRuleIds[static_cast<std::size_t>(rule)]; }

@@ -247,9 +247,6 @@ std::size_t TagLimit(std::uint64_t key) {
     }
 }
 
-// The smallest bound of the tag in any structure; 0: none.
-std::size_t SmallestLimit(View tag) { return TagLimit(TagKey(tag)); }
-
 // What a structure takes below it, as far as a kept text's NOTE goes.
 enum class Kind : std::uint8_t {
     Other,     // no NOTE
@@ -1034,7 +1031,7 @@ void StrictFile::FitLongValues(Rows& rows) {
         if (p.level <= 0 || p.value.size() <= 1) continue;
         View value = p.value;
         while (!value.empty() && value.back() == u' ') value.remove_suffix(1);
-        const std::size_t smallest = SmallestLimit(p.tag);
+        const std::size_t smallest = TagLimit(TagKey(p.tag));
         if (smallest == 0 || value.size() <= smallest || IsCodeTag(p.tag)) continue;
         const std::size_t limit = LimitAt(rows, i);
         if (limit == 0 || value.size() <= limit) continue;

@@ -54,6 +54,4 @@ void AppendInt(std::u16string& out, long long v) {
     while (n) out.push_back(buf[--n]);
 }
 
-std::u16string FromAscii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
-
 }  // namespace kvistra::text

@@ -59,6 +59,4 @@ bool ReplaceIgnoreCase(View s, View pattern, View replacement, std::u16string& o
 // Appends an integer in decimal.
 void AppendInt(std::u16string& out, long long v);
 
-std::u16string FromAscii(std::string_view s);
-
 }  // namespace kvistra::text
