@@ -163,7 +163,7 @@ const Event* FindEvent(std::uint64_t key, bool family) {
     // The bits of the events' tags: most tags are none of them.
     static constexpr auto kBits = [] {
         std::array<std::uint64_t, 4> bits{};
-        for (const std::uint64_t key : kKeys) bits[TagBit(key) / 64] |= std::uint64_t{1} << (TagBit(key) % 64);
+        for (const std::uint64_t k : kKeys) bits[TagBit(k) / 64] |= std::uint64_t{1} << (TagBit(k) % 64);
         return bits;
     }();
     if (key == 0 || (kBits[TagBit(key) / 64] >> (TagBit(key) % 64) & 1) == 0) return nullptr;
@@ -229,14 +229,14 @@ std::size_t TagLimit(std::uint64_t key) {
         std::uint8_t max = 0;
     };
     constexpr std::size_t kSlots = 256;
-    constexpr auto slotOf = [](std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56); };
+    constexpr auto slotOf = [](std::uint64_t k) { return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 56); };
     static constexpr auto kTable = [&] {
         std::array<Slot, kSlots> table{};
         for (const Limit& l : kLimits) {
-            const std::uint64_t key = TagKey(l.tag);
-            std::size_t at = slotOf(key);
+            const std::uint64_t tagKey = TagKey(l.tag);
+            std::size_t at = slotOf(tagKey);
             while (table[at].key != 0) at = (at + 1) % kSlots;
-            table[at] = {key, l.max};
+            table[at] = {tagKey, l.max};
         }
         return table;
     }();
@@ -747,9 +747,9 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             // A 5.5 submitter has no EMAIL and no NOTE: the address joins its
             // postal address, its CONT rows as further lines (CONC rows joined to
             // their line), any other row below it kept below the address.
-            const std::u16string value(p.value), before = rows[i];
+            const std::u16string address(p.value), before = rows[i];
             const std::size_t end = SubtreeEnd(rows, i);
-            std::vector<std::u16string> lines{value};
+            std::vector<std::u16string> lines{address};
             Rows kept;
             for (std::size_t k = i + 1; k < end; ++k) {
                 const Parsed c = Parse(rows[k]);
@@ -762,7 +762,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             for (std::size_t k = 1; k < rows.size() && addr == std::u16string::npos; ++k)
                 if (const Parsed a = Parse(rows[k]); a.level == 1 && a.tag == u"ADDR"sv) addr = k;
             Rows moved;
-            std::u16string text = u" 1 EMAIL " + value;
+            std::u16string text = u" 1 EMAIL " + address;
             if (addr == std::u16string::npos) {
                 moved.push_back(MakeRow(1, u"ADDR", lines[0]));
                 text += u" -> 1 ADDR " + lines[0];
@@ -872,9 +872,9 @@ void StrictFile::Record(Rows& rows, View recordTag) {
         for (std::u16string& n : nicks) {
             const Parsed p = Parse(n);
             if (p.level == 2) {
-                const std::u16string value(p.value), before = Relevel(n, -1);
-                n = MakeRow(1, u"NOTE", value);
-                Change(Rule::StrictNick, before, n, {u" 1 NICK "sv, value, u" -> 1 NOTE "sv, value, u", "sv});
+                const std::u16string nick(p.value), before = Relevel(n, -1);
+                n = MakeRow(1, u"NOTE", nick);
+                Change(Rule::StrictNick, before, n, {u" 1 NICK "sv, nick, u" -> 1 NOTE "sv, nick, u", "sv});
             } else {
                 n = Relevel(n, -1);
             }

@@ -128,9 +128,9 @@ void Schema::Build() {
                       View target = {}) { AddRule(parent, tag, child, value, target, versions, flags); };
     auto ptr = [this](N parent, View tag, View target, std::uint8_t flags = 0, std::uint8_t versions = kVAll,
                       N child = N::Leaf) { AddRule(parent, tag, child, V::Ptr, target, versions, flags); };
-    auto note = [&](N parent) { add(parent, u"NOTE", N::NoteStruct, V::TextOrPtr, 0, kVAll, u"NOTE"); };
-    auto sour = [&](N parent) { add(parent, u"SOUR", N::SourCit, V::TextOrPtr, 0, kVAll, u"SOUR"); };
-    auto obje = [&](N parent) {
+    auto addNote = [&](N parent) { add(parent, u"NOTE", N::NoteStruct, V::TextOrPtr, 0, kVAll, u"NOTE"); };
+    auto addSour = [&](N parent) { add(parent, u"SOUR", N::SourCit, V::TextOrPtr, 0, kVAll, u"SOUR"); };
+    auto addObje = [&](N parent) {
         add(parent, u"OBJE", N::ObjeLink55, V::NullOrPtr, 0, kV55, u"OBJE");
         add(parent, u"OBJE", N::ObjeLink551, V::NullOrPtr, 0, kV551, u"OBJE");
     };
@@ -159,9 +159,9 @@ void Schema::Build() {
         add(parent, u"CAUS", N::Leaf, V::Text, k1);
         add(parent, u"RELI", N::Leaf, V::Text, k1, kV551);
         add(parent, u"RESN", N::Leaf, V::Text, k1, kV551);
-        note(parent);
-        sour(parent);
-        obje(parent);
+        addNote(parent);
+        addSour(parent);
+        addObje(parent);
     };
 
     // Level 0: the records.
@@ -214,12 +214,12 @@ void Schema::Build() {
     contConc(N::NoteStruct);
     add(N::NoteStruct, u"SOUR", N::SourCit, V::TextOrPtr, 0, kV55, u"SOUR");
     add(N::Chan, u"DATE", N::ChanDate, V::Date, kR);
-    note(N::Chan);
+    addNote(N::Chan);
     add(N::ChanDate, u"TIME", N::Leaf, V::Text, k1);
     add(N::Refn, u"TYPE", N::Leaf, V::Text, k1);
     add(N::Plac, u"FORM", N::Leaf, V::Text, k1);
-    sour(N::Plac);
-    note(N::Plac);
+    addSour(N::Plac);
+    addNote(N::Plac);
     add(N::Plac, u"FONE", N::NameVar, V::Text, 0, kV551);
     add(N::Plac, u"ROMN", N::NameVar, V::Text, 0, kV551);
     add(N::Plac, u"MAP", N::Map, V::None, k1, kV551);
@@ -233,8 +233,8 @@ void Schema::Build() {
     add(N::SourCit, u"QUAY", N::Leaf, V::Text, k1);
     add(N::SourCit, u"TEXT", N::TextCont, V::Any);
     contConc(N::SourCit);
-    obje(N::SourCit);
-    note(N::SourCit);
+    addObje(N::SourCit);
+    addNote(N::SourCit);
     add(N::SourCitEven, u"ROLE", N::Leaf, V::Text, k1);
     add(N::SourCitData, u"DATE", N::Leaf, V::Date, k1);
     add(N::SourCitData, u"TEXT", N::TextCont, V::Any);
@@ -244,7 +244,7 @@ void Schema::Build() {
     add(N::ObjeLink55, u"FORM", N::Leaf, V::MediaForm, kR);
     add(N::ObjeLink55, u"TITL", N::Leaf, V::Text, k1);
     add(N::ObjeLink55, u"FILE", N::Leaf, V::Text, kR);
-    note(N::ObjeLink55);
+    addNote(N::ObjeLink55);
     add(N::ObjeLink551, u"FILE", N::File551, V::Text, kRequired);
     add(N::ObjeLink551, u"TITL", N::Leaf, V::Text, k1);
     add(N::ObjeLink551, u"NOTE", N::NoteStruct, V::TextOrPtr, kOldShape, kV551, u"NOTE");
@@ -255,13 +255,13 @@ void Schema::Build() {
     add(N::ObjeRec55, u"TITL", N::Leaf, V::Text, k1);
     add(N::ObjeRec55, u"BLOB", N::Blob, V::None, kR);
     ptr(N::ObjeRec55, u"OBJE", u"OBJE", k1);
-    note(N::ObjeRec55);
+    addNote(N::ObjeRec55);
     refnRin(N::ObjeRec55);
     chan(N::ObjeRec55);
     add(N::ObjeRec551, u"FILE", N::FileRec551, V::Text, kRequired);
     refnRin(N::ObjeRec551);
-    note(N::ObjeRec551);
-    sour(N::ObjeRec551);
+    addNote(N::ObjeRec551);
+    addSour(N::ObjeRec551);
     chan(N::ObjeRec551);
     add(N::FileRec551, u"FORM", N::Form551, V::MediaForm, kR);
     add(N::FileRec551, u"TITL", N::Leaf, V::Text, k1);
@@ -293,9 +293,9 @@ void Schema::Build() {
     add(N::Indi, u"AFN", N::Leaf, V::Text, k1);
     refnRin(N::Indi);
     chan(N::Indi);
-    note(N::Indi);
-    sour(N::Indi);
-    obje(N::Indi);
+    addNote(N::Indi);
+    addSour(N::Indi);
+    addObje(N::Indi);
 
     for (N n : {N::IndiEvent, N::AdopEvent, N::FamEvent, N::Attr}) eventDetail(n);
     add(N::IndiEvent, u"AGE", N::Leaf, V::Text, k1);
@@ -310,32 +310,32 @@ void Schema::Build() {
     add(N::Spouse, u"AGE", N::Leaf, V::Text, kR);
 
     for (View t : kNameParts) add(N::Name, t, N::Leaf, V::Text, k1);
-    sour(N::Name);
-    note(N::Name);
+    addSour(N::Name);
+    addNote(N::Name);
     add(N::Name, u"TYPE", N::Leaf, V::Text, k1, kV551);
     add(N::Name, u"FONE", N::NameVar, V::Text, 0, kV551);
     add(N::Name, u"ROMN", N::NameVar, V::Text, 0, kV551);
     add(N::NameVar, u"TYPE", N::Leaf, V::Text, kR);
     for (View t : kNameParts) add(N::NameVar, t, N::Leaf, V::Text, k1);
-    sour(N::NameVar);
-    note(N::NameVar);
+    addSour(N::NameVar);
+    addNote(N::NameVar);
 
     add(N::IndiFamc, u"PEDI", N::Leaf, V::Text, k1);
     add(N::IndiFamc, u"STAT", N::Leaf, V::Text, k1, kV551);
-    note(N::IndiFamc);
-    note(N::IndiFams);
+    addNote(N::IndiFamc);
+    addNote(N::IndiFams);
     add(N::Asso, u"TYPE", N::Leaf, V::Text, kR, kV55);
     add(N::Asso, u"RELA", N::Leaf, V::Text, kR);
-    sour(N::Asso);
-    note(N::Asso);
+    addSour(N::Asso);
+    addNote(N::Asso);
 
     add(N::Lds, u"DATE", N::Leaf, V::Date, k1);
     add(N::Lds, u"TEMP", N::Leaf, V::Text, k1);
     add(N::Lds, u"PLAC", N::Leaf, V::Text, k1);
     add(N::Lds, u"STAT", N::LdsStat, V::Text, k1);
     ptr(N::Lds, u"FAMC", u"FAM", k1);
-    note(N::Lds);
-    sour(N::Lds);
+    addNote(N::Lds);
+    addSour(N::Lds);
     add(N::LdsStat, u"DATE", N::Leaf, V::Date, kR, kV551);
 
     // Families.
@@ -356,13 +356,13 @@ void Schema::Build() {
     add(N::Fam, u"SLGS", N::Lds, V::Any);
     refnRin(N::Fam);
     chan(N::Fam);
-    note(N::Fam);
-    sour(N::Fam);
-    obje(N::Fam);
+    addNote(N::Fam);
+    addSour(N::Fam);
+    addObje(N::Fam);
 
     // Notes, sources, repositories, submitters, submissions.
     contConc(N::NoteRec);
-    sour(N::NoteRec);
+    addSour(N::NoteRec);
     refnRin(N::NoteRec);
     chan(N::NoteRec);
 
@@ -372,28 +372,28 @@ void Schema::Build() {
     add(N::SourRec, u"TEXT", N::TextCont, V::Any, k1);
     add(N::SourRec, u"REPO", N::RepoCit, V::Ptr, 0, kV55, u"REPO");
     add(N::SourRec, u"REPO", N::RepoCit, V::NullOrPtr, 0, kV551, u"REPO");
-    obje(N::SourRec);
-    note(N::SourRec);
+    addObje(N::SourRec);
+    addNote(N::SourRec);
     refnRin(N::SourRec);
     chan(N::SourRec);
     add(N::SourRecData, u"EVEN", N::SourRecDataEven, V::Text);
     add(N::SourRecData, u"AGNC", N::Leaf, V::Text, k1);
-    note(N::SourRecData);
+    addNote(N::SourRecData);
     add(N::SourRecDataEven, u"DATE", N::Leaf, V::Date, k1);
     add(N::SourRecDataEven, u"PLAC", N::Leaf, V::Text, k1);
-    note(N::RepoCit);
+    addNote(N::RepoCit);
     add(N::RepoCit, u"CALN", N::Caln, V::Any);
     add(N::Caln, u"MEDI", N::Leaf, V::Text, k1);
 
     add(N::RepoRec, u"NAME", N::Leaf, V::Text, k1);
     contact(N::RepoRec);
-    note(N::RepoRec);
+    addNote(N::RepoRec);
     refnRin(N::RepoRec);
     chan(N::RepoRec);
 
     add(N::SubmRec, u"NAME", N::Leaf, V::Text, kR);
     contact(N::SubmRec);
-    obje(N::SubmRec);
+    addObje(N::SubmRec);
     add(N::SubmRec, u"LANG", N::Leaf, V::Text);
     add(N::SubmRec, u"RFN", N::Leaf, V::Text, k1);
     add(N::SubmRec, u"RIN", N::Leaf, V::Text, k1);
