@@ -4,6 +4,7 @@
 #include "ByteTable.h"
 #include "FileIo.h"
 #include "TextFileDetail.h"
+#include "Utf8Rows.h"
 
 #include <sys/stat.h>
 
@@ -244,6 +245,44 @@ bool ReadTextRows(const std::string& path, int encoding, const std::function<voi
     });
     if (read && replaced) *replaced = decoder.Replaced();
     return read;
+}
+
+bool ReadFileRows(const std::string& path, int encoding, Utf8Rows& rows, RowsRead& found, std::string& error,
+                  const std::function<void()>& checkpoint) {
+    constexpr int kRowsPerPoint = 1 << 14;
+    rows.Clear();
+    found = {};
+    if (Normalized(encoding) == kEncUtf8) {
+        std::string bytes;
+        const bool read = ReadPieces(path, error, [&](const struct stat& st, std::string_view piece, bool) {
+            if (bytes.empty() && S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+            bytes.append(piece);
+        });
+        if (!read) return false;
+        if (IsUtf8Bytes(bytes)) {
+            std::string_view text(bytes);
+            if (text.starts_with(Encoding(kEncUtf8).bom)) text.remove_prefix(Encoding(kEncUtf8).bom.size());
+            Utf8Rows split;
+            split.Attach(text);
+            const bool nul = text.find('\0') != std::string_view::npos;
+            rows.Reserve(static_cast<std::size_t>(split.Count()), text.size() + 1);
+            for (int i = 0; i < split.Count(); ++i) {
+                const std::string_view row = split.Row(i);
+                found.nulRows += nul && row.find('\0') != std::string_view::npos;
+                rows.AppendUtf8Line(row);
+                if (i % kRowsPerPoint == kRowsPerPoint - 1) checkpoint();
+            }
+            return true;  // valid UTF-8: nothing replaced
+        }
+        rows.Clear();
+    }
+    const auto take = [&](std::u16string_view row) {
+        found.nulRows += row.find(u'\0') != std::u16string_view::npos;
+        found.replacedRows += row.find(kReplacement) != std::u16string_view::npos;
+        rows.AppendLine(row);
+        if (rows.Count() % kRowsPerPoint == 0) checkpoint();
+    };
+    return ReadTextRows(path, encoding, take, error, &found.replaced);
 }
 
 }  // namespace kvistra

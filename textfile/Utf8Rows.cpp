@@ -192,6 +192,26 @@ char* Utf8Rows::Room(std::size_t n)
     return own_.get() + size_;
 }
 
+void Utf8Rows::AppendUtf8Line(std::string_view row)
+{
+    if (attached_)
+        throw std::logic_error("Utf8Rows::AppendUtf8Line: the rows are someone else's");
+    char* p = Room(row.size() + 1);
+    if (!starts_.empty())
+        *p++ = '\n';
+    const std::size_t start = static_cast<std::size_t>(p - own_.get());
+    if (start + row.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("Utf8Rows: over 4 GB of text");
+    starts_.push_back(static_cast<std::uint32_t>(start));
+    if (!row.empty())
+        std::memcpy(p, row.data(), row.size());
+    size_ = start + row.size();
+    const int last = Count() - 1;
+    for (Block& b : blocks_)
+        if (b.first >= 0 && last - b.first < kBlockRows)
+            b.first = -1;
+}
+
 void Utf8Rows::AppendLine(std::u16string_view line)
 {
     if (attached_)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ public:
     // Clear makes the rows its own again, empty.
     void Clear() override;
     void AppendLine(std::u16string_view line) override;
+    // Appends a row given in UTF-8 (valid, without a break).
+    void AppendUtf8Line(std::string_view row);
     void Reserve(std::size_t rows, std::size_t bytes);
 
 private:
@@ -77,5 +80,20 @@ private:
     std::vector<std::uint32_t> starts_;
     mutable std::array<Block, 2> blocks_;
 };
+
+// What reading a file into rows found out: characters that were not valid in
+// the encoding (each read as U+FFFD), rows holding U+FFFD and rows holding NUL.
+struct RowsRead {
+    std::size_t replaced = 0;
+    int replacedRows = 0;
+    int nulRows = 0;
+};
+
+// Reads a file into rows, the rows ReadTextFile gives. A file read as UTF-8
+// whose bytes are UTF-8 indeed is taken as it is, row by row, without being
+// decoded; any other is decoded piece by piece. checkpoint is called every
+// few thousand rows. False with the message of ReadTextFile when it fails.
+bool ReadFileRows(const std::string& path, int encoding, Utf8Rows& rows, RowsRead& found, std::string& error,
+                  const std::function<void()>& checkpoint);
 
 }  // namespace kvistra

@@ -107,22 +107,14 @@ void TGedcom_MainForm::LoadGedcomFile()
         auto source = std::make_shared<Utf8Rows>();
         std::unique_ptr<TPaneDocument> shown = Gedcomfile->NewDocument(size);
         const bool read = RunStepWork(ledReadRawFile, QStringLiteral("Inläsningen"), [&](TStepProgress& progress) {
-            constexpr int kRowsPerPoint = 1 << 14;
             source->Reserve(size / 16 + 16, size + size / 8 + 16);
-            int replacedRows = 0;
-            std::size_t replaced = 0;
+            RowsRead found;
             std::string error;
-            const auto take = [&](std::u16string_view row) {
-                nulRows += row.find(u'\0') != std::u16string_view::npos;
-                replacedRows += row.find(u'\uFFFD') != std::u16string_view::npos;
-                source->AppendLine(row);
-                if (source->Count() % kRowsPerPoint == 0)
-                    progress.Checkpoint();
-            };
-            if (!ReadTextRows(path, encoding, take, error, &replaced))
+            if (!ReadFileRows(path, encoding, *source, found, error, [&] { progress.Checkpoint(); }))
                 throw std::runtime_error(error);
             progress.Checkpoint();
-            badRows = UndecodableRows(replaced, replacedRows);
+            nulRows = found.nulRows;
+            badRows = UndecodableRows(found.replaced, found.replacedRows);
             kind = KindOfSource(*source);
             shown->AddBytes(source->Bytes());
         });

@@ -41,30 +41,42 @@ void TRowMap::Align(const LineSource& source, const LineSource& corrected)
 {
     const int n = source.Count();
     std::vector<int> origin(static_cast<std::size_t>(corrected.Count()));
+    std::vector<int> changed;
     int next = 0;  // the first source row not yet matched
     for (int j = 0; j < corrected.Count(); ++j) {
         const std::u16string_view row = corrected.Line(j);
         const int end = std::min(n, next + kAlignWindow);
         int found = -1;
+        bool same = false;  // the corrected row's text is its origin's
         for (int k = next; k < end && found < 0; ++k)
             if (source.Line(k) == row)
                 found = k;
+        same = found >= 0;
         for (int k = next; k < end && found < 0; ++k)
             if (SameKind(source.Line(k), row))
                 found = k;
+        int from = found;
         if (found >= 0) {
-            origin[static_cast<std::size_t>(j)] = found;
             next = found + 1;
         } else {
             // Added behind the row before it.
-            origin[static_cast<std::size_t>(j)] = std::max(next - 1, 0);
+            from = std::max(next - 1, 0);
+            same = from < n && source.Line(from) == row;
         }
+        origin[static_cast<std::size_t>(j)] = from;
+        // Changed, or added behind the first row from the same origin.
+        if (!same || (j > 0 && origin[static_cast<std::size_t>(j) - 1] == from))
+            changed.push_back(j);
     }
     Set(std::move(origin), n);
+    changed_ = std::move(changed);
+    aligned_ = true;
 }
 
 void TRowMap::Clear()
 {
+    changed_.clear();
+    aligned_ = false;
     origin_.clear();
     ownFirst_.clear();
     after_.clear();
@@ -73,6 +85,8 @@ void TRowMap::Clear()
 
 void TRowMap::Set(std::vector<int> origin, int sourceRows)
 {
+    changed_.clear();
+    aligned_ = false;
     origin_ = std::move(origin);
     sourceRows_ = std::max(sourceRows, 0);
     const auto n = static_cast<std::size_t>(sourceRows_);
@@ -130,7 +144,9 @@ std::vector<int> TRowMap::RemovedRows() const
 TChangeMarks TRowMap::Marks(const LineSource& source, const LineSource& corrected) const
 {
     TChangeMarks marks;
-    marks.corrected = ChangedRows([&](int i) { return source.Line(i); }, [&](int j) { return corrected.Line(j); });
+    // Align found them as it went.
+    marks.corrected = aligned_ ? changed_
+                               : ChangedRows([&](int i) { return source.Line(i); }, [&](int j) { return corrected.Line(j); });
     for (const int j : marks.corrected) {
         const int i = SourceOf(j);
         if (i >= 0 && !Removed(i) && CorrectedOf(i) == j)

@@ -63,6 +63,8 @@ private:
     std::vector<int> ownFirst_;  // per source row
     std::vector<int> after_;     // per source row, plus one past the end
     int sourceRows_ = 0;
+    std::vector<int> changed_;  // the changed rows, when Align found them
+    bool aligned_ = false;
 };
 
 }  // namespace kvistra

@@ -63,6 +63,12 @@ TStepRunner::TStepRunner(QProgressBar* bar, QObject* parent) : QObject(parent), 
     // again; as mappings of their own each one is fresh memory whose every
     // page faults in, which made a 2.3 M-row chain a sixth slower.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    // The same for the worker's blocks: with an arena of its own a thread
+    // takes blocks over 64 MB as fresh mappings all the same. And a step's
+    // blocks given back stay for the next step, up to a few of them, instead
+    // of going back to the system and faulting in again.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
 }
 

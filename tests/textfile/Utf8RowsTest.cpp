@@ -186,5 +186,45 @@ TEST(ReadTextRows, RowsOfTheWholeRead)
     EXPECT_NE(error.find("Kan inte läsa"), std::string::npos) << error;
 }
 
+// Into rows kept in UTF-8, a file gives the rows of the whole read, whether it
+// is taken as it is (UTF-8 that is UTF-8) or decoded, with the same counts of
+// rows holding NUL and U+FFFD.
+TEST(ReadFileRows, RowsAndCountsOfTheWholeRead)
+{
+    TempDir dir;
+    const struct {
+        int encoding;
+        std::string bytes;
+    } cases[] = {
+        {kEncUtf8, "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xc3\x85sa /Str\xc3\xb6m/\r\n0 TRLR\r\n"},
+        {kEncUtf8, "\xef\xbb\xbf" "0 HEAD\n1 NOTE \xef\xbf\xbd i filen\n\n0 TRLR"},  // a mark, a U+FFFD of the file's own
+        {kEncUtf8, std::string("0 HEAD\r1 NOTE a\0b\r\r\n0 TRLR\r", 27)},
+        {kEncUtf8, "0 HEAD\r\n1 NAME J\xf6ns\r\n1 NOTE \xe5\xe4\r\n"},  // windows-1252 read as UTF-8
+        {kEncAnsi, "0 HEAD\r\n1 NAME J\xf6ns\r\n"},
+        {kEncUnicode, std::string("\xff\xfe" "0\0 \0H\0\r\0\n\0", 12)},
+        {kEncUtf8, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Write("in.ged", c.bytes);
+        DecodedText whole;
+        std::string error;
+        ASSERT_TRUE(ReadTextFile(path, c.encoding, whole, error)) << error;
+        Utf8Rows rows;
+        RowsRead found;
+        int points = 0;
+        ASSERT_TRUE(ReadFileRows(path, c.encoding, rows, found, error, [&] { ++points; })) << error;
+        EXPECT_EQ(LinesOf(rows), std::vector<std::u16string>(whole.lines.begin(), whole.lines.end())) << c.bytes;
+        EXPECT_EQ(found.replaced, whole.replaced) << c.bytes;
+        EXPECT_EQ(found.nulRows, RowsWithNul(whole.lines)) << c.bytes;
+        EXPECT_EQ(UndecodableRows(found.replaced, found.replacedRows), UndecodableRows(whole.replaced, whole.lines))
+            << c.bytes;
+    }
+    Utf8Rows rows;
+    RowsRead found;
+    std::string error;
+    EXPECT_FALSE(ReadFileRows(dir.File("saknas.ged"), kEncUtf8, rows, found, error, [] {}));
+    EXPECT_NE(error.find("Kan inte läsa"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace kvistra
