@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "RowReader.h"
+
 namespace kvistra::fuzz {
 
 inline std::string Printable(std::u16string_view s, std::size_t max = 200) {
@@ -72,22 +74,11 @@ inline bool IsTrimmedText(std::u16string_view s) {
     return s.empty() || (s.front() > 32 && s.back() > 32);
 }
 
-// The tag of a row "level [@xref@] tag ...", or nothing.
+// The tag of a row "level [@xref@] tag ...", or nothing, as the engine
+// reads it (gedcom::ReadRow: "0  CONC  " is a CONC row to it).
 inline std::u16string_view TagOf(std::u16string_view row) {
-    std::size_t i = 0;
-    while (i < row.size() && row[i] >= u'0' && row[i] <= u'9') ++i;
-    if (i == 0 || i == row.size() || row[i] != u' ') return {};
-    // The engine reads past a run of blanks after the level and after the
-    // cross-reference ("0  CONC  " is a CONC row to it).
-    while (i < row.size() && row[i] == u' ') ++i;
-    if (i < row.size() && row[i] == u'@') {
-        const std::size_t end = row.find(u' ', i);
-        if (end == std::u16string_view::npos) return {};
-        i = end + 1;
-        while (i < row.size() && row[i] == u' ') ++i;
-    }
-    return row.substr(i, row.find(u' ', i) == std::u16string_view::npos ? std::u16string_view::npos
-                                                                         : row.find(u' ', i) - i);
+    const gedcom::RowRead r = gedcom::ReadRow<gedcom::kReadParts>(row);
+    return r.Shaped() ? gedcom::TagOf(row, r) : std::u16string_view();
 }
 
 inline bool IsTextRow(std::u16string_view row) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "RowReader.h"
 #include "TextFile.h"
 
 namespace kvistra {
@@ -15,7 +16,8 @@ std::u16string_view Trimmed(std::u16string_view s) {
 bool Contains(std::u16string_view s, std::u16string_view part) { return s.find(part) != std::u16string_view::npos; }
 
 // A row's level (-1 for a row that is no GEDCOM line), whether a
-// cross-reference stands before the tag, and the tag.
+// cross-reference stands before the tag, and the tag (ReadRow), which here
+// also ends at a tab or another control character ("2 VERS\t5.5.1").
 struct LevelAndTag {
     int level = -1;
     bool xref = false;
@@ -23,22 +25,11 @@ struct LevelAndTag {
 };
 
 LevelAndTag Split(std::u16string_view row) {
-    LevelAndTag r;
-    std::size_t i = 0;
-    int level = 0;
-    while (i < row.size() && row[i] >= u'0' && row[i] <= u'9' && level < 100000) level = level * 10 + (row[i++] - u'0');
-    if (i == 0 || (i < row.size() && row[i] != u' ')) return r;
-    r.level = level;
-    while (i < row.size() && row[i] == u' ') ++i;
-    if (i < row.size() && row[i] == u'@') {
-        r.xref = true;
-        while (i < row.size() && row[i] != u' ') ++i;
-        while (i < row.size() && row[i] == u' ') ++i;
-    }
-    const std::size_t t = i;
-    while (i < row.size() && row[i] > u' ') ++i;
-    r.tag = row.substr(t, i - t);
-    return r;
+    const gedcom::RowRead r = gedcom::ReadRow<gedcom::kReadParts>(row);
+    if (!r.Shaped()) return {};
+    const std::u16string_view tag = gedcom::TagOf(row, r);
+    const auto end = std::find_if(tag.begin(), tag.end(), [](char16_t c) { return c <= u' '; });
+    return {r.level, r.xrefLength != 0, tag.substr(0, static_cast<std::size_t>(end - tag.begin()))};
 }
 }  // namespace
 

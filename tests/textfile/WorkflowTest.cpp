@@ -19,6 +19,28 @@ TEST(VersionOfRow, ReadsTheValueFromTheSeventhCharacter) {
     for (const auto& [row, v] : cases) EXPECT_EQ(VersionOfRow(row), v) << std::string(row.begin(), row.end());
 }
 
+// The header's version row: "2 VERS" below the header's GEDC row, read by
+// level and tag; a tab ends the tag too.
+TEST(FindHeaderRow, TakesTheVersionRowBelowGedcByLevelAndTag) {
+    struct Case {
+        std::vector<std::u16string_view> rows;
+        int at;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5.1"}, 4, "not the source's VERS"},
+        {{u"0 HEAD", u"1 GEDC", u"2  VERS 5.5"}, 2, "blanks after the level"},
+        {{u"0 HEAD", u"1 GEDC", u"2 VERS\t5.5"}, 2, "a tab after the tag"},
+        {{u"0 HEAD", u"1 GEDC", u"2 @V1@ VERS 5.5"}, -1, "a row with a cross-reference"},
+        {{u"0 HEAD", u"1 GEDC", u"2 NOTE VERS 5.5"}, -1, "VERS in a value"},
+        {{u"0 HEAD", u"1 GEDC", u"3 VERS 5.5"}, -1, "another level"},
+        {{u"0 HEAD", u"1 GEDC", u"0 TRLR", u"2 VERS 5.5"}, -1, "after the header"},
+        {{u"0 @H1@ HEAD", u"1 GEDC", u"2 VERS 5.5"}, -1, "no header: a record"},
+        {{u"0 HEAD", u"1 GEDC", u"02 VERS 5.5"}, 2, "the level's number counts"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindHeaderRow(ViewLineList(c.rows), u"2 VERS"), c.at) << c.why;
+}
+
 // The rows in which the correction wrote the save encoding's name, and the
 // same rows naming ANSEL instead.
 TEST(CharRowsNaming, FindsTheRowsTheCorrectionWrote) {
