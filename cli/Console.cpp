@@ -52,8 +52,8 @@ void WriteFailed(std::FILE* f, int err) {
     RemoveTemporaryFiles();
     if (err == EPIPE) ::_exit(kExitBrokenPipe);
     if (f == stdout) {
-        const std::string line =
-            std::string(kPrefix) + "kan inte skriva till standard ut: " + SystemErrorText(err) + "\n";
+        const std::string line = std::string(kPrefix) + "kan inte skriva till standard ut: " + SystemErrorText(err) +
+                                 "\n";
         WriteRaw(line);
     }
     ::_exit(1);

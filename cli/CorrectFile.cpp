@@ -36,10 +36,11 @@ void Message(const Streams& s, const std::string& text) {
 void WarnUnmappable(const Streams& s, const std::string& file, const EncodeReport& r, int encoding) {
     if (r.unmappable == 0) return;
     // ANSEL, GEDCOM's own character set, holds the letters ASCII cannot.
-    Message(s, file + ": " + std::to_string(r.unmappable) + " tecken kan inte sparas som " +
-                   ToUtf8(Encoding(encoding).text) + ", första på rad " + std::to_string(r.firstRow) +
-                   (encoding == kEncAscii ? "; --save-encoding ANSEL behåller å, ä, ö och andra västeuropeiska bokstäver"
-                                          : ""));
+    Message(s,
+            file + ": " + std::to_string(r.unmappable) + " tecken kan inte sparas som " +
+                ToUtf8(Encoding(encoding).text) + ", första på rad " + std::to_string(r.firstRow) +
+                (encoding == kEncAscii ? "; --save-encoding ANSEL behåller å, ä, ö och andra västeuropeiska bokstäver"
+                                       : ""));
 }
 
 bool IsStdin(const std::string& path) { return path == kStdinName; }
@@ -285,7 +286,7 @@ bool IsPipeOrDevice(const std::string& path) {
 // The whole file read first, as the window reads it: a pipe cannot be read
 // twice.
 FileResult CorrectWhole(const std::string& path, const Options& options, const std::u16string& exeName,
-                  const Streams& s, TerminalProgress& progress) {
+                        const Streams& s, TerminalProgress& progress) {
     std::string error;
     // Read, as the open command does: its guess unless an encoding is given.
     int readEncoding = options.readEncoding;
@@ -354,8 +355,8 @@ FileResult CorrectWhole(const std::string& path, const Options& options, const s
 // A plain file read block by block as the pass goes: its rows were counted
 // beforehand, so the pass gets them exactly as from the whole file.
 FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, const Options& options,
-                     const std::u16string& exeName, const Streams& s, const Tuning& tuning,
-                     TerminalProgress& progress) {
+                           const std::u16string& exeName, const Streams& s, const Tuning& tuning,
+                           TerminalProgress& progress) {
     if (s.report) s.report->Read(survey.encoding, static_cast<int>(survey.rows));
     if (survey.rows == 0) {
         ReportEmpty(s, path);
@@ -425,8 +426,7 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
     const std::optional<bool> ascii = attempt(-1);
     if (!ascii) return FileResult::Failed;
     // The choice made on the survey of the source, against the written text.
-    if (choiceOpen && StrictSaveEncoding(kEncAscii, *ascii) != tried &&
-        !attempt(StrictSaveEncoding(kEncAscii, *ascii)))
+    if (choiceOpen && StrictSaveEncoding(kEncAscii, *ascii) != tried && !attempt(StrictSaveEncoding(kEncAscii, *ascii)))
         return FileResult::Failed;
     return out->Finish(s, corrections, sourceCheck.get());
 }
@@ -446,8 +446,8 @@ std::string Batch::Claimant(const std::string& output) const {
 
 void Batch::Claim(const std::string& output, const std::string& source) { claimed_.emplace(Key(output), source); }
 
-FileResult CorrectFile(const std::string& path, const Options& options, const std::u16string& exeName,
-                       const Streams& s, const Tuning& tuning) {
+FileResult CorrectFile(const std::string& path, const Options& options, const std::u16string& exeName, const Streams& s,
+                       const Tuning& tuning) {
     // The bar shows once the work on this file has taken a second.
     TerminalProgress progress(s.progress && !options.quiet, path);
     if (tuning.stream && !IsStdin(path)) {

@@ -27,12 +27,12 @@ private:
 };
 
 struct Streams {
-    std::FILE* info;      // the summary line and the media list
-    std::FILE* messages;  // errors and warnings
-    bool progress;        // draw a progress bar on standard error
-    Batch* batch = nullptr;  // the run's outputs so far; null: not looked at
+    std::FILE* info;               // the summary line and the media list
+    std::FILE* messages;           // errors and warnings
+    bool progress;                 // draw a progress bar on standard error
+    Batch* batch = nullptr;        // the run's outputs so far; null: not looked at
     JsonReport* report = nullptr;  // --report; null: none
-    bool namedReport = false;  // --check report lines name their file (several files)
+    bool namedReport = false;      // --check report lines name their file (several files)
 };
 
 // How one file went.
@@ -55,6 +55,6 @@ struct Tuning {
 // Failed when the file could not be read or an output could not be written;
 // the message names the file and the system's reason. "-" is standard input.
 FileResult CorrectFile(const std::string& path, const Options& options, const std::u16string& exeName,
-                 const Streams& streams, const Tuning& tuning = {});
+                       const Streams& streams, const Tuning& tuning = {});
 
 }  // namespace kvistra::cli

@@ -59,8 +59,8 @@ Spool::~Spool() {
 void Spool::Add(const Problem& problem) {
     if (!file_) return;
     const Line line = LineOf(problem, line_);
-    const Record r{line.row, static_cast<std::uint8_t>(line.severity), static_cast<std::uint8_t>(line.kind), {},
-                   static_cast<std::int32_t>(line.textAt), static_cast<std::int32_t>(line.text.size())};
+    const Record r{line.row, static_cast<std::uint8_t>(line.severity), static_cast<std::uint8_t>(line.kind),
+                   {},       static_cast<std::int32_t>(line.textAt),   static_cast<std::int32_t>(line.text.size())};
     std::fwrite(&r, sizeof r, 1, file_);
     std::fwrite(line_.data(), 1, line_.size(), file_);
 }
@@ -90,7 +90,8 @@ void Spool::ForEach(const std::vector<Problem>& late, const std::function<void(c
 // ---------------------------------------------------------------- rows
 
 CheckedRows::CheckedRows(const CheckOptions& options, std::shared_ptr<CheckIds> ids, int column)
-    : checker_(options, [this](const Problem& p) { spool_.Add(p); }, std::move(ids), column) {}
+    : checker_(
+          options, [this](const Problem& p) { spool_.Add(p); }, std::move(ids), column) {}
 
 CheckSummary CheckedRows::Finish() {
     late_ = checker_.Finish();

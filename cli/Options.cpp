@@ -12,8 +12,21 @@ namespace kvistra::cli {
 namespace {
 
 enum class Opt {
-    ReadEncoding, SaveEncoding, GedcomVersion, Strict, ErrorList, Media, Stdout, Check, Report, DryRun,
-    IncludeCorrected, Quiet, Locale, Version, Help
+    ReadEncoding,
+    SaveEncoding,
+    GedcomVersion,
+    Strict,
+    ErrorList,
+    Media,
+    Stdout,
+    Check,
+    Report,
+    DryRun,
+    IncludeCorrected,
+    Quiet,
+    Locale,
+    Version,
+    Help
 };
 
 enum class Takes { Nothing, Value, CheckLevel };
@@ -117,7 +130,10 @@ std::string Apply(Options& o, Opt id, const std::string& value) {
                     return {};
                 }
             return "okänd Gedcom-version: " + value + " (5.5 eller 5.5.1)";
-        case Opt::Check: o.check = true; o.checkFails = o.checkFails || value == kCheckFails; break;
+        case Opt::Check:
+            o.check = true;
+            o.checkFails = o.checkFails || value == kCheckFails;
+            break;
         case Opt::Report:
             if (value.empty()) return "flaggan --report kräver ett filnamn eller -";
             o.report = value;
@@ -143,7 +159,8 @@ std::string CheckTogether(const Options& o) {
     if (stdinCount > 1) return "standard in (-) kan bara anges en gång";
     if ((o.toStdout || stdinCount > 0) && o.files.size() > 1)
         return std::string(o.toStdout ? "--stdout" : "standard in (-)") + " kan bara användas med en fil";
-    if (stdinCount > 0 && o.errorList) return "--errorlist behöver en källfil att skriva fellistan bredvid, inte standard in (-)";
+    if (stdinCount > 0 && o.errorList)
+        return "--errorlist behöver en källfil att skriva fellistan bredvid, inte standard in (-)";
     if (o.report == kStdinName && (o.toStdout || stdinCount > 0))
         return "--report - och den rättade filen kan inte båda gå till standard ut";
     return {};
@@ -231,31 +248,30 @@ std::string HelpText() {
             help = nl == std::string_view::npos ? std::string_view{} : help.substr(nl + 1);
         }
     }
-    t +=
-        "\n"
-        "Kodningar (skiftläge spelar ingen roll): okänd, ASCII, UTF-7, UTF-8, UNICODE,\n"
-        "ANSI, Big-endian, ANSEL, samt utf8, utf-16le, utf-16be, cp1252, windows-1252,\n"
-        "us-ascii, utf7, z39.47.\n"
-        "\n"
-        "Slutstatus:\n"
-        "  0    alla filer är klara (också när egna rättade filer hoppades över)\n"
-        "  1    någon fil kunde inte läsas eller skrivas, var tom, var ingen\n"
-        "       GEDCOM-fil, lästes med NUL-tecken eller skulle skriva samma rättade\n"
-        "       fil som en fil före den (de andra filerna görs ändå); eller standard\n"
-        "       ut kunde inte skrivas\n"
-        "  2    felaktig användning\n"
-        "  3    med --check=fel: en rättad fil har fel kvar (och inget gav 1)\n"
-        "  130  avbruten med Ctrl-C (SIGINT), 143 med SIGTERM: färdiga filer finns\n"
-        "       kvar, inga tillfälliga filer\n"
-        "  141  standard ut stängdes (till exempel av head)\n"
-        "\n"
-        "Exempel:\n"
-        "  kvistra-cli *.ged\n"
-        "      rättar alla exporter i mappen, var och en bredvid sig själv\n"
-        "  kvistra-cli -n --check --report rapport.json Släkten.ged\n"
-        "      visar vad som skulle ändras och vad som är kvar, utan att skriva filen\n"
-        "  kvistra-cli - < Släkten.ged > Rättad.ged\n"
-        "      rättar från standard in till standard ut\n";
+    t += "\n"
+         "Kodningar (skiftläge spelar ingen roll): okänd, ASCII, UTF-7, UTF-8, UNICODE,\n"
+         "ANSI, Big-endian, ANSEL, samt utf8, utf-16le, utf-16be, cp1252, windows-1252,\n"
+         "us-ascii, utf7, z39.47.\n"
+         "\n"
+         "Slutstatus:\n"
+         "  0    alla filer är klara (också när egna rättade filer hoppades över)\n"
+         "  1    någon fil kunde inte läsas eller skrivas, var tom, var ingen\n"
+         "       GEDCOM-fil, lästes med NUL-tecken eller skulle skriva samma rättade\n"
+         "       fil som en fil före den (de andra filerna görs ändå); eller standard\n"
+         "       ut kunde inte skrivas\n"
+         "  2    felaktig användning\n"
+         "  3    med --check=fel: en rättad fil har fel kvar (och inget gav 1)\n"
+         "  130  avbruten med Ctrl-C (SIGINT), 143 med SIGTERM: färdiga filer finns\n"
+         "       kvar, inga tillfälliga filer\n"
+         "  141  standard ut stängdes (till exempel av head)\n"
+         "\n"
+         "Exempel:\n"
+         "  kvistra-cli *.ged\n"
+         "      rättar alla exporter i mappen, var och en bredvid sig själv\n"
+         "  kvistra-cli -n --check --report rapport.json Släkten.ged\n"
+         "      visar vad som skulle ändras och vad som är kvar, utan att skriva filen\n"
+         "  kvistra-cli - < Släkten.ged > Rättad.ged\n"
+         "      rättar från standard in till standard ut\n";
     return t;
 }
 

@@ -13,14 +13,14 @@ struct Options {
     bool errorList = false;
     bool media = false;
     bool toStdout = false;
-    bool check = false;  // check the source and the corrected file
-    bool checkFails = false;  // --check=fel: errors left in a corrected file give exit status 3
-    bool dryRun = false;      // read, correct and check, write nothing
-    bool quiet = false;       // no summary lines, notices or progress bar
+    bool check = false;             // check the source and the corrected file
+    bool checkFails = false;        // --check=fel: errors left in a corrected file give exit status 3
+    bool dryRun = false;            // read, correct and check, write nothing
+    bool quiet = false;             // no summary lines, notices or progress bar
     bool includeCorrected = false;  // also correct files named as our outputs
-    std::string report;       // the JSON report's path; "-": standard output; empty: none
-    bool strict = false; // strict GEDCOM: lossless corrections beyond the default ones
-    std::string locale;  // of the date test; empty: the user's
+    std::string report;             // the JSON report's path; "-": standard output; empty: none
+    bool strict = false;            // strict GEDCOM: lossless corrections beyond the default ones
+    std::string locale;             // of the date test; empty: the user's
     bool help = false;
     bool version = false;
     std::vector<std::string> files;

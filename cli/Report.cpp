@@ -113,7 +113,8 @@ void ChangeLog::Rows(Change own, View after, std::string_view added, int first, 
     // Rows held before and written now: moved.
     std::size_t moved = SIZE_MAX;  // the first, in waiting_
     for (std::size_t k = 0; moves && k < rows.size(); ++k) {
-        const auto it = std::find_if(held_.begin(), held_.end(), [&](const Change& c) { return SameRow(c.before, rows[k]); });
+        const auto it = std::find_if(held_.begin(), held_.end(),
+                                     [&](const Change& c) { return SameRow(c.before, rows[k]); });
         if (it == held_.end()) continue;
         Change move = std::move(*it);
         held_.erase(it);

@@ -139,7 +139,7 @@ private:
     bool strict_ = false;
     bool holding_ = false;
     std::size_t mark_ = 0;  // where the held changes begin in buffer_
-    std::string tail_;  // the fields of the file learnt before its changes, written after them
+    std::string tail_;      // the fields of the file learnt before its changes, written after them
 };
 
 }  // namespace kvistra::cli

@@ -16,8 +16,11 @@ namespace kvistra::cli {
 // ---------------------------------------------------------------- reader
 
 BlockReader::BlockReader(std::string path, int encoding, std::size_t blockBytes)
-    : path_(std::move(path)), blockBytes_(std::max<std::size_t>(blockBytes, 1)), decoder_(encoding),
-      buffer_(new char[blockBytes_]), lookForNul_(encoding == kEncUtf7) {}
+    : path_(std::move(path)),
+      blockBytes_(std::max<std::size_t>(blockBytes, 1)),
+      decoder_(encoding),
+      buffer_(new char[blockBytes_]),
+      lookForNul_(encoding == kEncUtf7) {}
 
 BlockReader::~BlockReader() {
     if (fd_ >= 0) ::close(fd_);

@@ -35,7 +35,7 @@ struct RowBlock {
     std::u16string text;  // room for the text; the rows are views into it
     std::vector<std::u16string_view> rows;
     std::vector<RowParts> parts;  // of each row, worked out as the block is read (or none)
-    int first = 0;  // the file's index of rows[0]
+    int first = 0;                // the file's index of rows[0]
     int End() const { return first + static_cast<int>(rows.size()); }
 };
 
@@ -131,7 +131,7 @@ private:
     std::vector<RowBlock*> free_;
     std::deque<RowBlock*> ready_;
     bool ended_ = false, stop_ = false;
-    std::string error_;       // set before ended_
+    std::string error_;        // set before ended_
     std::uint64_t bytes_ = 0;  // set before ended_
     std::thread thread_;
 };

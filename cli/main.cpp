@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const auto corrected = std::count_if(options.files.begin(), options.files.end(),
-                                         [&](const std::string& file) { return OwnOutputNotice(file, options).empty(); });
+    const auto corrected = std::count_if(options.files.begin(), options.files.end(), [&](const std::string& file) {
+        return OwnOutputNotice(file, options).empty();
+    });
     Batch batch;
     Streams streams{toStdout ? stderr : stdout, stderr, terminal, &batch, report.get(), options.check && corrected > 1};
     const std::u16string exeName = ExeName(argv[0]);
@@ -96,7 +97,9 @@ int main(int argc, char** argv) {
         switch (result) {
             case FileResult::Done: break;
             case FileResult::Failed: status = 1; break;
-            case FileResult::ErrorsLeft: if (status == 0) status = 3; break;
+            case FileResult::ErrorsLeft:
+                if (status == 0) status = 3;
+                break;
         }
     }
     SetRunState({}, total, total);

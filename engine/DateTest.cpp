@@ -77,10 +77,11 @@ DateTest::DateTest(const std::string& locale) : locale_(locale.empty() ? UserLoc
     icu::DateFormatSymbols symbols(loc, status);
     if (U_SUCCESS(status)) {
         int32_t n = 0;
-        const icu::UnicodeString* full = symbols.getMonths(n, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
+        const icu::UnicodeString* full = symbols.getMonths(n, icu::DateFormatSymbols::FORMAT,
+                                                           icu::DateFormatSymbols::WIDE);
         for (int32_t i = 0; i < n && i < 12; ++i) fullNames_[static_cast<std::size_t>(i)] = Lower(full[i], loc);
-        const icu::UnicodeString* abbr =
-            symbols.getMonths(n, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
+        const icu::UnicodeString* abbr = symbols.getMonths(n, icu::DateFormatSymbols::FORMAT,
+                                                           icu::DateFormatSymbols::ABBREVIATED);
         for (int32_t i = 0; i < n && i < 12; ++i) shortNames_[static_cast<std::size_t>(i)] = Lower(abbr[i], loc);
     }
     for (const auto* names : {&fullNames_, &shortNames_})
@@ -386,9 +387,17 @@ bool DateTest::IsWholeNumber(View s) {
 bool DateTest::CanAppear(char16_t c) const {
     if (c <= 32 || IsDigit(c) || IsLetter(c) || c == decimal_ || c == grouping_ || c == dateSep_) return true;
     switch (c) {
-        case u'-': case u'/': case u'.': case u',': case u':': case u'+': case u'$':
-        case u'\'': case 0xA0: case 0x202F: case 0x2019:
-            return true;
+        case u'-':
+        case u'/':
+        case u'.':
+        case u',':
+        case u':':
+        case u'+':
+        case u'$':
+        case u'\'':
+        case 0xA0:
+        case 0x202F:
+        case 0x2019: return true;
         default:
             // other separators a locale may use for dates or numbers
             return c >= 0x80 && !u_isalpha(c) && (u_isspace(c) || u_ispunct(c));

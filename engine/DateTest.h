@@ -55,7 +55,6 @@ public:
     bool MonthFirst() const { return order_ == Order::MDY; }
 
 private:
-
     std::string locale_;
     std::array<std::u16string, 12> fullNames_;   // lower case
     std::array<std::u16string, 12> shortNames_;  // lower case, without a trailing '.'

@@ -179,8 +179,7 @@ private:
             int limit = 30;
             if (cal == Calendar::Gregorian || cal == Calendar::Julian || cal == Calendar::Other)
                 limit = DaysIn(month, year, cal, bc);
-            else if (cal == Calendar::French && month == 13)
-                limit = 6;
+            else if (cal == Calendar::French && month == 13) limit = 6;
             if (day > limit) return 0;
         }
         return q;
@@ -245,8 +244,8 @@ bool IsGedcomDateValue(std::u16string_view value, DateLetters letters, DateEra e
                             (i >= b + 3 && (value[i - 1] | 32) == u'c' && value[i - 2] == u'.' &&
                              (value[i - 3] | 32) == u'b');
             if (!bc) return false;
-        } else if (!isDigit(c) && !(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z') && c != u' ' &&
-                   c != u'/' && c != u'@' && c != u'#') {
+        } else if (!isDigit(c) && !(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z') && c != u' ' && c != u'/' &&
+                   c != u'@' && c != u'#') {
             return false;
         }
     }
@@ -268,7 +267,8 @@ std::u16string OneBlankBetweenWords(std::u16string_view value) {
     while (e > b && value[e - 1] <= 32) --e;
     std::size_t phrase = b;
     bool run = false;
-    for (; phrase < e && value[phrase] != u'('; ++phrase) run = run || (value[phrase] == u' ' && value[phrase - 1] == u' ');
+    for (; phrase < e && value[phrase] != u'('; ++phrase)
+        run = run || (value[phrase] == u' ' && value[phrase - 1] == u' ');
     if (!run) return {};
     std::u16string out;
     out.reserve(e - b);

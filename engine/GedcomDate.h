@@ -15,8 +15,9 @@ inline constexpr std::array<std::u16string_view, 12> kGregorianMonths = {
     u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN", u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
 inline constexpr std::array<std::u16string_view, 13> kHebrewMonths = {
     u"TSH", u"CSH", u"KSL", u"TVT", u"SHV", u"ADR", u"ADS", u"NSN", u"IYR", u"SVN", u"TMZ", u"AAV", u"ELL"};
-inline constexpr std::array<std::u16string_view, 13> kFrenchMonths = {
-    u"VEND", u"BRUM", u"FRIM", u"NIVO", u"PLUV", u"VENT", u"GERM", u"FLOR", u"PRAI", u"MESS", u"THER", u"FRUC", u"COMP"};
+inline constexpr std::array<std::u16string_view, 13> kFrenchMonths = {u"VEND", u"BRUM", u"FRIM", u"NIVO", u"PLUV",
+                                                                      u"VENT", u"GERM", u"FLOR", u"PRAI", u"MESS",
+                                                                      u"THER", u"FRUC", u"COMP"};
 inline constexpr std::u16string_view kHebrewEscape = u"@#DHEBREW@";
 inline constexpr std::u16string_view kFrenchEscape = u"@#DFRENCH R@";
 

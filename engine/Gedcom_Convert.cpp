@@ -14,11 +14,11 @@
 
 namespace kvistra {
 
+using gedcom::TagKey;
 using text::Contains;
 using text::Mid;
 using text::StartsWith;
 using text::Trim;
-using gedcom::TagKey;
 using View = std::u16string_view;
 using namespace std::string_view_literals;
 
@@ -152,9 +152,9 @@ inline void SetText(std::u16string& s, View v) {
     }
     const std::size_t l = r.levelText.size(), t = r.tag.size(), v = r.value.size();
     // Most rows already have the normal shape: copy them whole.
-    if (r.tagAt == l + 1 && (v == 0 ? row.size() == l + 1 + t + 1 && row.back() == u' '
-                                    : r.value.data() == row.data() + l + t + 2 &&
-                                          r.value.data() + v == row.data() + row.size())) {
+    if (r.tagAt == l + 1 &&
+        (v == 0 ? row.size() == l + 1 + t + 1 && row.back() == u' '
+                : r.value.data() == row.data() + l + t + 2 && r.value.data() + v == row.data() + row.size())) {
         SetText(out, row);
         return;
     }
@@ -234,8 +234,8 @@ constexpr std::uint32_t RulesWhere(bool (*take)(const ChainRule&)) {
     return bits;
 }
 constexpr std::uint32_t kHolgerTagRules = RulesWhere([](const ChainRule& r) { return r.kind == Kind::Removal; });
-constexpr std::uint32_t kEmptyContRule =
-    RulesWhere([](const ChainRule& r) { return r.kind == Kind::Length && r.pattern == u"CONT"sv; });
+constexpr std::uint32_t kEmptyContRule = RulesWhere(
+    [](const ChainRule& r) { return r.kind == Kind::Length && r.pattern == u"CONT"sv; });
 
 // GEDCOM 5.5.1 gives these events no value: the " Y" of the chain goes again.
 struct EventWithoutY {
@@ -325,8 +325,8 @@ bool IsNameLetter(char16_t c) { return u_isalpha(c) || (c >= 0xD800 && c <= 0xDF
 void WithoutMark(std::u16string& row, char16_t mark) {
     const std::size_t n = row.size();
     std::size_t w = 0;
-    bool inSurname = false;   // an odd number of slashes so far
-    bool skipBlank = false;   // a blank next to a removed mark is one too many
+    bool inSurname = false;  // an odd number of slashes so far
+    bool skipBlank = false;  // a blank next to a removed mark is one too many
     for (std::size_t r = 0; r < n; ++r) {
         const char16_t c = row[r];
         if (c == mark) {
@@ -448,8 +448,9 @@ bool TGedCom_Converts::ApplyTagRule(View pattern, View replacement, bool wholeRo
     if (!wholeRow && replacement.size() == pattern.size()) {
         // A tag renamed to one of its length: in place. The row's bits and
         // the new tag's stand for it (the old tag's may be among them).
-        row_.RewriteWithin(row_.Mask() | CharMask(replacement),
-                           [&](std::u16string& row) { CopyUnits(row.data() + at, replacement.data(), replacement.size()); });
+        row_.RewriteWithin(row_.Mask() | CharMask(replacement), [&](std::u16string& row) {
+            CopyUnits(row.data() + at, replacement.data(), replacement.size());
+        });
         row_.TrimPlusBlank();
     } else {
         rep_.assign(View(row_).substr(0, at)).append(replacement).append(View(row_).substr(at + pattern.size()));
@@ -591,10 +592,13 @@ void TGedCom_Converts::FormFixups(const Row& p) {
         View from, to;
     };
     static constexpr FormName kNames[] = {
-        {true, u"2 FORM TIF", u"2 FORM TIFF"}, {true, u"2 FORM JPG", u"2 FORM jpeg"},
+        {true, u"2 FORM TIF", u"2 FORM TIFF"},
+        {true, u"2 FORM JPG", u"2 FORM jpeg"},
         // 5.5 keeps the format beside the FILE row, under OBJE.
-        {true, u"3 FORM jpg", u"2 FORM jpeg"}, {true, u"3 FORM TIF", u"2 FORM TIFF"},
-        {false, u"3 FORM TIFF", u"3 FORM TIF"}, {false, u"3 FORM jpeg", u"3 FORM jpg"},
+        {true, u"3 FORM jpg", u"2 FORM jpeg"},
+        {true, u"3 FORM TIF", u"2 FORM TIFF"},
+        {false, u"3 FORM TIFF", u"3 FORM TIF"},
+        {false, u"3 FORM jpeg", u"3 FORM jpg"},
     };
     if (p.key != kFormTag) return;
     const bool v55 = ver_.is55 && (p.level == u'2' || p.level == u'3');
@@ -730,7 +734,8 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
     const View value = Mid(aDate, 8);
     auto keep = [&] { aResult.assign(Mid(aDate, 1, 6)).push_back(u' '), aResult.append(value); };
     if (IsGedcomDateValue(value, DateLetters::AnyCase) ||
-        ((Contains(value, u"OCT"sv) || Contains(value, u"MAY"sv)) && !Contains(value, u"."sv)) || dates_->IsDate(value)) {
+        ((Contains(value, u"OCT"sv) || Contains(value, u"MAY"sv)) && !Contains(value, u"."sv)) ||
+        dates_->IsDate(value)) {
         keep();
     } else if (IsDatePlaceholder(Trim(Mid(aDate, 7)))) {
         // A placeholder that is the whole value: the row goes, named.
@@ -783,7 +788,8 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
 void TGedCom_Converts::MediaRemovals55(const Row& p) {
     if ((p.level == u'3' && p.key == kMediTag) || (p.level == u'2' && p.key == kTypeTag))
         for (View media : kMediaRows55)
-            if (IsWholeRow(row_, media)) return (void)(ApplyRowRule(media, {}, true, 0) && (Took(Rule::MediaRemoved), true));
+            if (IsWholeRow(row_, media))
+                return (void)(ApplyRowRule(media, {}, true, 0) && (Took(Rule::MediaRemoved), true));
     row_.Trim();
 }
 
@@ -1009,14 +1015,16 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
         tmp_.append(FfileSaveType);
         row_.Rewrite([&](std::u16string& row) { Rebuild(tmp_, SplitRow(tmp_, CharMask(tmp_)), row); });
-        if (const Row now = SplitRow(row_, row_.Mask()); now.value != p.value || now.tag != p.tag) Took(Rule::HeaderChar);
+        if (const Row now = SplitRow(row_, row_.Mask()); now.value != p.value || now.tag != p.tag)
+            Took(Rule::HeaderChar);
         ++FCorrectCount;
     } else {
         // The normal shape holds the row's own characters and blanks.
         row_.RewriteWithin(inMask | kBlankBit, [&](std::u16string& row) { Rebuild(in, p, row); });
     }
     // Where the tag stands in the rebuilt row (rules that rename it check it).
-    tagAt_ = p.shaped && !(p.levelText.size() == 1 && p.level == u'0') && !p.xrefEarly ? p.levelText.size() + 1 : p.tagAt;
+    tagAt_ = p.shaped && !(p.levelText.size() == 1 && p.level == u'0') && !p.xrefEarly ? p.levelText.size() + 1
+                                                                                       : p.tagAt;
 
     if (p.key == kNameTag) NameStage(errors, p.value, p.level == u'1' && inIndi_);
 

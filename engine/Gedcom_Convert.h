@@ -130,7 +130,6 @@ public:
     struct Row;
 
 private:
-
     std::u16string_view CorrectRow(std::u16string_view in, LineSink* errors, LineSink* media,
                                    const RowParts* parts = nullptr);
     bool ApplyRowRule(std::u16string_view pattern, std::u16string_view replacement, bool removal, int lengthLimit,
@@ -182,18 +181,18 @@ private:
     std::shared_ptr<const DateTest> dates_;  // shared by every engine of the locale
 
     // Link-structure state of the media rules (FAddFormCMD holds the rows).
-    bool inLink_ = false;        // inside a "1 OBJE" structure
-    bool linkFileSeen_ = false;  // its level-2 FILE row has come
-    bool holding_ = false;       // rows below the held FORM row are held too
-    bool relevelling_ = false;   // a FORM row after its FILE row moves one level down, with its rows
-    bool prevLevel2File_ = false; // the level-2 row before the current one was the FILE row
-    std::u16string flushed_;     // held rows written when their structure ends
-    std::size_t tagAt_ = 0;      // where the tag stands in the rebuilt row
+    bool inLink_ = false;          // inside a "1 OBJE" structure
+    bool linkFileSeen_ = false;    // its level-2 FILE row has come
+    bool holding_ = false;         // rows below the held FORM row are held too
+    bool relevelling_ = false;     // a FORM row after its FILE row moves one level down, with its rows
+    bool prevLevel2File_ = false;  // the level-2 row before the current one was the FILE row
+    std::u16string flushed_;       // held rows written when their structure ends
+    std::size_t tagAt_ = 0;        // where the tag stands in the rebuilt row
 
     // The row after the current one, as the pass sees it (none for a single row).
-    int nextDepth_ = -1;         // its level; deeper than the current row: it has rows below it
-    bool nextConc_ = false;      // a CONC row: the current row keeps the blanks at its end
-    bool hasChildren_ = false;   // the current row has rows below it
+    int nextDepth_ = -1;        // its level; deeper than the current row: it has rows below it
+    bool nextConc_ = false;     // a CONC row: the current row keeps the blanks at its end
+    bool hasChildren_ = false;  // the current row has rows below it
     // The header record, its "1 GEDC" row, and its own submitter link.
     bool inHead_ = true, underGedc_ = false, headerSubm_ = false;
     int objeDepth_ = -1;         // level of the media link or record whose rows come; -1: none
@@ -201,13 +200,13 @@ private:
     std::u16string nameNote_;    // strict mode: the NOTE row that keeps a name as the source wrote it
     std::u16string charSource_;  // the header's CHAR value as the source wrote it
     // A dropped row takes the rows below it along.
-    bool held_ = false;          // the current row is held for a FILE row, not dropped
-    bool rowDropped_ = false;    // the current row's own result is empty
-    bool inDrop_ = false;        // correcting a row below a dropped row
-    std::size_t dropTextAt_ = 0;  // where the current row's removal text can name rows
-    std::size_t dropNamedAt_ = 0; // the same for the dropped row whose rows are coming
-    int dropDepth_ = -1;         // level of that row; -1: none
-    int dropChildren_ = 0;       // rows that went with it
+    bool held_ = false;            // the current row is held for a FILE row, not dropped
+    bool rowDropped_ = false;      // the current row's own result is empty
+    bool inDrop_ = false;          // correcting a row below a dropped row
+    std::size_t dropTextAt_ = 0;   // where the current row's removal text can name rows
+    std::size_t dropNamedAt_ = 0;  // the same for the dropped row whose rows are coming
+    int dropDepth_ = -1;           // level of that row; -1: none
+    int dropChildren_ = 0;         // rows that went with it
 
     // Per-row scratch buffers, reused so that the hot loop does not allocate.
     RowText row_;  // the row the stages correct, with the bits of its characters

@@ -115,7 +115,10 @@ public:
     void SetMax(int m) override { max = m; }
     void SetPosition(int p) override { position = p; }
     void Enable() override { enabled = true; }
-    void StepIt() override { ++position; ++steps; }
+    void StepIt() override {
+        ++position;
+        ++steps;
+    }
     int max = 0, position = 0, steps = 0;
     bool enabled = false;
 };

@@ -10,8 +10,8 @@
 namespace kvistra {
 
 struct RowParts {
-    std::uint64_t mask = 0;  // one bit for each character of the row, by its low six bits
-    std::uint64_t key = 0;   // the tag packed into a number
+    std::uint64_t mask = 0;   // one bit for each character of the row, by its low six bits
+    std::uint64_t key = 0;    // the tag packed into a number
     std::int32_t depth = -1;  // the level as a number, -1 for a row that is no GEDCOM line
     // Positions from the row's start, and lengths.
     std::uint32_t levelLength = 0, tagAt = 0, tagLength = 0, valueAt = 0, valueLength = 0, postTagAt = 0,

@@ -54,14 +54,14 @@ enum class Rule : std::uint8_t {
 };
 
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Count)> kRuleIds = {
-    "empty-row", "header-source", "header-submitter", "header-form", "header-char",
-    "name-marks", "event-y", "event-y-551", "type-text", "even-type",
-    "date-cut", "date-placeholder", "empty-text", "holger-tag", "below-removed-row",
-    "tag-to-note", "fore-to-nick", "comm-to-email", "form-ma", "media-form-name",
-    "media-form-move", "media-cont-note", "media-removed", "strict-date", "strict-name-note",
-    "strict-header", "strict-submitter", "strict-trailer", "strict-empty-note", "strict-email",
-    "strict-event-value", "strict-nick", "strict-conc", "strict-date-note", "strict-long-value",
-    "strict-form-name", "strict-at-sign", "save-encoding",
+    "empty-row",          "header-source",    "header-submitter", "header-form",       "header-char",
+    "name-marks",         "event-y",          "event-y-551",      "type-text",         "even-type",
+    "date-cut",           "date-placeholder", "empty-text",       "holger-tag",        "below-removed-row",
+    "tag-to-note",        "fore-to-nick",     "comm-to-email",    "form-ma",           "media-form-name",
+    "media-form-move",    "media-cont-note",  "media-removed",    "strict-date",       "strict-name-note",
+    "strict-header",      "strict-submitter", "strict-trailer",   "strict-empty-note", "strict-email",
+    "strict-event-value", "strict-nick",      "strict-conc",      "strict-date-note",  "strict-long-value",
+    "strict-form-name",   "strict-at-sign",   "save-encoding",
 };
 
 constexpr std::string_view RuleId(Rule rule) { return kRuleIds[static_cast<std::size_t>(rule)]; }

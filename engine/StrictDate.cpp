@@ -17,9 +17,9 @@ namespace {
 using View = std::u16string_view;
 using namespace std::string_view_literals;
 
-constexpr std::array<View, 12> kEnglishMonths = {u"january", u"february", u"march",     u"april",
-                                                 u"may",     u"june",     u"july",      u"august",
-                                                 u"september", u"october", u"november", u"december"};
+constexpr std::array<View, 12> kEnglishMonths = {u"january",   u"february", u"march",    u"april",
+                                                 u"may",       u"june",     u"july",     u"august",
+                                                 u"september", u"october",  u"november", u"december"};
 
 // Words that qualify a date, in lower case (a trailing "." is dropped before
 // the comparison).
@@ -29,13 +29,13 @@ struct QualifierWord {
     Qualifier q;
 };
 constexpr QualifierWord kQualifiers[] = {
-    {u"ca", Qualifier::About},        {u"c:a", Qualifier::About},       {u"cirka", Qualifier::About},
-    {u"circa", Qualifier::About},     {u"omkr", Qualifier::About},      {u"omkring", Qualifier::About},
-    {u"ungefär", Qualifier::About},   {u"about", Qualifier::About},     {u"abt", Qualifier::About},
-    {u"före", Qualifier::Before},     {u"before", Qualifier::Before},   {u"bef", Qualifier::Before},
-    {u"efter", Qualifier::After},     {u"after", Qualifier::After},     {u"aft", Qualifier::After},
-    {u"mellan", Qualifier::Between},  {u"between", Qualifier::Between}, {u"bet", Qualifier::Between},
-    {u"från", Qualifier::From},       {u"from", Qualifier::From},       {u"till", Qualifier::To},
+    {u"ca", Qualifier::About},       {u"c:a", Qualifier::About},       {u"cirka", Qualifier::About},
+    {u"circa", Qualifier::About},    {u"omkr", Qualifier::About},      {u"omkring", Qualifier::About},
+    {u"ungefär", Qualifier::About},  {u"about", Qualifier::About},     {u"abt", Qualifier::About},
+    {u"före", Qualifier::Before},    {u"before", Qualifier::Before},   {u"bef", Qualifier::Before},
+    {u"efter", Qualifier::After},    {u"after", Qualifier::After},     {u"aft", Qualifier::After},
+    {u"mellan", Qualifier::Between}, {u"between", Qualifier::Between}, {u"bet", Qualifier::Between},
+    {u"från", Qualifier::From},      {u"from", Qualifier::From},       {u"till", Qualifier::To},
     {u"to", Qualifier::To},
 };
 // The word between the two dates of a range.
@@ -205,7 +205,8 @@ public:
         constexpr std::uint32_t kFirstLetters = 1u << ('a' - 'a') | 1u << ('d' - 'a') | 1u << ('f' - 'a') |
                                                 1u << ('j' - 'a') | 1u << ('m' - 'a') | 1u << ('n' - 'a') |
                                                 1u << ('o' - 'a') | 1u << ('s' - 'a');
-        if (const char16_t first = Lower(word[0]); first >= u'a' && first <= u'z' && (kFirstLetters >> (first - u'a') & 1)) {
+        if (const char16_t first = Lower(word[0]);
+            first >= u'a' && first <= u'z' && (kFirstLetters >> (first - u'a') & 1)) {
             for (std::size_t m = 0; m < kEnglishMonths.size(); ++m)
                 if (BeginsInAnyCase(kEnglishMonths[m], word)) return static_cast<int>(m) + 1;
             if (word.size() == 4 && BeginsInAnyCase(u"sept"sv, word)) return 9;

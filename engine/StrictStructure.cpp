@@ -129,24 +129,23 @@ struct Event {
     bool fillY55, fillY551;  // the correction gives the bare row a " Y"
 };
 constexpr Event kEvents[] = {
-    {u"BIRT", false, true, true, true, true},    {u"CHR", false, true, true, true, true},
-    {u"DEAT", false, true, true, false, false},  {u"BURI", false, true, false, true, false},
-    {u"CREM", false, true, false, false, false}, {u"ADOP", false, true, false, true, false},
-    {u"BAPM", false, true, false, false, false}, {u"BARM", false, true, false, false, false},
-    {u"BASM", false, true, false, false, false}, {u"BLES", false, true, false, false, false},
-    {u"CHRA", false, true, false, false, false}, {u"CONF", false, true, false, false, false},
-    {u"FCOM", false, true, false, false, false}, {u"ORDN", false, true, false, false, false},
-    {u"NATU", false, true, false, false, false}, {u"EMIG", false, true, false, false, false},
-    {u"IMMI", false, true, false, false, false}, {u"CENS", false, true, false, false, false},
-    {u"PROB", false, true, false, false, false}, {u"WILL", false, true, false, false, false},
-    {u"GRAD", false, true, false, false, false}, {u"RETI", false, true, false, false, false},
-    {u"RESI", false, false, false, false, false},
-    {u"MARR", true, true, true, true, true},     {u"ANUL", true, true, false, false, false},
-    {u"CENS", true, true, false, false, false},  {u"DIV", true, true, false, false, false},
-    {u"DIVF", true, true, false, false, false},  {u"ENGA", true, true, false, true, false},
-    {u"MARB", true, true, false, false, false},  {u"MARC", true, true, false, false, false},
-    {u"MARL", true, true, false, false, false},  {u"MARS", true, true, false, false, false},
-    {u"RESI", true, false, false, false, false},
+    {u"BIRT", false, true, true, true, true},     {u"CHR", false, true, true, true, true},
+    {u"DEAT", false, true, true, false, false},   {u"BURI", false, true, false, true, false},
+    {u"CREM", false, true, false, false, false},  {u"ADOP", false, true, false, true, false},
+    {u"BAPM", false, true, false, false, false},  {u"BARM", false, true, false, false, false},
+    {u"BASM", false, true, false, false, false},  {u"BLES", false, true, false, false, false},
+    {u"CHRA", false, true, false, false, false},  {u"CONF", false, true, false, false, false},
+    {u"FCOM", false, true, false, false, false},  {u"ORDN", false, true, false, false, false},
+    {u"NATU", false, true, false, false, false},  {u"EMIG", false, true, false, false, false},
+    {u"IMMI", false, true, false, false, false},  {u"CENS", false, true, false, false, false},
+    {u"PROB", false, true, false, false, false},  {u"WILL", false, true, false, false, false},
+    {u"GRAD", false, true, false, false, false},  {u"RETI", false, true, false, false, false},
+    {u"RESI", false, false, false, false, false}, {u"MARR", true, true, true, true, true},
+    {u"ANUL", true, true, false, false, false},   {u"CENS", true, true, false, false, false},
+    {u"DIV", true, true, false, false, false},    {u"DIVF", true, true, false, false, false},
+    {u"ENGA", true, true, false, true, false},    {u"MARB", true, true, false, false, false},
+    {u"MARC", true, true, false, false, false},   {u"MARL", true, true, false, false, false},
+    {u"MARS", true, true, false, false, false},   {u"RESI", true, false, false, false, false},
 };
 
 // One of 256 bits for a packed tag (by a multiplier under which the usual
@@ -206,18 +205,16 @@ struct Limit {
     std::uint8_t max;
 };
 constexpr Limit kLimits[] = {
-    {u"ABBR", 60},  {u"ADDR", 60},  {u"ADR1", 60},  {u"ADR2", 60}, {u"ADR3", 60}, {u"AFN", 12},
-    {u"AGE", 12},   {u"AGNC", 120}, {u"ANCE", 4},   {u"CALN", 120}, {u"CAST", 90}, {u"CAUS", 90},
-    {u"CITY", 60},  {u"COPR", 90},  {u"CTRY", 60},  {u"DESC", 4},  {u"DEST", 20}, {u"DSCR", 248},
-    {u"EDUC", 248}, {u"EMAIL", 120}, {u"EVEN", 15}, {u"FACT", 90}, {u"FAMF", 120}, {u"FAX", 60},
-    {u"FONE", 120}, {u"FORM", 120}, {u"IDNO", 30},  {u"LANG", 15}, {u"LATI", 8},  {u"LONG", 8},
-    {u"MEDI", 15},  {u"NAME", 60}, {u"NATI", 120}, {u"NCHI", 3},  {u"NICK", 30}, {u"NMR", 3},
-    {u"NPFX", 30},  {u"NSFX", 30},  {u"OCCU", 90},  {u"ORDI", 3},  {u"PAGE", 248}, {u"PEDI", 7},
-    {u"PHON", 25},  {u"PLAC", 120}, {u"POST", 10},  {u"PROP", 248}, {u"QUAY", 1}, {u"REFN", 20},
-    {u"RELA", 25},  {u"RELI", 90},  {u"RESN", 7},   {u"RFN", 90},  {u"RIN", 12},  {u"ROLE", 15},
-    {u"ROMN", 120}, {u"SEX", 7},    {u"SPFX", 30},  {u"SSN", 11},  {u"STAE", 60}, {u"STAT", 10},
-    {u"SURN", 120}, {u"TEMP", 5},   {u"TIME", 12},  {u"TITL", 120}, {u"TYPE", 15}, {u"VERS", 15},
-    {u"WWW", 120},
+    {u"ABBR", 60},  {u"ADDR", 60},  {u"ADR1", 60},  {u"ADR2", 60},  {u"ADR3", 60},  {u"AFN", 12},    {u"AGE", 12},
+    {u"AGNC", 120}, {u"ANCE", 4},   {u"CALN", 120}, {u"CAST", 90},  {u"CAUS", 90},  {u"CITY", 60},   {u"COPR", 90},
+    {u"CTRY", 60},  {u"DESC", 4},   {u"DEST", 20},  {u"DSCR", 248}, {u"EDUC", 248}, {u"EMAIL", 120}, {u"EVEN", 15},
+    {u"FACT", 90},  {u"FAMF", 120}, {u"FAX", 60},   {u"FONE", 120}, {u"FORM", 120}, {u"IDNO", 30},   {u"LANG", 15},
+    {u"LATI", 8},   {u"LONG", 8},   {u"MEDI", 15},  {u"NAME", 60},  {u"NATI", 120}, {u"NCHI", 3},    {u"NICK", 30},
+    {u"NMR", 3},    {u"NPFX", 30},  {u"NSFX", 30},  {u"OCCU", 90},  {u"ORDI", 3},   {u"PAGE", 248},  {u"PEDI", 7},
+    {u"PHON", 25},  {u"PLAC", 120}, {u"POST", 10},  {u"PROP", 248}, {u"QUAY", 1},   {u"REFN", 20},   {u"RELA", 25},
+    {u"RELI", 90},  {u"RESN", 7},   {u"RFN", 90},   {u"RIN", 12},   {u"ROLE", 15},  {u"ROMN", 120},  {u"SEX", 7},
+    {u"SPFX", 30},  {u"SSN", 11},   {u"STAE", 60},  {u"STAT", 10},  {u"SURN", 120}, {u"TEMP", 5},    {u"TIME", 12},
+    {u"TITL", 120}, {u"TYPE", 15},  {u"VERS", 15},  {u"WWW", 120},
 };
 
 // The tag's bound in the table (for EVEN, NAME and TYPE the smallest of
@@ -249,11 +246,13 @@ std::size_t TagLimit(std::uint64_t key) {
 
 // What a structure takes below it, as far as a kept text's NOTE goes.
 enum class Kind : std::uint8_t {
-    Other,     // no NOTE
-    Noted,     // NOTE rows (a record, an association, a citation's record, ...)
-    Head,      // the header: one NOTE, which goes on in CONT rows
-    NoteRec,   // a note record: its text goes on in CONT rows
-    Indi, Fam, SourRec,
+    Other,    // no NOTE
+    Noted,    // NOTE rows (a record, an association, a citation's record, ...)
+    Head,     // the header: one NOTE, which goes on in CONT rows
+    NoteRec,  // a note record: its text goes on in CONT rows
+    Indi,
+    Fam,
+    SourRec,
     Event,     // an event or attribute: NOTE, and a PLAC that takes one
     NamePlac,  // a name or an event's place: NOTE (and FONE, ROMN in 5.5.1)
     Cit,       // a source citation: NOTE, and DATA
@@ -408,8 +407,8 @@ void StrictFile::AppendLine(View line) {
     } else if (p.level == 1) {
         needs_ = needs_ || p.tag == u"NICK"sv || p.tag == u"EMAIL"sv || p.tag == u"ADOP"sv ||
                  (p.tag == u"SUBM"sv && p.value == link_) ||
-                 (!p.value.empty() && (p.tag == u"EVEN"sv || (p.value != u"Y"sv && (FindEvent(p.key, false) ||
-                                                                                    FindEvent(p.key, true)))));
+                 (!p.value.empty() &&
+                  (p.tag == u"EVEN"sv || (p.value != u"Y"sv && (FindEvent(p.key, false) || FindEvent(p.key, true)))));
     } else if (p.tag == u"EMAIL"sv) {
         needs_ = true;
     }
@@ -439,7 +438,8 @@ void StrictFile::AppendLine(View line) {
     // A text that begins with one "@" and is no pointer has each "@" written
     // "@@" (GEDCOM's "@" of a text), so that no reader takes it for a pointer.
     // A DATE's "@#D" is its calendar escape.
-    if (!p.value.empty() && p.value[0] == u'@' && p.level > 0 && p.tag != u"DATE"sv && text::BeginsWithLoneAt(p.value)) {
+    if (!p.value.empty() && p.value[0] == u'@' && p.level > 0 && p.tag != u"DATE"sv &&
+        text::BeginsWithLoneAt(p.value)) {
         std::u16string& row = rows_[count_];
         const std::u16string before = row;
         row.resize(row.size() - p.value.size());
@@ -488,7 +488,8 @@ void StrictFile::EndRecord(View next) {
             };
             if (linkAdded_ && rows.size() > 1 && is(rows.back(), u"1 SUBM "sv, link_, {}) &&
                 is(next, u"0 "sv, link_, u" SUBM"sv)) {
-                Change(Rule::StrictSubmitter, rows.back(), {}, {u" \"1 SUBM "sv, link_, u"\" borttagen: huvudet har länken, "sv});
+                Change(Rule::StrictSubmitter, rows.back(), {},
+                       {u" \"1 SUBM "sv, link_, u"\" borttagen: huvudet har länken, "sv});
                 rows.pop_back();
             }
             Record(rows, headTag);
@@ -555,7 +556,8 @@ void StrictFile::Header(Rows& rows) {
         rows[i] = MakeRow(p.level, u"DATE", d.value);
         std::u16string text = before + u"-> " + rows[i], after = rows[i];
         if (d.note) {
-            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(p.level, u"NOTE", DateNoteText(value)));
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        MakeRow(p.level, u"NOTE", DateNoteText(value)));
             text += u" + " + LevelText(p.level) + u" NOTE";
             after.append(u"\r\n").append(rows[i + 1]);
         }
@@ -690,7 +692,9 @@ void StrictFile::DropCharVersion(Rows& rows) {
     const View source = engine_.SourceChar();
     const auto same = [](View a, View b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-                   const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+                   const auto upper = [](char16_t c) {
+                       return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+                   };
                    return upper(x) == upper(y);
                });
     };
@@ -733,7 +737,8 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             CopyInto(value, p.value);
             const std::u16string before = rows[i];
             rows[i] = MakeRow(1, u"NOTE", value);
-            Change(Rule::StrictEmail, before, rows[i], {u" 1 EMAIL "sv, value, u" -> 1 NOTE "sv, value, u" (ingen e-postadress), "sv});
+            Change(Rule::StrictEmail, before, rows[i],
+                   {u" 1 EMAIL "sv, value, u" -> 1 NOTE "sv, value, u" (ingen e-postadress), "sv});
             continue;
         }
         if (v55 && p.level >= 2 && p.tag == u"EMAIL"sv) {
@@ -779,7 +784,8 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());
             std::u16string after = moved[0];
             for (std::size_t k = 1; k < lines.size(); ++k) after.append(u"\r\n").append(moved[k]);
-            Change(Rule::StrictEmail, before, after, {text, addr == std::u16string::npos ? u", "sv : u" under ADDR, "sv});
+            Change(Rule::StrictEmail, before, after,
+                   {text, addr == std::u16string::npos ? u", "sv : u" under ADDR, "sv});
             // Go on with the row that followed the EMAIL row, wherever it is now.
             i = (at <= i ? i + moved.size() : i) - 1;
             continue;
@@ -813,7 +819,8 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             const std::u16string before = rows[i];
             rows[i] = v551 ? u"1 EVEN Adoption" : u"1 EVEN";
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, u"2 TYPE Adoption");
-            std::u16string text = u" 1 ADOP -> " + rows[i] + u" + 2 TYPE Adoption", after = rows[i] + u"\r\n" + rows[i + 1];
+            std::u16string text = u" 1 ADOP -> " + rows[i] + u" + 2 TYPE Adoption",
+                           after = rows[i] + u"\r\n" + rows[i + 1];
             if (!value.empty() && value != u"Y"sv) {
                 rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 2, MakeRow(2, u"NOTE", value));
                 text += u" + 2 NOTE " + value;
@@ -1019,7 +1026,8 @@ void StrictFile::PlaceDateNotes(Rows& rows) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, before);  // no place takes it: it stays
             continue;
         }
-        Change(Rule::StrictDateNote, before, placed_, {u" \""sv, LevelText(date.level), u" NOTE\" bredvid DATE -> "sv, where, u", "sv});
+        Change(Rule::StrictDateNote, before, placed_,
+               {u" \""sv, LevelText(date.level), u" NOTE\" bredvid DATE -> "sv, where, u", "sv});
     }
 }
 
@@ -1036,7 +1044,8 @@ void StrictFile::FitLongValues(Rows& rows) {
         const std::size_t limit = LimitAt(rows, i);
         if (limit == 0 || value.size() <= limit) continue;
         const std::u16string before = rows[i], whole(value);
-        rows[i] = MakeRow(p.level, p.tag, p.tag == u"NAME"sv ? FittedName(whole, limit) : std::u16string(Fitted(whole, limit)));
+        rows[i] = MakeRow(p.level, p.tag,
+                          p.tag == u"NAME"sv ? FittedName(whole, limit) : std::u16string(Fitted(whole, limit)));
         std::u16string where;
         if (!KeepWhole(rows, i, whole, where)) {
             rows[i] = before;  // no place takes the whole text: the row stays as it is
@@ -1057,9 +1066,7 @@ void TGedCom_Converts::StrictDateRow() {
     const Parsed p = Parse(before);
     const StrictDate d = StrictDateValue(p.value, *dates_, ver_.from551);
     switch (d.action) {
-        case StrictDate::Action::Keep:
-            row_.Trim();
-            return;
+        case StrictDate::Action::Keep: row_.Trim(); return;
         case StrictDate::Action::Drop:
             row_.Clear();
             Took(Rule::StrictDate);
@@ -1074,7 +1081,10 @@ void TGedCom_Converts::StrictDateRow() {
                 FErrorCode.append(before).append(u"-> ").append(row);
                 if (d.note) {
                     FErrorCode.append(u" + ").append(level.begin(), level.end()).append(u" NOTE");
-                    row.append(u"\r\n").append(level.begin(), level.end()).append(u" NOTE ").append(DateNoteText(p.value));
+                    row.append(u"\r\n")
+                        .append(level.begin(), level.end())
+                        .append(u" NOTE ")
+                        .append(DateNoteText(p.value));
                 }
             });
             FErrorCode.append(u", ");

@@ -65,20 +65,20 @@ private:
 
     LineSink& out_;
     TGedCom_Converts& engine_;
-    Rows rows_;            // the current record: its first count_ strings
+    Rows rows_;  // the current record: its first count_ strings
     std::size_t count_ = 0;
     std::u16string recordTag_;  // the tag of the current record's level-0 row
-    bool needs_ = false;   // a row of the record may need a strict rule
-    int dateLevel_ = -1;   // the level of the record's row before, when it was a DATE row
-    bool dateNote_ = false;  // the record has a NOTE beside a DATE row
-    bool longValue_ = false; // the record has a value that may be longer than its tag allows
-    bool emptyNote_ = false; // the record has a NOTE row without a value
+    bool needs_ = false;        // a row of the record may need a strict rule
+    int dateLevel_ = -1;        // the level of the record's row before, when it was a DATE row
+    bool dateNote_ = false;     // the record has a NOTE beside a DATE row
+    bool longValue_ = false;    // the record has a value that may be longer than its tag allows
+    bool emptyNote_ = false;    // the record has a NOTE row without a value
     bool headerDone_ = false;
     bool trailer_ = false;  // a "0 TRLR" record waits for the end of the file
     std::u16string link_;   // the header's submitter link ("@S0@")
     bool linkAdded_ = false;
     std::unordered_set<std::u16string> submitters_;  // ids of the submitter records
-    std::u16string placed_;  // the row KeepWhole wrote last
+    std::u16string placed_;                          // the row KeepWhole wrote last
 };
 
 }  // namespace kvistra

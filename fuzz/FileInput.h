@@ -39,10 +39,10 @@ struct FileInput {
     }
     std::u16string_view SaveFileType() const { return Encoding(saveEncoding).text; }
 
-    DecodedText decoded;           // owns the text the rows view
+    DecodedText decoded;  // owns the text the rows view
     std::vector<std::u16string_view> lines;
-    std::u16string safe;           // the kept row
-    std::size_t safeAt = 0;        // its index among the rows
+    std::u16string safe;     // the kept row
+    std::size_t safeAt = 0;  // its index among the rows
     int saveEncoding;
 };
 

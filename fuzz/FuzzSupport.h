@@ -41,8 +41,8 @@ inline std::string Printable(std::u16string_view s, std::size_t max = 200) {
     std::abort();
 }
 
-#define FUZZ_CHECK(cond, detail)                                              \
-    do {                                                                      \
+#define FUZZ_CHECK(cond, detail)                                               \
+    do {                                                                       \
         if (!(cond)) ::kvistra::fuzz::Fail(__FILE__, __LINE__, #cond, detail); \
     } while (false)
 
@@ -70,9 +70,7 @@ inline int Pieces(std::u16string_view s) {
     return n;
 }
 
-inline bool IsTrimmedText(std::u16string_view s) {
-    return s.empty() || (s.front() > 32 && s.back() > 32);
-}
+inline bool IsTrimmedText(std::u16string_view s) { return s.empty() || (s.front() > 32 && s.back() > 32); }
 
 // The tag of a row "level [@xref@] tag ...", or nothing, as the engine
 // reads it (gedcom::ReadRow: "0  CONC  " is a CONC row to it).
@@ -116,10 +114,10 @@ inline std::u16string MakeSafeRow(std::string_view bytes) {
 // The texts of rules that take whole rows, and other words the rules look
 // for: inside a value they are the user's text, which no rule may change.
 inline constexpr std::u16string_view kRuleTexts[] = {
-    u"3 MEDI PHOTO", u"3 MEDI VIDEO", u"2 TYPE PHOTO", u"2 TYPE DOCUMENT", u"2 TYPE VIDEO", u"3 CONT",
-    u"Lineage-Linked", u"FORM MA", u"1 NOTE  x", u"3 FORM TIFF", u"0 @S1@ SUBM", u"SOUR HOLGER", u"_HDC",
-    u"2 DATE 1850?", u"1 MARR", u"1 CHR", u"1 BIRT", u"2 TYPE", u"1 EVEN", u"2 FILE a.jpg", u"? + /",
-    u"1 CHAR ANSEL"};
+    u"3 MEDI PHOTO",   u"3 MEDI VIDEO", u"2 TYPE PHOTO", u"2 TYPE DOCUMENT", u"2 TYPE VIDEO", u"3 CONT",
+    u"Lineage-Linked", u"FORM MA",      u"1 NOTE  x",    u"3 FORM TIFF",     u"0 @S1@ SUBM",  u"SOUR HOLGER",
+    u"_HDC",           u"2 DATE 1850?", u"1 MARR",       u"1 CHR",           u"1 BIRT",       u"2 TYPE",
+    u"1 EVEN",         u"2 FILE a.jpg", u"? + /",        u"1 CHAR ANSEL"};
 
 // A row no rule of any version takes, so that it must leave the corrector
 // as it came: a place, note, occupation, title or continuation of lower-case

@@ -95,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordingSink corrected(engine), errors(engine);
     MemoryLineList media;
     NullProgress progress;
-    const int result =
-        engine.Convert_Gedcomfile(source, corrected, errors, media, progress, input.SaveFileType());
+    const int result = engine.Convert_Gedcomfile(source, corrected, errors, media, progress, input.SaveFileType());
 
     FUZZ_CHECK(result == engine.FCorrectCount, std::to_string(result));
     FUZZ_CHECK(result >= 0, std::to_string(result));
     FUZZ_CHECK(corrected.hidden && errors.hidden, "");
-    FUZZ_CHECK(progress.max == ExpectedProgressMax(count), std::to_string(progress.max) + " for " + std::to_string(count));
+    FUZZ_CHECK(progress.max == ExpectedProgressMax(count),
+               std::to_string(progress.max) + " for " + std::to_string(count));
     FUZZ_CHECK(progress.steps == count / 100, std::to_string(progress.steps));
     FUZZ_CHECK(engine.FRowCount == count, std::to_string(engine.FRowCount));
 
@@ -124,13 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!line.empty()) allowed += 1 + (MaySplit(line) ? 1 : 0);
         const std::size_t first = out;
         while (out < corrected.at.size() && corrected.at[out] <= r) ++out;
-        FUZZ_CHECK(static_cast<int>(out) <= allowed,
-                   "after row " + std::to_string(r) + ": " + std::to_string(out) + " rows out, " +
-                       std::to_string(allowed) + " allowed; row \"" + Printable(line) + "\"");
+        FUZZ_CHECK(static_cast<int>(out) <= allowed, "after row " + std::to_string(r) + ": " + std::to_string(out) +
+                                                         " rows out, " + std::to_string(allowed) + " allowed; row \"" +
+                                                         Printable(line) + "\"");
         if (r == static_cast<int>(safeAt) + 1) {
             // After the last row the rows still held are written too.
             const bool last = r == count;
-            const auto firstRow = [&] { return out > first ? corrected.Row(static_cast<int>(first)) : std::u16string_view(); };
+            const auto firstRow = [&] {
+                return out > first ? corrected.Row(static_cast<int>(first)) : std::u16string_view();
+            };
             // Below a removed row it goes with that row, which the error
             // list then names with its rows.
             if (out == first && TookRowsAlong(errors)) continue;
@@ -144,11 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TGedCom_Converts again(nullptr, u"kvistra-fuzz", "sv_SE");
     MemoryLineList corrected2, errors2, media2;
     NullProgress progress2;
-    const int result2 =
-        again.Convert_Gedcomfile(LinesWithParts(source), corrected2, errors2, media2, progress2, input.SaveFileType());
+    const int result2 = again.Convert_Gedcomfile(LinesWithParts(source), corrected2, errors2, media2, progress2,
+                                                 input.SaveFileType());
     FUZZ_CHECK(result2 == result, std::to_string(result2) + " with parts given, " + std::to_string(result));
-    FUZZ_CHECK(SameLines(corrected2, corrected.rows) && SameLines(errors2, errors.rows) &&
-                   SameLines(media2, media),
+    FUZZ_CHECK(SameLines(corrected2, corrected.rows) && SameLines(errors2, errors.rows) && SameLines(media2, media),
                "another pass with the parts given");
     return 0;
 }

@@ -24,7 +24,7 @@ using namespace kvistra::fuzz;
 
 namespace {
 
-constexpr std::array<std::u16string_view, 12> kVersions{u"5.5.1", u"",    u"5.5.1", u"1.0",   u"5.5.1", u"5.0",
+constexpr std::array<std::u16string_view, 12> kVersions{u"5.5.1", u"",    u"5.5.1", u"1.0", u"5.5.1", u"5.0",
                                                         u"5.5.1", u"5.5", u"5.5.1", u"7.0", u"5.5.1", u"5.5.2"};
 constexpr std::size_t kMaxRows = 400;
 

@@ -33,9 +33,7 @@ bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 struct Where {
     int encoding;
     bool moved = false;
-    operator std::string() const {
-        return "encoding " + ToUtf8(Encoding(encoding).text) + (moved ? " (moved)" : "");
-    }
+    operator std::string() const { return "encoding " + ToUtf8(Encoding(encoding).text) + (moved ? " (moved)" : ""); }
 };
 std::string operator+(const Where& where, const char* text) { return std::string(where) + text; }
 
@@ -133,8 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view bom = Encoding(e).bom;
     const std::string_view body = bytes.substr(0, bom.size()) == bom ? bytes.substr(bom.size()) : bytes;
-    if (e == kEncUtf8 && IsUtf8Bytes(bytes))
-        FUZZ_CHECK(ToUtf8(moved.text) == body, where + ": valid UTF-8 changed");
+    if (e == kEncUtf8 && IsUtf8Bytes(bytes)) FUZZ_CHECK(ToUtf8(moved.text) == body, where + ": valid UTF-8 changed");
     if ((e == kEncUnicode || e == kEncBigEndian) && body.size() % 2 == 0) {
         const std::u16string units = Utf16Units(body, e == kEncBigEndian);
         if (WellPaired(units)) FUZZ_CHECK(moved.text == units, where + ": valid UTF-16 changed");

@@ -15,13 +15,62 @@ namespace kvistra::gedcom {
 // checked for their place (known tags pass). Free: below an underscore tag,
 // where anything goes. Skip: below a row whose level jumped.
 enum class Node : std::uint8_t {
-    Root, Head, HeadSour, Corp, HeadSourData, HeadDate, Gedc, Char, HeadPlac,
-    TextCont, Addr, Blob, Indi, IndiEvent, AdopEvent, AdopFamc, FamEvent, Spouse,
-    Attr, Plac, Map, Name, NameVar, IndiFamc, IndiFams, Asso, Chan, ChanDate,
-    NoteStruct, NoteRec, SourCit, SourCitEven, SourCitData, ObjeLink55, ObjeLink551,
-    File551, Form551, ObjeRec55, ObjeRec551, FileRec551, Fam, SourRec, SourRecData,
-    SourRecDataEven, RepoCit, Caln, RepoRec, SubmRec, SubnRec, Refn, Lds, LdsStat,
-    Leaf, Open, Free, Skip,
+    Root,
+    Head,
+    HeadSour,
+    Corp,
+    HeadSourData,
+    HeadDate,
+    Gedc,
+    Char,
+    HeadPlac,
+    TextCont,
+    Addr,
+    Blob,
+    Indi,
+    IndiEvent,
+    AdopEvent,
+    AdopFamc,
+    FamEvent,
+    Spouse,
+    Attr,
+    Plac,
+    Map,
+    Name,
+    NameVar,
+    IndiFamc,
+    IndiFams,
+    Asso,
+    Chan,
+    ChanDate,
+    NoteStruct,
+    NoteRec,
+    SourCit,
+    SourCitEven,
+    SourCitData,
+    ObjeLink55,
+    ObjeLink551,
+    File551,
+    Form551,
+    ObjeRec55,
+    ObjeRec551,
+    FileRec551,
+    Fam,
+    SourRec,
+    SourRecData,
+    SourRecDataEven,
+    RepoCit,
+    Caln,
+    RepoRec,
+    SubmRec,
+    SubnRec,
+    Refn,
+    Lds,
+    LdsStat,
+    Leaf,
+    Open,
+    Free,
+    Skip,
     Count
 };
 constexpr int kNodeCount = static_cast<int>(Node::Count);
@@ -111,7 +160,7 @@ private:
     void Build();
     void SetSizes();
 
-    std::vector<Tag> tags_;                       // in id order
+    std::vector<Tag> tags_;                               // in id order
     std::vector<std::pair<std::uint64_t, TagId>> byKey_;  // sorted
     std::vector<Rule> rules_;
     std::array<std::vector<int>, 2> lookup_;

@@ -18,8 +18,8 @@
 namespace kvistra::gedcom {
 
 struct RowRead {
-    std::uint64_t key = 0;         // TagKey of the tag (kReadKey)
-    std::int32_t level = -1;       // the level as a number (held below a million); -1: no GEDCOM line
+    std::uint64_t key = 0;          // TagKey of the tag (kReadKey)
+    std::int32_t level = -1;        // the level as a number (held below a million); -1: no GEDCOM line
     std::uint32_t levelLength = 0;  // the digits at the row's start, also when they are no level
     // The cross-reference: an "@" after the blanks behind the digits, up to
     // the next blank (its length 0: none).
@@ -99,7 +99,9 @@ template <unsigned kExtras = kReadAll>
 constexpr std::u16string_view PartOf(std::u16string_view row, std::size_t at, std::size_t length) {
     return std::u16string_view(row.data() + at, length);
 }
-constexpr std::u16string_view LevelOf(std::u16string_view row, const RowRead& r) { return PartOf(row, 0, r.levelLength); }
+constexpr std::u16string_view LevelOf(std::u16string_view row, const RowRead& r) {
+    return PartOf(row, 0, r.levelLength);
+}
 constexpr std::u16string_view XrefOf(std::u16string_view row, const RowRead& r) {
     return PartOf(row, r.xrefAt, r.xrefLength);
 }

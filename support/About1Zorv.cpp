@@ -163,11 +163,10 @@ QWidget* TAboutBoxZorv::BuildLeftPanel() {
     Copyright = Label(panel1, "Copyright", QStringLiteral("Copyright"));
     laAuthor = Label(panel1, "laAuthor", QStringLiteral("Author"));
     Comments = Label(panel1, "Comments", QStringLiteral("Comments"));
-    for (QLabel* l : {ProductName, laVersion, Copyright, laAuthor, Comments})
-        l->setWordWrap(true);
-    for (QWidget* w : {static_cast<QWidget*>(ProgramIcon), static_cast<QWidget*>(ProductName),
-                       static_cast<QWidget*>(laVersion), static_cast<QWidget*>(Copyright),
-                       static_cast<QWidget*>(laAuthor), static_cast<QWidget*>(Comments)})
+    for (QLabel* l : {ProductName, laVersion, Copyright, laAuthor, Comments}) l->setWordWrap(true);
+    for (QWidget* w :
+         {static_cast<QWidget*>(ProgramIcon), static_cast<QWidget*>(ProductName), static_cast<QWidget*>(laVersion),
+          static_cast<QWidget*>(Copyright), static_cast<QWidget*>(laAuthor), static_cast<QWidget*>(Comments)})
         head->addWidget(w);
     column->addWidget(panel1);
 
@@ -205,8 +204,7 @@ QWidget* TAboutBoxZorv::BuildLeftPanel() {
     FreeDisk->setMinimumSize(238, 67);
     FreeDisk->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Long texts wrap inside the panel instead of running out of it.
-    for (QLabel* l : {UserName, TotMemory, FreeMemory, FreeDisk})
-        l->setWordWrap(true);
+    for (QLabel* l : {UserName, TotMemory, FreeMemory, FreeDisk}) l->setWordWrap(true);
     pair("Label9", QStringLiteral("Free Disk Space:"), FreeDisk, true);
     column->addLayout(pairs);
     column->addStretch(1);

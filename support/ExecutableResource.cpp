@@ -100,8 +100,7 @@ public:
         const std::uint64_t table = optional + *optionalSize;
         for (std::uint64_t i = 0; i < *sectionCount; ++i) {
             const std::uint64_t at = table + 40 * i;
-            const auto vsize = F.U(at + 8, 4), vaddr = F.U(at + 12, 4), rsize = F.U(at + 16, 4),
-                       roff = F.U(at + 20, 4);
+            const auto vsize = F.U(at + 8, 4), vaddr = F.U(at + 12, 4), rsize = F.U(at + 16, 4), roff = F.U(at + 20, 4);
             if (!vsize || !vaddr || !rsize || !roff) return false;
             FSections.push_back({static_cast<std::uint32_t>(*vaddr), static_cast<std::uint32_t>(*vsize),
                                  static_cast<std::uint32_t>(*rsize), static_cast<std::uint32_t>(*roff)});
@@ -202,7 +201,11 @@ ResourceLocation LocateVersionResource(const std::string& path) {
     if (!f.IsOpen()) return {0, 0, errno ? errno : ENOENT};
     char magic[4] = {};
     if (!f.Read(0, magic, 4)) return {0, 0, kNoResource};
-    if (std::memcmp(magic, "\x7F" "ELF", 4) == 0) return FindElfSection(f);
+    if (std::memcmp(magic,
+                    "\x7F"
+                    "ELF",
+                    4) == 0)
+        return FindElfSection(f);
     if (magic[0] == 'M' && magic[1] == 'Z') {
         PeImage pe(f);
         if (!pe.Load()) return {0, 0, kNoResource};

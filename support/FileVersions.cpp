@@ -19,8 +19,9 @@ namespace kvistra {
 namespace {
 
 constexpr std::array<const char*, 12> kCaptions = {
-    "None",           "CompanyName",      "FileDescription", "FileVersion",    "InternalName", "LegalCopyright",
-    "LegalTradeMarks", "OriginalFilename", "ProductName",     "ProductVersion", "Comments",     "Author",
+    "None",         "CompanyName",    "FileDescription", "FileVersion",
+    "InternalName", "LegalCopyright", "LegalTradeMarks", "OriginalFilename",
+    "ProductName",  "ProductVersion", "Comments",        "Author",
 };
 
 // What the record reader queries, in its order, and where each value goes.
@@ -149,7 +150,8 @@ std::string SystemLocaleId() {
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("LANG=", 0) != 0) continue;
             std::string value = line.substr(5);
-            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) value = value.substr(1, value.size() - 2);
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\''))
+                value = value.substr(1, value.size() - 2);
             if (!value.empty()) return value;
         }
     }
@@ -235,10 +237,8 @@ bool TFileVersion::GetVersionInformation(const std::string& aFilename, TStringLi
         return true;
     } catch (const std::exception& e) {
         const std::string text = std::string("Fel ") + e.what();
-        if (aErrorBox)
-            aErrorBox(text, " Inläsningsfel");
-        else
-            std::cerr << text << '\n';
+        if (aErrorBox) aErrorBox(text, " Inläsningsfel");
+        else std::cerr << text << '\n';
         return false;
     }
 }

@@ -21,7 +21,10 @@ bool IsRunnableImage(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray head = f.read(4);
-    return head.startsWith("\x7F" "ELF") || head.startsWith("#!");
+    return head.startsWith(
+               "\x7F"
+               "ELF") ||
+           head.startsWith("#!");
 }
 
 }  // namespace

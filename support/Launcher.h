@@ -29,7 +29,7 @@ enum class TShowWindow : int {
 
 struct LaunchResult {
     bool ok = false;
-    int error = 0;       // errno-style reason of a failure; 0 on success
+    int error = 0;         // errno-style reason of a failure; 0 on success
     qint64 processId = 0;  // the started process, when one is known
 };
 

@@ -32,7 +32,10 @@ public:
     void QueueFailure(int error) { FAnswers.push_back({false, error, 0}); }
 
     const QList<Request>& Requests() const { return FRequests; }
-    void Clear() { FRequests.clear(); FAnswers.clear(); }
+    void Clear() {
+        FRequests.clear();
+        FAnswers.clear();
+    }
 
 private:
     LaunchResult Answer(Request request);

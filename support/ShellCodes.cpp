@@ -39,10 +39,10 @@ struct ErrnoRow {
 // program is associated with (the launcher reports ENOSYS), as a missing
 // association.
 constexpr ErrnoRow kErrnoCodes[] = {
-    {ENOENT, shellcode::kFileNotFound},   {ENOTDIR, shellcode::kPathNotFound}, {EACCES, shellcode::kAccessDenied},
-    {EPERM, shellcode::kAccessDenied},    {ENOMEM, shellcode::kOutOfMemory},   {EAGAIN, shellcode::kOutOfResources},
+    {ENOENT, shellcode::kFileNotFound},   {ENOTDIR, shellcode::kPathNotFound},  {EACCES, shellcode::kAccessDenied},
+    {EPERM, shellcode::kAccessDenied},    {ENOMEM, shellcode::kOutOfMemory},    {EAGAIN, shellcode::kOutOfResources},
     {EMFILE, shellcode::kOutOfResources}, {ENFILE, shellcode::kOutOfResources}, {ENOEXEC, shellcode::kBadFormat},
-    {ELIBBAD, shellcode::kBadFormat},     {ETXTBSY, shellcode::kShare},        {ELIBACC, shellcode::kDllNotFound},
+    {ELIBBAD, shellcode::kBadFormat},     {ETXTBSY, shellcode::kShare},         {ELIBACC, shellcode::kDllNotFound},
     {ENOSYS, shellcode::kNoAssociation},  // the launcher's "no program is associated with it"
 };
 

@@ -75,10 +75,8 @@ std::string GroupedPatternText(long long aValue) {
     std::string reversed;  // built from the right
     auto digit = digits.rbegin();
     for (auto p = kPattern.rbegin(); p != kPattern.rend(); ++p) {
-        if (*p != '#')
-            reversed += *p;
-        else if (digit != digits.rend())
-            reversed += *digit++;
+        if (*p != '#') reversed += *p;
+        else if (digit != digits.rend()) reversed += *digit++;
     }
     for (; digit != digits.rend(); ++digit) reversed += *digit;
     if (aValue < 0) reversed += '-';
@@ -176,18 +174,19 @@ std::optional<TProcessMemoryCounters> ParseProcessMemory(std::string_view aStatu
     std::vector<std::string> after;
     for (std::string f; after.size() < 10 && fields >> f;) after.push_back(f);
     if (after.size() < 10) return std::nullopt;
-    const std::uint64_t faults = std::strtoull(after[7].c_str(), nullptr, 10) + std::strtoull(after[9].c_str(), nullptr, 10);
+    const std::uint64_t faults = std::strtoull(after[7].c_str(), nullptr, 10) +
+                                 std::strtoull(after[9].c_str(), nullptr, 10);
     auto bytes = [&](std::string_view key) { return KilobyteField(aStatus, key).value_or(0) * 1024; };
     const std::uint64_t anonymous = bytes("RssAnon") + bytes("VmSwap");
-    return TProcessMemoryCounters{faults,         bytes("VmHWM"), *rss * 1024,    bytes("VmPeak"), bytes("VmSize"),
-                                  bytes("VmPTE"), bytes("VmPTE"), anonymous,      anonymous};
+    return TProcessMemoryCounters{faults,         bytes("VmHWM"), *rss * 1024, bytes("VmPeak"), bytes("VmSize"),
+                                  bytes("VmPTE"), bytes("VmPTE"), anonymous,   anonymous};
 }
 
 std::vector<std::string> ProcessMemoryLines(const TProcessMemoryCounters& aCounters) {
     static constexpr const char* kNames[9] = {
-        "PageFaultCount",           "PeakWorkingSetSize",         "WorkingSetSize",
-        "QuotaPeakPagedPoolUsage",  "QuotaPagedPoolUsage",        "QuotaPeakNonPagedPoolUsage",
-        "QuotaNonPagedPoolUsage",   "PagefileUsage",              "PeakPagefileUsage",
+        "PageFaultCount",          "PeakWorkingSetSize",  "WorkingSetSize",
+        "QuotaPeakPagedPoolUsage", "QuotaPagedPoolUsage", "QuotaPeakNonPagedPoolUsage",
+        "QuotaNonPagedPoolUsage",  "PagefileUsage",       "PeakPagefileUsage",
     };
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < 9; ++i) {

@@ -48,9 +48,9 @@ public:
 };
 
 void WriteFixed(BlockWriter& w, const FixedFileInfo& f) {
-    for (std::uint32_t v : {f.signature, f.strucVersion, f.fileVersionMS, f.fileVersionLS, f.productVersionMS,
-                            f.productVersionLS, f.fileFlagsMask, f.fileFlags, f.fileOS, f.fileType, f.fileSubtype,
-                            f.fileDateMS, f.fileDateLS})
+    for (std::uint32_t v :
+         {f.signature, f.strucVersion, f.fileVersionMS, f.fileVersionLS, f.productVersionMS, f.productVersionLS,
+          f.fileFlagsMask, f.fileFlags, f.fileOS, f.fileType, f.fileSubtype, f.fileDateMS, f.fileDateLS})
         w.Dword(v);
 }
 

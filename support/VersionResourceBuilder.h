@@ -15,7 +15,7 @@
 namespace kvistra {
 
 struct StringTableSpec {
-    std::string name;  // "041D04E4"
+    std::string name;                                          // "041D04E4"
     std::vector<std::pair<std::string, std::string>> strings;  // key, UTF-8 value
 };
 

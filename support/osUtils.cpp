@@ -53,9 +53,9 @@ std::string GetLocalIPAddress() {
 }
 
 int MachineBits(std::string_view machine) {
-    static constexpr std::array<std::string_view, 10> k64 = {"x86_64", "aarch64", "arm64",  "ppc64",  "ppc64le",
+    static constexpr std::array<std::string_view, 10> k64 = {"x86_64", "aarch64", "arm64",  "ppc64",   "ppc64le",
                                                              "s390x",  "riscv64", "mips64", "sparc64", "loongarch64"};
-    static constexpr std::array<std::string_view, 9> k32 = {"i386",  "i486",   "i586", "i686", "armv7l",
+    static constexpr std::array<std::string_view, 9> k32 = {"i386",   "i486",   "i586", "i686", "armv7l",
                                                             "armv6l", "armv8l", "ppc",  "mips"};
     for (auto m : k64)
         if (machine == m) return 64;

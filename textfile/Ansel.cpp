@@ -29,78 +29,78 @@ struct AnselByte {
     bool read = true;     // the character the byte is read as
 };
 constexpr AnselByte kAnselBytes[] = {
-    {0xA1, u'\u0141', false},  // Ł
-    {0xA2, u'\u00D8', false},  // Ø
-    {0xA3, u'\u0110', false},  // Đ
+    {0xA1, u'\u0141', false},               // Ł
+    {0xA2, u'\u00D8', false},               // Ø
+    {0xA3, u'\u0110', false},               // Đ
     {0xA3, u'\u00D0', false, true, false},  // Ð, written as Đ
-    {0xA4, u'\u00DE', false},  // Þ
-    {0xA5, u'\u00C6', false},  // Æ
-    {0xA6, u'\u0152', false},  // Œ
-    {0xA7, u'\u02B9', false},  // soft sign
-    {0xA8, u'\u00B7', false},  // middle dot
-    {0xA9, u'\u266D', false},  // music flat
-    {0xAA, u'\u00AE', false},  // ®
-    {0xAB, u'\u00B1', false},  // ±
-    {0xAC, u'\u01A0', false},  // Ơ
-    {0xAD, u'\u01AF', false},  // Ư
-    {0xAE, u'\u02BC', false},  // alif
-    {0xB0, u'\u02BB', false},  // ayn
-    {0xB1, u'\u0142', false},  // ł
-    {0xB2, u'\u00F8', false},  // ø
-    {0xB3, u'\u0111', false},  // đ
-    {0xB4, u'\u00FE', false},  // þ
-    {0xB5, u'\u00E6', false},  // æ
-    {0xB6, u'\u0153', false},  // œ
-    {0xB7, u'\u02BA', false},  // hard sign
-    {0xB8, u'\u0131', false},  // dotless i
-    {0xB9, u'\u00A3', false},  // £
-    {0xBA, u'\u00F0', false},  // ð
-    {0xBC, u'\u01A1', false},  // ơ
-    {0xBD, u'\u01B0', false},  // ư
-    {0xBE, u'\u25A1', false},  // empty box (GEDCOM)
-    {0xBF, u'\u25A0', false},  // black box (GEDCOM)
-    {0xC0, u'\u00B0', false},  // °
-    {0xC1, u'\u2113', false},  // script l
-    {0xC2, u'\u2117', false},  // ℗
-    {0xC3, u'\u00A9', false},  // ©
-    {0xC4, u'\u266F', false},  // music sharp
-    {0xC5, u'\u00BF', false},  // ¿
-    {0xC6, u'\u00A1', false},  // ¡
-    {0xC7, u'\u00DF', false, false},  // ß (later ANSEL)
-    {0xC8, u'\u20AC', false},  // € (later ANSEL)
-    {0xCD, u'e', false, false},  // midline e (GEDCOM)
-    {0xCE, u'o', false, false},  // midline o (GEDCOM)
-    {0xCF, u'\u00DF', false},  // ß (GEDCOM)
-    {0xE0, u'\u0309', true},   // hook above
-    {0xE1, u'\u0300', true},   // grave
-    {0xE2, u'\u0301', true},   // acute
-    {0xE3, u'\u0302', true},   // circumflex
-    {0xE4, u'\u0303', true},   // tilde
-    {0xE5, u'\u0304', true},   // macron
-    {0xE6, u'\u0306', true},   // breve
-    {0xE7, u'\u0307', true},   // dot above
-    {0xE8, u'\u0308', true},   // umlaut (diaeresis)
-    {0xE9, u'\u030C', true},   // caron
-    {0xEA, u'\u030A', true},   // ring above
-    {0xEB, u'\uFE20', true},   // ligature, left half
-    {0xEC, u'\uFE21', true},   // ligature, right half
-    {0xED, u'\u0315', true},   // comma above right
-    {0xEE, u'\u030B', true},   // double acute
-    {0xEF, u'\u0310', true},   // candrabindu
-    {0xF0, u'\u0327', true},   // cedilla
-    {0xF1, u'\u0328', true},   // ogonek
-    {0xF2, u'\u0323', true},   // dot below
-    {0xF3, u'\u0324', true},   // double dot below
-    {0xF4, u'\u0325', true},   // ring below
-    {0xF5, u'\u0333', true},   // double underscore
-    {0xF6, u'\u0332', true},   // underscore
-    {0xF7, u'\u0326', true},   // comma below
-    {0xF8, u'\u031C', true},   // right cedilla
-    {0xF9, u'\u032E', true},   // breve below
-    {0xFA, u'\uFE22', true},   // double tilde, left half
-    {0xFB, u'\uFE23', true},   // double tilde, right half
-    {0xFC, u'\u0338', true},   // slash through the letter (GEDCOM)
-    {0xFE, u'\u0313', true},   // comma above
+    {0xA4, u'\u00DE', false},               // Þ
+    {0xA5, u'\u00C6', false},               // Æ
+    {0xA6, u'\u0152', false},               // Œ
+    {0xA7, u'\u02B9', false},               // soft sign
+    {0xA8, u'\u00B7', false},               // middle dot
+    {0xA9, u'\u266D', false},               // music flat
+    {0xAA, u'\u00AE', false},               // ®
+    {0xAB, u'\u00B1', false},               // ±
+    {0xAC, u'\u01A0', false},               // Ơ
+    {0xAD, u'\u01AF', false},               // Ư
+    {0xAE, u'\u02BC', false},               // alif
+    {0xB0, u'\u02BB', false},               // ayn
+    {0xB1, u'\u0142', false},               // ł
+    {0xB2, u'\u00F8', false},               // ø
+    {0xB3, u'\u0111', false},               // đ
+    {0xB4, u'\u00FE', false},               // þ
+    {0xB5, u'\u00E6', false},               // æ
+    {0xB6, u'\u0153', false},               // œ
+    {0xB7, u'\u02BA', false},               // hard sign
+    {0xB8, u'\u0131', false},               // dotless i
+    {0xB9, u'\u00A3', false},               // £
+    {0xBA, u'\u00F0', false},               // ð
+    {0xBC, u'\u01A1', false},               // ơ
+    {0xBD, u'\u01B0', false},               // ư
+    {0xBE, u'\u25A1', false},               // empty box (GEDCOM)
+    {0xBF, u'\u25A0', false},               // black box (GEDCOM)
+    {0xC0, u'\u00B0', false},               // °
+    {0xC1, u'\u2113', false},               // script l
+    {0xC2, u'\u2117', false},               // ℗
+    {0xC3, u'\u00A9', false},               // ©
+    {0xC4, u'\u266F', false},               // music sharp
+    {0xC5, u'\u00BF', false},               // ¿
+    {0xC6, u'\u00A1', false},               // ¡
+    {0xC7, u'\u00DF', false, false},        // ß (later ANSEL)
+    {0xC8, u'\u20AC', false},               // € (later ANSEL)
+    {0xCD, u'e', false, false},             // midline e (GEDCOM)
+    {0xCE, u'o', false, false},             // midline o (GEDCOM)
+    {0xCF, u'\u00DF', false},               // ß (GEDCOM)
+    {0xE0, u'\u0309', true},                // hook above
+    {0xE1, u'\u0300', true},                // grave
+    {0xE2, u'\u0301', true},                // acute
+    {0xE3, u'\u0302', true},                // circumflex
+    {0xE4, u'\u0303', true},                // tilde
+    {0xE5, u'\u0304', true},                // macron
+    {0xE6, u'\u0306', true},                // breve
+    {0xE7, u'\u0307', true},                // dot above
+    {0xE8, u'\u0308', true},                // umlaut (diaeresis)
+    {0xE9, u'\u030C', true},                // caron
+    {0xEA, u'\u030A', true},                // ring above
+    {0xEB, u'\uFE20', true},                // ligature, left half
+    {0xEC, u'\uFE21', true},                // ligature, right half
+    {0xED, u'\u0315', true},                // comma above right
+    {0xEE, u'\u030B', true},                // double acute
+    {0xEF, u'\u0310', true},                // candrabindu
+    {0xF0, u'\u0327', true},                // cedilla
+    {0xF1, u'\u0328', true},                // ogonek
+    {0xF2, u'\u0323', true},                // dot below
+    {0xF3, u'\u0324', true},                // double dot below
+    {0xF4, u'\u0325', true},                // ring below
+    {0xF5, u'\u0333', true},                // double underscore
+    {0xF6, u'\u0332', true},                // underscore
+    {0xF7, u'\u0326', true},                // comma below
+    {0xF8, u'\u031C', true},                // right cedilla
+    {0xF9, u'\u032E', true},                // breve below
+    {0xFA, u'\uFE22', true},                // double tilde, left half
+    {0xFB, u'\uFE23', true},                // double tilde, right half
+    {0xFC, u'\u0338', true},                // slash through the letter (GEDCOM)
+    {0xFE, u'\u0313', true},                // comma above
 };
 
 constexpr char16_t kMarkFirst = 0xE0;  // the marks are the bytes E0..FE

@@ -26,7 +26,7 @@ private:
     // Writes base with the marks (ANSEL bytes) composed, at buffer[used].
     void Put(char16_t base, std::string_view marks, std::u16string& buffer, std::size_t& used);
 
-    std::string held_;      // marks of the last piece still waiting for their letter
+    std::string held_;  // marks of the last piece still waiting for their letter
     std::u16string scratch_;
 };
 

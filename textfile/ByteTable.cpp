@@ -49,8 +49,8 @@ void ByteTable::Decode(std::string_view bytes, char16_t* out) const {
 const ByteTable* SingleByteTable(int encoding) {
     static const ByteTable ansi(kEncAnsi), ascii(kEncAscii);
     const ByteTable* table = encoding == kEncAnsi || encoding == kEncUnknown ? &ansi
-                             : encoding == kEncAscii                      ? &ascii
-                                                                          : nullptr;
+                             : encoding == kEncAscii                         ? &ascii
+                                                                             : nullptr;
     return table && table->Whole() ? table : nullptr;
 }
 

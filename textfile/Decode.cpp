@@ -117,7 +117,8 @@ struct TextDecoder::Impl {
     void CountReplacements(const std::u16string& buffer, std::size_t from, std::size_t to) {
         if (table && !table->Replaces()) return;
         replaced += static_cast<std::size_t>(std::count(buffer.begin() + static_cast<std::ptrdiff_t>(from),
-                                                        buffer.begin() + static_cast<std::ptrdiff_t>(to), kReplacement));
+                                                        buffer.begin() + static_cast<std::ptrdiff_t>(to),
+                                                        kReplacement));
     }
 
     void Convert(std::string_view bytes, bool last, std::u16string& buffer, std::size_t& used) {
@@ -233,7 +234,8 @@ bool ReadTextRows(const std::string& path, int encoding, const std::function<voi
     std::size_t used = 0;
     std::vector<std::u16string_view> rows;
     const bool read = ReadPieces(path, error, [&](const struct stat&, std::string_view bytes, bool last) {
-        if (text.size() < used + TextDecoder::MaxUnits(bytes.size())) text.resize(used + TextDecoder::MaxUnits(bytes.size()));
+        if (text.size() < used + TextDecoder::MaxUnits(bytes.size()))
+            text.resize(used + TextDecoder::MaxUnits(bytes.size()));
         decoder.Decode(bytes, last, text, used);
         rows.clear();
         const std::size_t taken = SplitCompleteRows(std::u16string_view(text.data(), used), last, rows);

@@ -240,7 +240,8 @@ char* PutUtf8Row(std::u16string_view line, char* p, int& lone) {
             v = LastUnits(line, i);
         }
         const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128()))) & 0xFFFF;
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128()))) &
+                               0xFFFF;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
         std::size_t ascii = other == 0 ? 8 : static_cast<std::size_t>(__builtin_ctz(other)) / 2;
         if (ascii > avail) ascii = avail;
@@ -314,8 +315,7 @@ void LineEncoder::Convert(bool flush) {
         char* target = Room(room);
         char* const limit = target + room;
         UErrorCode err = U_ZERO_ERROR;
-        ucnv_fromUnicode(cnv_->cnv.get(), &target, limit, &src, srcEnd, nullptr, flush,
-                         &err);
+        ucnv_fromUnicode(cnv_->cnv.get(), &target, limit, &src, srcEnd, nullptr, flush, &err);
         used_ = static_cast<std::size_t>(target - bytes_.data());
         if (err != U_BUFFER_OVERFLOW_ERROR) break;
         room = room * 2;

@@ -29,11 +29,9 @@ constexpr Reason kReasons[] = {
 
 }  // namespace
 
-std::string SystemErrorText(int err)
-{
+std::string SystemErrorText(int err) {
     for (const Reason& r : kReasons)
-        if (r.err == err)
-            return r.text;
+        if (r.err == err) return r.text;
     return std::strerror(err);
 }
 

@@ -86,7 +86,8 @@ void CountUtf16(std::string_view bytes, bool bigEndian, BreakCount& count) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     // Loaded as little-endian words, a big-endian CR reads 0x0D00.
-    const std::uint64_t crLane = kEach16 * (bigEndian ? 0x0D00 : 0x000D), lfLane = kEach16 * (bigEndian ? 0x0A00 : 0x000A);
+    const std::uint64_t crLane = kEach16 * (bigEndian ? 0x0D00 : 0x000D),
+                        lfLane = kEach16 * (bigEndian ? 0x0A00 : 0x000A);
     std::uint64_t carry = count.prevCR ? 1 : 0;
     for (; end - p >= 8; p += 8) {
         std::uint64_t w;
@@ -117,7 +118,8 @@ struct RowCounter::Impl {
     void Feed(std::string_view bytes, bool last) {
         if (decoder) {  // UTF-7 may write a break in base64: count the text
             std::size_t used = 0;
-            if (scratch.size() < TextDecoder::MaxUnits(bytes.size())) scratch.resize(TextDecoder::MaxUnits(bytes.size()));
+            if (scratch.size() < TextDecoder::MaxUnits(bytes.size()))
+                scratch.resize(TextDecoder::MaxUnits(bytes.size()));
             decoder->Decode(bytes, last, scratch, used);
             CountText(std::u16string_view(scratch.data(), used), count);
             return;

@@ -86,7 +86,8 @@ int SaveEncodingForVersion(int version);
 int StrictSaveEncoding(int versionEncoding, bool asciiText);
 
 // The error-list text of that choice, counted as one correction.
-inline constexpr std::u16string_view kSavedAsAnselText = u"Sparad som ANSEL: ASCII kan inte hålla å, ä, ö och filens andra tecken";
+inline constexpr std::u16string_view kSavedAsAnselText =
+    u"Sparad som ANSEL: ASCII kan inte hålla å, ä, ö och filens andra tecken";
 
 // Every character of the text is an ASCII one (a mark at the start does not count).
 bool IsAsciiText(std::u16string_view text);

@@ -22,11 +22,18 @@ QPixmap Draw(int size)
     p.setPen(twig);
     p.setBrush(Qt::NoBrush);
     QPainterPath path;
-    path.moveTo(32, 56); path.lineTo(32, 34);
-    path.moveTo(32, 34); path.lineTo(18, 22); path.lineTo(18, 14);
-    path.moveTo(32, 34); path.lineTo(46, 22); path.lineTo(46, 14);
-    path.moveTo(18, 22); path.lineTo(10, 16);
-    path.moveTo(46, 22); path.lineTo(54, 16);
+    path.moveTo(32, 56);
+    path.lineTo(32, 34);
+    path.moveTo(32, 34);
+    path.lineTo(18, 22);
+    path.lineTo(18, 14);
+    path.moveTo(32, 34);
+    path.lineTo(46, 22);
+    path.lineTo(46, 14);
+    path.moveTo(18, 22);
+    path.lineTo(10, 16);
+    path.moveTo(46, 22);
+    path.lineTo(54, 16);
     p.drawPath(path);
 
     p.setPen(QPen(Qt::white, 1.5));

@@ -124,7 +124,7 @@ TCheckResultPanel::TCheckResultPanel(QWidget* parent) : QWidget(parent)
 }
 
 void TCheckResultPanel::ShowResult(const QString& file, const std::optional<CheckSummary>& before,
-                                    const CheckSummary& after, std::vector<Problem> problems)
+                                   const CheckSummary& after, std::vector<Problem> problems)
 {
     laFile->setText(QStringLiteral("Kontrollerad fil: ") + file);
     laBefore->setText(QStringLiteral("Före rättning (källfil): ") +

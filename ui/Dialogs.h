@@ -33,8 +33,7 @@ public:
     virtual MsgAnswer Message(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons) = 0;
     // A question with OK, Cancel and a third answer captioned other, which
     // gives MsgAnswer::Other. By default the question without the third answer.
-    virtual MsgAnswer MessageWithOther(QWidget* parent, const QString& text, const QString& title,
-                                       const QString& other)
+    virtual MsgAnswer MessageWithOther(QWidget* parent, const QString& text, const QString& title, const QString& other)
     {
         (void)other;
         return Message(parent, text, title, MsgButtons::OkCancel);

@@ -202,11 +202,13 @@ void TGedcom_MainForm::OpenDroppedFiles(const QStringList& files)
     const QString file = files.value(0);
     if (file.isEmpty())
         return;
-    QMetaObject::invokeMethod(this, [this, file] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, file] {
             if (!FSteps->Busy())
                 RunGuarded([this, file] { OpenGedcomFile(file); });
         },
-                              Qt::QueuedConnection);
+        Qt::QueuedConnection);
 }
 
 bool TGedcom_MainForm::CloseQuery()

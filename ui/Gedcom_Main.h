@@ -223,7 +223,7 @@ private:
     TPane* CorrectedLines = nullptr;
     TActionButton* btSaveErrorList = nullptr;
     QPushButton* btStopStep = nullptr;  // "Avbryt": stops the running step (Esc)
-    QLabel* StatusPanel = nullptr;  // the status bar's one panel
+    QLabel* StatusPanel = nullptr;      // the status bar's one panel
     QMenu* Arkiv = nullptr;
     QMenu* Bearbeta = nullptr;
     QMenu* Visafil = nullptr;
@@ -339,8 +339,8 @@ private:
     QString base_;
     bool FCorrectedFileSaved = false;
     QString FPathToInifile;
-    QString FDialogFolder;  // the open dialog's starting folder, kept between uses
-    int FSavedEncoding = -1;  // the encoding the corrected file was last saved in
+    QString FDialogFolder;                // the open dialog's starting folder, kept between uses
+    int FSavedEncoding = -1;              // the encoding the corrected file was last saved in
     bool FSaveEncodingByVersion = false;  // the save choice is the version step's, not the user's
     TCheckResultPanel* FCheckPanel = nullptr;
     TRowMap FRowMap;
@@ -354,7 +354,7 @@ private:
     std::shared_ptr<const Utf8Rows> FSource, FCorrected;
     quint64 FSourceRevision = 0, FCorrectedRevision = 0;
     std::vector<QPointer<QObject>> FHeld;  // what HoldCommands disabled
-    bool FCloseAfterStep = false;  // the user chose to stop the step and close
+    bool FCloseAfterStep = false;          // the user chose to stop the step and close
 };
 
 }  // namespace kvistra

@@ -71,39 +71,41 @@ void TGedcom_MainForm::RunBuiltInCheck(bool shown)
     const std::string sourcePath = edGedcomRawFile->text().toStdString();
     std::vector<Problem> after;
     std::optional<CheckSummary> before;
-    const bool checked = RunStepWork(ledValidateCorrectedfile, QStringLiteral("Kontrollen"), [&](TStepProgress& progress) {
-        constexpr int kRowsPerPoint = 1 << 14;
-        progress.Phase(0, 2);
-        {
-            // Read, decoded and checked row by row: the file is never whole in memory.
-            GedcomChecker checker({encoding, StartsWithMark(correctedPath, encoding)});
-            int rows = 0;
-            std::string error;
-            const auto check = [&](std::u16string_view row) {
-                checker.AddLine(row);
-                if (++rows % kRowsPerPoint == 0)
-                    progress.Checkpoint();
-            };
-            if (!ReadTextRows(correctedPath, encoding, check, error))
-                throw std::runtime_error(error);
-            after = checker.Finish();
-        }
-        progress.Phase(1, 2);
-        if (source) {
-            // Only the counts are shown: the problems are not kept.
-            GedcomChecker checker({ValidEncoding(read) ? read : -1, ValidEncoding(read) && StartsWithMark(sourcePath, read)},
-                                  [](const Problem&) {});
-            const int n = source->Count();
-            for (int i = 0; i < n; ++i) {
-                checker.AddLine(source->Line(i));
-                if (i % kRowsPerPoint == kRowsPerPoint - 1)
-                    progress.Checkpoint();
+    const bool checked = RunStepWork(
+        ledValidateCorrectedfile, QStringLiteral("Kontrollen"), [&](TStepProgress& progress) {
+            constexpr int kRowsPerPoint = 1 << 14;
+            progress.Phase(0, 2);
+            {
+                // Read, decoded and checked row by row: the file is never whole in memory.
+                GedcomChecker checker({encoding, StartsWithMark(correctedPath, encoding)});
+                int rows = 0;
+                std::string error;
+                const auto check = [&](std::u16string_view row) {
+                    checker.AddLine(row);
+                    if (++rows % kRowsPerPoint == 0)
+                        progress.Checkpoint();
+                };
+                if (!ReadTextRows(correctedPath, encoding, check, error))
+                    throw std::runtime_error(error);
+                after = checker.Finish();
             }
-            checker.Finish();
-            before = checker.Summary();
-        }
-        progress.Phase(2, 2);
-    });
+            progress.Phase(1, 2);
+            if (source) {
+                // Only the counts are shown: the problems are not kept.
+                GedcomChecker checker(
+                    {ValidEncoding(read) ? read : -1, ValidEncoding(read) && StartsWithMark(sourcePath, read)},
+                    [](const Problem&) {});
+                const int n = source->Count();
+                for (int i = 0; i < n; ++i) {
+                    checker.AddLine(source->Line(i));
+                    if (i % kRowsPerPoint == kRowsPerPoint - 1)
+                        progress.Checkpoint();
+                }
+                checker.Finish();
+                before = checker.Summary();
+            }
+            progress.Phase(2, 2);
+        });
     if (!checked)
         return;
 

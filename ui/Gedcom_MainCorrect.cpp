@@ -42,7 +42,8 @@ class PaneRows final : public LineSource {
 public:
     explicit PaneRows(const TPane* pane) : pane_(pane) {}
     int Count() const override { return pane_->RowCount(); }
-    std::u16string_view Line(int index) const override {
+    std::u16string_view Line(int index) const override
+    {
         row_ = pane_->Row(index);
         return View(row_);
     }

@@ -19,7 +19,8 @@
 
 namespace kvistra {
 
-const QString TGedcom_MainForm::kDefaultDownloadPage = QStringLiteral("https://chronoplexsoftware.com/gedcomvalidator/");
+const QString TGedcom_MainForm::kDefaultDownloadPage = QStringLiteral(
+    "https://chronoplexsoftware.com/gedcomvalidator/");
 
 namespace {
 

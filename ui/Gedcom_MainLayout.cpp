@@ -75,8 +75,8 @@ W* Named(W* w, const char* name, const char16_t* hint = nullptr)
     return w;
 }
 
-const QStringList kEncodingTexts = {QStringLiteral("okänd"), QStringLiteral("ASCII"),   QStringLiteral("UTF-7"),
-                                    QStringLiteral("UTF-8"), QStringLiteral("UNICODE"), QStringLiteral("ANSI"),
+const QStringList kEncodingTexts = {QStringLiteral("okänd"),      QStringLiteral("ASCII"),   QStringLiteral("UTF-7"),
+                                    QStringLiteral("UTF-8"),      QStringLiteral("UNICODE"), QStringLiteral("ANSI"),
                                     QStringLiteral("Big-endian"), QStringLiteral("ANSEL")};
 
 }  // namespace
@@ -93,10 +93,12 @@ struct TGedcom_MainForm::ActionSpec {
 };
 
 const TGedcom_MainForm::ActionSpec TGedcom_MainForm::kActions[] = {
-    {&TGedcom_MainForm::acOpen, "acOpen", u"&Öppna", u"Hämtar en ny fil", &TGedcom_MainForm::acOpenExecute, Qt::CTRL | Qt::Key_O},
+    {&TGedcom_MainForm::acOpen, "acOpen", u"&Öppna", u"Hämtar en ny fil", &TGedcom_MainForm::acOpenExecute,
+     Qt::CTRL | Qt::Key_O},
     {&TGedcom_MainForm::acReadGedcomFile, "acReadGedcomFile", u"&Läs in", u"Läser in önskad Gedcom fil.",
      &TGedcom_MainForm::acReadGedcomFileExecute},
-    {&TGedcom_MainForm::acClose, "acClose", u"S&täng", u"Stänger programmet", &TGedcom_MainForm::acCloseExecute, Qt::CTRL | Qt::Key_Q},
+    {&TGedcom_MainForm::acClose, "acClose", u"S&täng", u"Stänger programmet", &TGedcom_MainForm::acCloseExecute,
+     Qt::CTRL | Qt::Key_Q},
     {&TGedcom_MainForm::acCorrectFile, "acCorrectFile", u"&Rätta fil", u"Rätta inläst fil",
      &TGedcom_MainForm::acCorrectFileExecute},
     {&TGedcom_MainForm::acConvertRow, "acConvertRow", u"Rätta ra&den", u"Rättar aktuell gedcomrad.",
@@ -105,8 +107,7 @@ const TGedcom_MainForm::ActionSpec TGedcom_MainForm::kActions[] = {
      u"Visar funktion för att testa en enskild rad i gedkomfilen. Klicka på raden i rutan för gedcomfil.",
      &TGedcom_MainForm::acTestfunctionExecute},
     {&TGedcom_MainForm::acCorrectedFileSave, "acCorrectedFileSave", u"&Spara rättad fil",
-     u"Spara rättad fil till mapp för gedcom fil", &TGedcom_MainForm::acCorrectedFileSaveExecute,
-     Qt::CTRL | Qt::Key_S},
+     u"Spara rättad fil till mapp för gedcom fil", &TGedcom_MainForm::acCorrectedFileSaveExecute, Qt::CTRL | Qt::Key_S},
     {&TGedcom_MainForm::acSaveErrorlist, "acSaveErrorlist", u"Spara &fellista", u"Sparar fellistan.",
      &TGedcom_MainForm::acSaveErrorlistExecute},
     {&TGedcom_MainForm::acDispalyRawFile, "acDispalyRawFile", u"Visa &gedcom fil", u"Visa Gedcomfil i texteditor",
@@ -137,7 +138,8 @@ void TGedcom_MainForm::BuildActions()
         if (a.shortcut.key() != Qt::Key_unknown && a.shortcut.toCombined() != 0)
             action->setShortcut(QKeySequence(a.shortcut));
         const auto execute = a.execute;
-        connect(action, &QAction::triggered, this, [this, execute] { RunGuarded([this, execute] { (this->*execute)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, execute] { RunGuarded([this, execute] { (this->*execute)(); }); });
     }
 }
 
@@ -192,13 +194,15 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         edGedcomRawFile->SetHint(Text(u"Senaste gedcomfilens namn"));
         edGedcomRawFile->setContextMenuPolicy(Qt::ActionsContextMenu);
         edGedcomRawFile->addAction(acDispalyRawFile);
-        btReadRawFile =
-            Named(new TActionButton(acReadGedcomFile, GroupBox3, Text(u"Läser in önskad gedcomfil.")), "btReadRawFile");
+        btReadRawFile = Named(new TActionButton(acReadGedcomFile, GroupBox3, Text(u"Läser in önskad gedcomfil.")),
+                              "btReadRawFile");
         ledReadRawFile = Lamp(GroupBox3, "ledReadRawFile");
-        rgReadFileType_2 = Named(new TChoiceGroup(QStringLiteral("Läs fil som "), kEncodingTexts, static_cast<int>(kEncodingTexts.size()), GroupBox3),
+        rgReadFileType_2 = Named(new TChoiceGroup(QStringLiteral("Läs fil som "), kEncodingTexts,
+                                                  static_cast<int>(kEncodingTexts.size()), GroupBox3),
                                  "rgReadFileType_2", u"Filformat på Gedcom  fil som läses in.");
         auto* rows = new QHBoxLayout;
-        RowToCorrect_2 = LabelledEdit(GroupBox3, "RowToCorrect_2", u"Rader att rätta ", u"Rader i gedcomfilen.", rows, 70);
+        RowToCorrect_2 = LabelledEdit(GroupBox3, "RowToCorrect_2", u"Rader att rätta ", u"Rader i gedcomfilen.", rows,
+                                      70);
         RowToCorrect_2->setReadOnly(true);
         cbManuelStep = Named(new QCheckBox(QStringLiteral("Kör stegen manuellt"), GroupBox3), "cbManuelStep",
                              u"Kryssa i så kan du köra alla steg manuellt.");
@@ -230,10 +234,11 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         ledCorrectFile = Lamp(GroupBox4, "ledCorrectFile");
         rgVersion = Named(new TChoiceGroup(QStringLiteral("Testa som version"),
                                            {QStringLiteral("5.5"), QStringLiteral("5.5.1")}, 2, GroupBox4),
-                          "rgVersion", u"Ändrar versionstyp i gedcomfilen. Och sätter rätt filformat på filen som sparas.");
-        cbStrictGedcom = Named(new QCheckBox(QStringLiteral("Strikt GEDCOM (förlustfri rättning)"), GroupBox4),
-                               "cbStrictGedcom",
-                               u"Rättar också det som GEDCOM-standarden inte tillåter, utan att något du skrivit går förlorat.");
+                          "rgVersion",
+                          u"Ändrar versionstyp i gedcomfilen. Och sätter rätt filformat på filen som sparas.");
+        cbStrictGedcom = Named(
+            new QCheckBox(QStringLiteral("Strikt GEDCOM (förlustfri rättning)"), GroupBox4), "cbStrictGedcom",
+            u"Rättar också det som GEDCOM-standarden inte tillåter, utan att något du skrivit går förlorat.");
         // The version row: the choice and the options of the correction;
         // the counters share the last row with the progress bar.
         auto* version = new QHBoxLayout;
@@ -242,7 +247,8 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         version->addWidget(cbStrictGedcom, 0, Qt::AlignVCenter);
         version->addStretch(1);
         auto* counters = new QHBoxLayout;
-        CorrectRows = LabelledEdit(GroupBox4, "CorrectRows", u"Lästa rader ", u"Lästa rader under rättning", counters, 70);
+        CorrectRows = LabelledEdit(GroupBox4, "CorrectRows", u"Lästa rader ", u"Lästa rader under rättning", counters,
+                                   70);
         counters->addSpacing(12);
         CorrectedRows = LabelledEdit(GroupBox4, "CorrectedRows", u"Rättade rader/överförda",
                                      u"Rättade rader av lästa i gedcomfilen.", counters, 100);
@@ -253,7 +259,8 @@ QWidget* TGedcom_MainForm::BuildFileArea()
                                                       Text(u"Spara rättad fil. Läggs i samma mapp som gedcom filen.")),
                                     "btSaveCorrectedFile");
         ledCorrectedFileSave = Lamp(GroupBox4, "ledCorrectedFileSave");
-        rgSaveFileType_2 = Named(new TChoiceGroup(QStringLiteral("Spara rätta fil som"), kEncodingTexts, static_cast<int>(kEncodingTexts.size()), GroupBox4),
+        rgSaveFileType_2 = Named(new TChoiceGroup(QStringLiteral("Spara rätta fil som"), kEncodingTexts,
+                                                  static_cast<int>(kEncodingTexts.size()), GroupBox4),
                                  "rgSaveFileType_2", u"Filformat som rättad fil skall sparas i.");
 
         // The validate row also names the file that was saved.
@@ -276,7 +283,8 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         edValidationProgram = LabelledEdit(GroupBox4, "edValidationProgram", u"Valideringsprogram",
                                            u"Sökväg och namn på valideringsprogram.", files, 0);
         files->setStretchFactor(edValidationProgram, 2);
-        Button7 = Named(new TActionButton(acGetValidationfile, GroupBox4, Text(u"Väljer valideringsprogram.")), "Button7");
+        Button7 = Named(new TActionButton(acGetValidationfile, GroupBox4, Text(u"Väljer valideringsprogram.")),
+                        "Button7");
         Button7->setFixedWidth(32);
         files->addWidget(Button7);
 
@@ -308,9 +316,9 @@ QWidget* TGedcom_MainForm::BuildFileArea()
     left->addWidget(GroupBox4);
 
     // The single-row test tool, hidden until its command shows it.
-    gbTestfunction = Named(new QGroupBox(QStringLiteral("Testfunktion. Dubbelklicka på en rad i Gedcomfilrutan. "),
-                                         gbFileManeager),
-                           "gbTestfunction");
+    gbTestfunction = Named(
+        new QGroupBox(QStringLiteral("Testfunktion. Dubbelklicka på en rad i Gedcomfilrutan. "), gbFileManeager),
+        "gbTestfunction");
     {
         auto* h = new QHBoxLayout(gbTestfunction);
         h->setContentsMargins(6, 2, 6, 4);
@@ -349,13 +357,13 @@ QWidget* TGedcom_MainForm::BuildFileArea()
 
     // Command buttons share one width, so that the lamps line up.
     int width = 0;
-    for (QWidget* b : {static_cast<QWidget*>(btOpenFile), static_cast<QWidget*>(btReadRawFile),
-                       static_cast<QWidget*>(btCorrectFile), static_cast<QWidget*>(btSaveCorrectedFile),
-                       static_cast<QWidget*>(btValidateFile)})
+    for (QWidget* b :
+         {static_cast<QWidget*>(btOpenFile), static_cast<QWidget*>(btReadRawFile), static_cast<QWidget*>(btCorrectFile),
+          static_cast<QWidget*>(btSaveCorrectedFile), static_cast<QWidget*>(btValidateFile)})
         width = std::max(width, b->sizeHint().width());
-    for (QWidget* b : {static_cast<QWidget*>(btOpenFile), static_cast<QWidget*>(btReadRawFile),
-                       static_cast<QWidget*>(btCorrectFile), static_cast<QWidget*>(btSaveCorrectedFile),
-                       static_cast<QWidget*>(btValidateFile)})
+    for (QWidget* b :
+         {static_cast<QWidget*>(btOpenFile), static_cast<QWidget*>(btReadRawFile), static_cast<QWidget*>(btCorrectFile),
+          static_cast<QWidget*>(btSaveCorrectedFile), static_cast<QWidget*>(btValidateFile)})
         b->setFixedWidth(width);
     return gbFileManeager;
 }
@@ -376,8 +384,9 @@ QWidget* TGedcom_MainForm::BuildPanes()
     };
 
     gbRawFile = paneGroup("gbRawFile", u"Gedcom fil.");
-    Gedcomfile = pane(gbRawFile, "Gedcomfile",
-                      u"Data i inläst gedcomfil. Skrivskyddad: ändra filen med \"Visa gedcom fil\" och läs in den igen.");
+    Gedcomfile = pane(
+        gbRawFile, "Gedcomfile",
+        u"Data i inläst gedcomfil. Skrivskyddad: ändra filen med \"Visa gedcom fil\" och läs in den igen.");
     // The source pane shows the file as it is; edits belong in the text
     // editor, so that what is corrected is always what the file holds.
     Gedcomfile->setReadOnly(true);
@@ -395,14 +404,16 @@ QWidget* TGedcom_MainForm::BuildPanes()
     cbMediaPaths->setMinimumContentsLength(8);
     gbMediaFiles->Layout()->addWidget(Label1);
     gbMediaFiles->Layout()->addWidget(cbMediaPaths);
-    Mediafiler = pane(gbMediaFiles, "Mediafiler", u"Mediafiler. Ägarperson och filnamn. Dubbelklicka för att visa filen.");
+    Mediafiler = pane(gbMediaFiles, "Mediafiler",
+                      u"Mediafiler. Ägarperson och filnamn. Dubbelklicka för att visa filen.");
 
     // The error list shares its place with the result of the built-in check.
     tabResults = Named(new QTabWidget(GroupBox2), "tabResults");
     tabResults->setDocumentMode(true);
     gbErrorlist = paneGroup("gbErrorlist", u"Fellista");
-    btSaveErrorList = Named(new TActionButton(acSaveErrorlist, gbErrorlist, Text(u"Sparar fellistan i mappen för gedcomfilen")),
-                            "btSaveErrorList");
+    btSaveErrorList = Named(
+        new TActionButton(acSaveErrorlist, gbErrorlist, Text(u"Sparar fellistan i mappen för gedcomfilen")),
+        "btSaveErrorList");
     gbErrorlist->Layout()->addWidget(btSaveErrorList, 0, Qt::AlignLeft);
     CorrectedLines = pane(gbErrorlist, "CorrectedLines", u"Rader som är rättade.");
     CorrectedLines->SetPaneText(QStringLiteral("Rättade rader"));
@@ -464,11 +475,14 @@ void TGedcom_MainForm::Connect()
     connect(rgSaveFileType_2, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgSaveFileType_2Click(); }); });
     connect(rgVersion, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgVersionClick(); }); });
     connect(cbStrictGedcom, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbStrictGedcomClick(); }); });
-    connect(Gedcomfile, &TPane::SCN_DOUBLECLICK, this, [this](int, int, int) { RunGuarded([this] { GedcomfileDblClick(); }); });
-    connect(Mediafiler, &TPane::SCN_DOUBLECLICK, this, [this](int, int, int) { RunGuarded([this] { MediafilerDblClick(); }); });
+    connect(Gedcomfile, &TPane::SCN_DOUBLECLICK, this,
+            [this](int, int, int) { RunGuarded([this] { GedcomfileDblClick(); }); });
+    connect(Mediafiler, &TPane::SCN_DOUBLECLICK, this,
+            [this](int, int, int) { RunGuarded([this] { MediafilerDblClick(); }); });
     // See what changed: a row chosen in one pane shows its counterpart.
     connect(Gedcomfile, &TPane::RowChosen, this, [this](int r) { RunGuarded([this, r] { SourceRowChosen(r); }); });
-    connect(CorrectedFile, &TPane::RowChosen, this, [this](int r) { RunGuarded([this, r] { CorrectedRowChosen(r); }); });
+    connect(CorrectedFile, &TPane::RowChosen, this,
+            [this](int r) { RunGuarded([this, r] { CorrectedRowChosen(r); }); });
     connect(CorrectedLines, &TPane::RowChosen, this, [this](int r) { RunGuarded([this, r] { ErrorRowChosen(r); }); });
     for (TPane* p : {Gedcomfile, CorrectedFile})
         connect(p, &TPane::Scrolled, this, [this, p](int first) { PaneScrolled(p, first); });
@@ -481,7 +495,7 @@ void TGedcom_MainForm::Connect()
             [this] { RunGuarded([this] { acGetValidationfileExecute(); }); });
     // The media folder list is loaded when it gains focus and stored when it loses it.
     FFocusWatch = connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget* old, QWidget* now) { RunGuarded([&] { MediaFocusChanged(old, now); }); });
+                          [this](QWidget* old, QWidget* now) { RunGuarded([&] { MediaFocusChanged(old, now); }); });
 }
 
 }  // namespace kvistra

@@ -77,8 +77,8 @@ QString FindMediaFile(const QString& folder, const QString& name)
             const QString candidate = QDir(dir).filePath(file);
             if (QFileInfo(candidate).isFile())
                 return candidate;
-            const QFileInfoList subs =
-                QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+            const QFileInfoList subs = QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                               QDir::Name);
             for (const QFileInfo& sub : subs)
                 next << sub.absoluteFilePath();
         }
@@ -171,7 +171,8 @@ void TGedcom_MainForm::MediafilerDblClick()
         const QString where = chosen.isEmpty()
                                   ? QStringLiteral("Välj mappen med mediafilerna under \"Sökväg mediafiler\".")
                                   : QStringLiteral("Sökt i \"") + folder + QStringLiteral("\" och dess undermappar.");
-        dialogs_.Message(this, QStringLiteral("Filen finns inte.\r\"") + MediaFileName(name) + QStringLiteral("\"\r") + where,
+        dialogs_.Message(this,
+                         QStringLiteral("Filen finns inte.\r\"") + MediaFileName(name) + QStringLiteral("\"\r") + where,
                          QStringLiteral("Filen saknas"), MsgButtons::Ok);
         return;
     }

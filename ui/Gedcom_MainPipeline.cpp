@@ -63,34 +63,33 @@ void TGedcom_MainForm::SetLedsBlack()
 void TGedcom_MainForm::RunStep(int step)
 {
     switch (step) {
-    case 0:
-        SetLed(ledReadRawFile, true, kColorGreen);
-        LoadGedcomFile();  // goes on to step 1 itself when manual mode is off
-        break;
-    case 1:
-        SetLed(ledCorrectFile, true, kColorGreen);
-        if (!Manual())
-            acCorrectFileExecute();
-        break;
-    case 3:
-        SetLed(ledValidateCorrectedfile, true, kColorGreen);
-        if (!Manual()) {
-            // The chain's check fills its page without bringing it forward.
-            struct Chained {
-                bool& flag;
-                explicit Chained(bool& f) : flag(f) { flag = true; }
-                ~Chained() { flag = false; }
-            } chained(FChainedCheck);
-            acValidateCorrectedfileExecute();
-        }
-        break;
-    default:
-        break;
+        case 0:
+            SetLed(ledReadRawFile, true, kColorGreen);
+            LoadGedcomFile();  // goes on to step 1 itself when manual mode is off
+            break;
+        case 1:
+            SetLed(ledCorrectFile, true, kColorGreen);
+            if (!Manual())
+                acCorrectFileExecute();
+            break;
+        case 3:
+            SetLed(ledValidateCorrectedfile, true, kColorGreen);
+            if (!Manual()) {
+                // The chain's check fills its page without bringing it forward.
+                struct Chained {
+                    bool& flag;
+                    explicit Chained(bool& f) : flag(f) { flag = true; }
+                    ~Chained() { flag = false; }
+                } chained(FChainedCheck);
+                acValidateCorrectedfileExecute();
+            }
+            break;
+        default:
+            break;
     }
 }
 
-bool TGedcom_MainForm::RunStepWork(TLed* lamp, const QString& stopped,
-                                   const std::function<void(TStepProgress&)>& work)
+bool TGedcom_MainForm::RunStepWork(TLed* lamp, const QString& stopped, const std::function<void(TStepProgress&)>& work)
 {
     // The status bar says what runs and how to stop it, and afterwards what
     // it said before.

@@ -161,8 +161,8 @@ void TGedcom_MainForm::rgReadFileTypeSave()
     Ini().WriteInteger("Settings", rgReadFileType_2->objectName().toStdString(), rgReadFileType_2->ItemIndex());
     if (Gedcomfile->IsEmpty())
         return;
-    dialogs_.Message(this, QStringLiteral("Filkodningen ändrad.\rLäs in filen på nytt"), QStringLiteral("Ny filkodning"),
-                     MsgButtons::Ok);
+    dialogs_.Message(this, QStringLiteral("Filkodningen ändrad.\rLäs in filen på nytt"),
+                     QStringLiteral("Ny filkodning"), MsgButtons::Ok);
     // Nothing shown is true any more: the file is read again first.
     ResetResults();
     Gedcomfile->ClearPane();

@@ -116,21 +116,23 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
     const std::shared_ptr<const LineSource> rows = CorrectedText();
     std::string bytes;
     EncodeReport report;
-    if (!RunStepWork(ledCorrectedFileSave, QStringLiteral("Sparandet"), [&](TStepProgress& progress) {
-            bytes = EncodeRows(*rows, encoding, progress, report);
-        }))
+    if (!RunStepWork(ledCorrectedFileSave, QStringLiteral("Sparandet"),
+                     [&](TStepProgress& progress) { bytes = EncodeRows(*rows, encoding, progress, report); }))
         return;  // nothing written, nothing chained
     if (report.unmappable > 0) {
-        const QString ask = QStringLiteral("%1 tecken kan inte sparas som %2, första på rad %3.\r"
-                                           "De skrivs som \"?\". Vill du spara ändå?")
+        const QString ask = QStringLiteral(
+                                "%1 tecken kan inte sparas som %2, första på rad %3.\r"
+                                "De skrivs som \"?\". Vill du spara ändå?")
                                 .arg(report.unmappable)
-                                .arg(QStringView(Encoding(encoding).text.data(), static_cast<qsizetype>(Encoding(encoding).text.size())).toString())
+                                .arg(QStringView(Encoding(encoding).text.data(),
+                                                 static_cast<qsizetype>(Encoding(encoding).text.size()))
+                                         .toString())
                                 .arg(report.firstRow);
         const QString title = QStringLiteral("Spara rättad fil");
         // ANSEL, GEDCOM's own character set, holds the letters ASCII cannot.
-        const MsgAnswer answer =
-            encoding == kEncAscii ? dialogs_.MessageWithOther(this, ask, title, QStringLiteral("Spara som ANSEL"))
-                                  : dialogs_.Message(this, ask, title, MsgButtons::OkCancel);
+        const MsgAnswer answer = encoding == kEncAscii
+                                     ? dialogs_.MessageWithOther(this, ask, title, QStringLiteral("Spara som ANSEL"))
+                                     : dialogs_.Message(this, ask, title, MsgButtons::OkCancel);
         if (answer == MsgAnswer::Other) {
             SaveAsAnsel();
             return;
@@ -151,8 +153,8 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
     // full) leaves the old file as it was and says why in one message, which
     // offers to save elsewhere; the chain goes on from there, or nothing
     // chains on.
-    if (!written &&
-        !SaveOrSaveElsewhere(bytes, {QStringLiteral("Spara rättad fil som"), kGedcomFilter, QStringLiteral("ged")}, target))
+    if (!written && !SaveOrSaveElsewhere(
+                        bytes, {QStringLiteral("Spara rättad fil som"), kGedcomFilter, QStringLiteral("ged")}, target))
         return;
     edCorrectFileName->setText(QString::fromStdString(target));
     FCorrectedFileSaved = true;
@@ -184,7 +186,9 @@ bool TGedcom_MainForm::SaveOrSaveElsewhere(const std::string& bytes, const SaveA
     const QString name = QFileInfo(QString::fromStdString(target)).fileName();
     for (;;) {
         const MsgAnswer a = dialogs_.Message(
-            this, QString::fromStdString(error) + QStringLiteral("\rVälj \"Spara som…\" för att spara filen i en annan mapp."),
+            this,
+            QString::fromStdString(error) +
+                QStringLiteral("\rVälj \"Spara som…\" för att spara filen i en annan mapp."),
             QStringLiteral("Skrivfel"), MsgButtons::OkSaveAs);
         if (a != MsgAnswer::SaveAs)
             return false;

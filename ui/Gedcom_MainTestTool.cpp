@@ -37,8 +37,8 @@ void TGedcom_MainForm::acConvertRowExecute()
     TGedCom_Converts engine(this, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String());
     engine.SetFileVer(rgTestVersion->ItemIndex() == 1 ? std::u16string_view(u"5.5.1") : std::u16string_view(u"5.5"));
     const QString row = edLineToCorrect->text();
-    const std::u16string corrected =
-        engine.CorrectaRow({reinterpret_cast<const char16_t*>(row.utf16()), static_cast<std::size_t>(row.size())});
+    const std::u16string corrected = engine.CorrectaRow(
+        {reinterpret_cast<const char16_t*>(row.utf16()), static_cast<std::size_t>(row.size())});
     CorrectedTestRow->setText(QString::fromStdU16String(corrected));
 }
 

@@ -27,8 +27,10 @@ bool SameName(std::string_view a, std::string_view b)
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y + 32);
         if (x != y)
             return false;
     }
@@ -218,7 +220,8 @@ void TIniFile::EraseSection(std::string_view section)
     const Range r = FindSection(lines, section);
     if (!r.found)
         return;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(r.header), lines.begin() + static_cast<std::ptrdiff_t>(r.end));
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(r.header),
+                lines.begin() + static_cast<std::ptrdiff_t>(r.end));
     Store(Join(lines));
 }
 

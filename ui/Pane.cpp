@@ -81,13 +81,17 @@ TPane::TPane(QWidget* parent) : QsciScintilla(parent)
             [this](int position, int, const char*, int, int linesAdded, int, int, int, int, int) {
                 if (linesAdded == 0 || marks_.empty())
                     return;
-                const auto at = std::min(marks_.size(), static_cast<std::size_t>(SendScintilla(
-                                                            SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))) + 1);
+                const auto at = std::min(
+                    marks_.size(), static_cast<std::size_t>(
+                                       SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))) +
+                                       1);
                 if (linesAdded > 0)
-                    marks_.insert(marks_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::size_t>(linesAdded), kShown);
+                    marks_.insert(marks_.begin() + static_cast<std::ptrdiff_t>(at),
+                                  static_cast<std::size_t>(linesAdded), kShown);
                 else
                     marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(at),
-                                 marks_.begin() + static_cast<std::ptrdiff_t>(std::min(marks_.size(), at + static_cast<std::size_t>(-linesAdded))));
+                                 marks_.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                      marks_.size(), at + static_cast<std::size_t>(-linesAdded))));
             });
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
         // Only the user's own moves count: a pane filled or scrolled by the

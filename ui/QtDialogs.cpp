@@ -19,8 +19,7 @@ void SetUp(QMessageBox& box, const QString& text, const QString& title)
 }
 }  // namespace
 
-MsgAnswer TQtDialogs::MessageWithOther(QWidget* parent, const QString& text, const QString& title,
-                                       const QString& other)
+MsgAnswer TQtDialogs::MessageWithOther(QWidget* parent, const QString& text, const QString& title, const QString& other)
 {
     QMessageBox box(parent);
     SetUp(box, text, title);
@@ -38,27 +37,27 @@ MsgAnswer TQtDialogs::Message(QWidget* parent, const QString& text, const QStrin
     QMessageBox box(parent);
     SetUp(box, text, title);
     switch (buttons) {
-    case MsgButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-        return MsgAnswer::Ok;
-    case MsgButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
-        return box.exec() == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
-    case MsgButtons::OkSaveAs: {
-        box.setStandardButtons(QMessageBox::Ok);
-        QPushButton* saveAs = box.addButton(QStringLiteral("&Spara som…"), QMessageBox::AcceptRole);
-        box.setDefaultButton(saveAs);
-        box.exec();
-        return box.clickedButton() == saveAs ? MsgAnswer::SaveAs : MsgAnswer::Ok;
-    }
-    case MsgButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
-    case MsgButtons::OkCancelOther:
-        return MessageWithOther(parent, text, title, QString());
+        case MsgButtons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.exec();
+            return MsgAnswer::Ok;
+        case MsgButtons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Ok);
+            return box.exec() == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+        case MsgButtons::OkSaveAs: {
+            box.setStandardButtons(QMessageBox::Ok);
+            QPushButton* saveAs = box.addButton(QStringLiteral("&Spara som…"), QMessageBox::AcceptRole);
+            box.setDefaultButton(saveAs);
+            box.exec();
+            return box.clickedButton() == saveAs ? MsgAnswer::SaveAs : MsgAnswer::Ok;
+        }
+        case MsgButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::Yes);
+            return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+        case MsgButtons::OkCancelOther:
+            return MessageWithOther(parent, text, title, QString());
     }
     return MsgAnswer::Cancel;
 }

@@ -146,7 +146,8 @@ TChangeMarks TRowMap::Marks(const LineSource& source, const LineSource& correcte
     TChangeMarks marks;
     // Align found them as it went.
     marks.corrected = aligned_ ? changed_
-                               : ChangedRows([&](int i) { return source.Line(i); }, [&](int j) { return corrected.Line(j); });
+                               : ChangedRows([&](int i) { return source.Line(i); },
+                                             [&](int j) { return corrected.Line(j); });
     for (const int j : marks.corrected) {
         const int i = SourceOf(j);
         if (i >= 0 && !Removed(i) && CorrectedOf(i) == j)

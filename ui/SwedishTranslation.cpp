@@ -79,8 +79,7 @@ const Text kStandardTexts[] = {
 
 class TStandardTexts final : public QTranslator {
 public:
-    QString translate(const char* context, const char* source, const char* /*disambiguation*/,
-                      int /*n*/) const override
+    QString translate(const char* context, const char* source, const char* /*disambiguation*/, int /*n*/) const override
     {
         if (!context || !source)
             return {};

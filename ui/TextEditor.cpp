@@ -9,9 +9,15 @@ const QStringList& UsualTextEditors()
     // GNOME, then the older GNOME editor, KDE, Xfce, Cinnamon, MATE, LXQt,
     // LXDE, and a general one many desktops carry.
     static const QStringList editors = {
-        QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),      QStringLiteral("kate"),
-        QStringLiteral("kwrite"),            QStringLiteral("mousepad"),   QStringLiteral("xed"),
-        QStringLiteral("pluma"),             QStringLiteral("featherpad"), QStringLiteral("leafpad"),
+        QStringLiteral("gnome-text-editor"),
+        QStringLiteral("gedit"),
+        QStringLiteral("kate"),
+        QStringLiteral("kwrite"),
+        QStringLiteral("mousepad"),
+        QStringLiteral("xed"),
+        QStringLiteral("pluma"),
+        QStringLiteral("featherpad"),
+        QStringLiteral("leafpad"),
         QStringLiteral("geany"),
     };
     return editors;

@@ -72,7 +72,8 @@ int main(int argc, char* argv[])
     if (args.size() > 1) {
         // Opened once the window is shown, so that the chain's progress shows.
         const QString file = args.at(1);
-        QTimer::singleShot(0, &window, [&window, file] { window.RunGuarded([&window, file] { window.OpenGedcomFile(file); }); });
+        QTimer::singleShot(0, &window,
+                           [&window, file] { window.RunGuarded([&window, file] { window.OpenGedcomFile(file); }); });
     }
     return app.exec();
 }

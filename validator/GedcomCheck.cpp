@@ -74,8 +74,8 @@ constexpr View kMediaForms55[] = {u"bmp", u"gif", u"jpeg", u"ole", u"pcx", u"tif
 constexpr View kMediaForms551[] = {u"bmp", u"gif", u"jpg", u"ole", u"pcx", u"tif", u"wav"};
 
 // How each entry of the encoding list stores text, as the messages name it.
-constexpr View kEncodingNames[] = {u"ANSI (okänd)", u"ASCII",  u"UTF-7",           u"UTF-8",
-                                   u"UTF-16 little-endian", u"ANSI", u"UTF-16 big-endian", u"ANSEL"};
+constexpr View kEncodingNames[] = {u"ANSI (okänd)",      u"ASCII", u"UTF-7", u"UTF-8", u"UTF-16 little-endian", u"ANSI",
+                                   u"UTF-16 big-endian", u"ANSEL"};
 constexpr int kEncodingEntries = static_cast<int>(std::size(kEncodingNames));
 
 View VersionText(Version v) { return v == Version::V55 ? u"5.5" : u"5.5.1"; }
@@ -183,7 +183,10 @@ std::shared_ptr<CheckIds> SharedCheckIds() { return std::make_shared<CheckIds>(2
 class GedcomChecker::Checker {
 public:
     Checker(const CheckOptions& options, ProblemSink sink, std::shared_ptr<CheckIds> ids, int column)
-        : options_(options), schema_(Schema::Get()), sink_(sink), column_(ids ? column : 0),
+        : options_(options),
+          schema_(Schema::Get()),
+          sink_(sink),
+          column_(ids ? column : 0),
           ids_(ids ? std::move(ids) : std::make_shared<CheckIds>(1)) {
         ids_->Clear(column_);
     }
@@ -357,8 +360,7 @@ void Checker::ScanCharacters(View line) {
     char16_t acc = 0;
     for (char16_t c : line) acc |= c;
     allChars_ |= acc;
-    if (options_.encoding == 2 && !utf7Special_)
-        utf7Special_ = line.find_first_of(u"+\\~") != View::npos;
+    if (options_.encoding == 2 && !utf7Special_) utf7Special_ = line.find_first_of(u"+\\~") != View::npos;
 }
 
 void Checker::Check(View text) {
@@ -394,11 +396,12 @@ void Checker::CheckRow(int row, View text) {
         std::u16string from, to;
         AppendInt(from, top_);
         AppendInt(to, line.level);
-        if (top_ < 0)
-            Error(row, ProblemKind::LevelJump, {u"första raden ska ha nivå 0, inte ", to});
+        if (top_ < 0) Error(row, ProblemKind::LevelJump, {u"första raden ska ha nivå 0, inte ", to});
         else
-            Error(row, ProblemKind::LevelJump, {u"nivån ökar från ", from, u" till ", to, u"; högst ett steg är tillåtet"});
-        for (int l = top_ + 1; l <= line.level; ++l) frames_[static_cast<std::size_t>(l)].Set(Node::Skip, line.tag, row);
+            Error(row, ProblemKind::LevelJump,
+                  {u"nivån ökar från ", from, u" till ", to, u"; högst ett steg är tillåtet"});
+        for (int l = top_ + 1; l <= line.level; ++l)
+            frames_[static_cast<std::size_t>(l)].Set(Node::Skip, line.tag, row);
         top_ = line.level;
         return;
     }
@@ -454,8 +457,9 @@ void Checker::Refer(int row, View id, TagId target) {
 void Checker::Target(int row, View id, TagId target, TagId type) {
     if (target == gedcom::kNoTag || type == target) return;
     const View found = type == gedcom::kNoTag ? View(u"okänd") : schema_.TagText(type);
-    PointerError(row, ProblemKind::WrongTarget,
-                 {u"pekaren ", id, u" leder till en ", found, u"-post; här väntas en ", schema_.TagText(target), u"-post"});
+    PointerError(
+        row, ProblemKind::WrongTarget,
+        {u"pekaren ", id, u" leder till en ", found, u"-post; här väntas en ", schema_.TagText(target), u"-post"});
 }
 
 // A pointer's problem, found when its record is defined or at the end: given
@@ -493,11 +497,10 @@ Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
     }
     const Rule* rule = schema_.Lookup(version_, parent.node, id);
     if (!rule) {
-        if (line.level == 0)
-            Error(row, ProblemKind::Misplaced, {tag, u" är ingen post som får stå på nivå 0"});
+        if (line.level == 0) Error(row, ProblemKind::Misplaced, {tag, u" är ingen post som får stå på nivå 0"});
         else
-            Error(row, ProblemKind::Misplaced, {tag, u" är inte tillåten under ", parentTag, u" i GEDCOM ",
-                                                VersionText(version_)});
+            Error(row, ProblemKind::Misplaced,
+                  {tag, u" är inte tillåten under ", parentTag, u" i GEDCOM ", VersionText(version_)});
         return Node::Open;
     }
     if ((rule->flags & gedcom::kOnce) && parent.seen.test(rule->local))
@@ -508,7 +511,8 @@ Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
              {tag, u" under ", parentTag, u" följer 5.5-formen; en medielänk i GEDCOM 5.5.1 har bara FILE och TITL"});
     if (line.level == 0) {
         if ((rule->flags & gedcom::kXref) && line.xref.empty())
-            Error(row, ProblemKind::XrefMissing, {u"posten ", tag, u" saknar pekar-id (till exempel 0 @X1@ ", tag, u")"});
+            Error(row, ProblemKind::XrefMissing,
+                  {u"posten ", tag, u" saknar pekar-id (till exempel 0 @X1@ ", tag, u")"});
         else if (!(rule->flags & gedcom::kXref) && !line.xref.empty())
             Error(row, ProblemKind::XrefNotAllowed, {tag, u" ska inte ha något pekar-id"});
     }
@@ -532,8 +536,7 @@ void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
         Error(row, ProblemKind::BadValue,
               {tag, u" börjar med \"@\" men är ingen pekare (\"", value, u"\"); en text skriver \"@\" som \"@@\""});
     switch (rule.value) {
-        case Value::Any:
-            break;
+        case Value::Any: break;
         case Value::None:
             if (!empty)
                 Error(row, ProblemKind::ValueNotAllowed,
@@ -544,14 +547,18 @@ void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
             break;
         case Value::YNull:
             if (!empty && value != u"Y")
-                Error(row, ProblemKind::BadValue, {tag, u" får bara ha värdet Y eller inget värde (här \"", value, u"\")"});
+                Error(row, ProblemKind::BadValue,
+                      {tag, u" får bara ha värdet Y eller inget värde (här \"", value, u"\")"});
             break;
         case Value::Date:
             if (empty) Error(row, ProblemKind::ValueMissing, {tag, u" saknar värde"});
             else if (!IsGedcomDateValue(value, DateLetters::Capitals, EraOf(version_ == Version::V551)))
-                Error(row, ProblemKind::BadDate, {u"ogiltigt datum \"", value, u"\"; det följer inte GEDCOM:s datumformat"});
+                Error(row, ProblemKind::BadDate,
+                      {u"ogiltigt datum \"", value, u"\"; det följer inte GEDCOM:s datumformat"});
             else if (!OneBlankBetweenWords(value).empty())
-                Error(row, ProblemKind::BadDate, {u"datumet \"", value, u"\" har flera blanksteg i rad; GEDCOM skiljer datumets ord med ett blanksteg"});
+                Error(row, ProblemKind::BadDate,
+                      {u"datumet \"", value,
+                       u"\" har flera blanksteg i rad; GEDCOM skiljer datumets ord med ett blanksteg"});
             break;
         case Value::Ptr:
             if (IsPointer(value)) Refer(row, value, rule.target);
@@ -569,9 +576,7 @@ void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
                 Error(row, ProblemKind::NotAPointer,
                       {tag, u" ska peka på en ", target, u"-post (@id@) eller vara tom, inte \"", value, u"\""});
             break;
-        case Value::Char:
-            CheckCharValue(row, value);
-            break;
+        case Value::Char: CheckCharValue(row, value); break;
         case Value::Vers:
             if (value != u"5.5" && value != u"5.5.1")
                 Error(row, ProblemKind::BadVersion,
@@ -624,7 +629,8 @@ void Checker::CheckCharValue(int row, View value) {
         return;
     }
     if (value == u"UTF-8" && version_ == Version::V55)
-        Warn(row, ProblemKind::BadCharValue, {u"CHAR UTF-8 finns först i GEDCOM 5.5.1; 5.5 tillåter ANSEL, UNICODE och ASCII"});
+        Warn(row, ProblemKind::BadCharValue,
+             {u"CHAR UTF-8 finns först i GEDCOM 5.5.1; 5.5 tillåter ANSEL, UNICODE och ASCII"});
 }
 
 void Checker::CheckMediaForm(int row, View value) {
@@ -674,7 +680,8 @@ std::vector<Problem> Checker::Finish() {
 void Checker::ResolvePointers() {
     for (const auto& [key, p] : pending_)
         for (const auto& [row, target] : p.refs)
-            PointerError(row, ProblemKind::DanglingPointer, {u"pekaren ", p.text, u" leder till en post som inte finns"});
+            PointerError(row, ProblemKind::DanglingPointer,
+                         {u"pekaren ", p.text, u" leder till en post som inte finns"});
     pending_.clear();
     std::stable_sort(pointerProblems_.begin(), pointerProblems_.end(),
                      [](const Problem& a, const Problem& b) { return a.row < b.row; });
@@ -773,14 +780,12 @@ std::u16string FormatComparison(const CheckSummary& before, const CheckSummary& 
 
 std::string_view KindName(ProblemKind kind) {
     static constexpr std::string_view kNames[kProblemKindCount] = {
-        "EmptyFile",       "EmptyLine",    "LeadingBlank",   "BadLevel",       "LevelJump",
-        "BadDelimiter",    "BadXref",      "XrefNotAllowed", "XrefMissing",    "DuplicateXref",
-        "BadTag",          "LineTooLong",  "UnknownTag",     "UserTag",        "TagNotInVersion",
-        "Misplaced",       "Repeated",     "MissingRow",     "ValueNotAllowed", "ValueMissing",
-        "BadValue",        "BadDate",      "NotAPointer",    "DanglingPointer", "WrongTarget",
-        "BadCharValue",    "CharMismatch", "NoByteOrderMark", "BadVersion",    "BadGedcForm",
-        "MediaFormat",     "OldMediaShape", "MissingHead",   "MissingTrailer", "AfterTrailer",
-        "ValueLength"};
+        "EmptyFile",       "EmptyLine",      "LeadingBlank",    "BadLevel",        "LevelJump",    "BadDelimiter",
+        "BadXref",         "XrefNotAllowed", "XrefMissing",     "DuplicateXref",   "BadTag",       "LineTooLong",
+        "UnknownTag",      "UserTag",        "TagNotInVersion", "Misplaced",       "Repeated",     "MissingRow",
+        "ValueNotAllowed", "ValueMissing",   "BadValue",        "BadDate",         "NotAPointer",  "DanglingPointer",
+        "WrongTarget",     "BadCharValue",   "CharMismatch",    "NoByteOrderMark", "BadVersion",   "BadGedcForm",
+        "MediaFormat",     "OldMediaShape",  "MissingHead",     "MissingTrailer",  "AfterTrailer", "ValueLength"};
     return kNames[static_cast<int>(kind)];
 }
 

@@ -23,42 +23,42 @@ enum class Severity : std::uint8_t { Error, Warning };
 // What kind of problem a row has; the window and the command line only show
 // the text, the kind serves grouping and tests.
 enum class ProblemKind : std::uint8_t {
-    EmptyFile,         // no row at all
-    EmptyLine,         // an empty row (warning)
-    LeadingBlank,      // blank or tab before the level (warning)
-    BadLevel,          // no level number, a leading zero, over 99
-    LevelJump,         // a level more than one deeper than the row before
-    BadDelimiter,      // not exactly one blank between level, pointer id and tag
-    BadXref,           // a malformed pointer id ("@I1" or longer than 20 characters)
-    XrefNotAllowed,    // a pointer id where none belongs (HEAD, rows below level 0)
-    XrefMissing,       // a record without its pointer id
-    DuplicateXref,     // the same pointer id on two records
-    BadTag,            // no tag, a character outside A-Z a-z 0-9 _, or over 31 characters
-    LineTooLong,       // more than 255 characters
-    UnknownTag,        // a tag the standard does not define
-    UserTag,           // an underscore tag (warning)
-    TagNotInVersion,   // a tag of 5.5.1 in a 5.5 file
-    Misplaced,         // a standard tag where the grammar does not allow it
-    Repeated,          // a row that may come once, twice under the same row
-    MissingRow,        // a required row missing (HEAD.SUBM, GEDC, CHAR, OBJE.FILE ...)
-    ValueNotAllowed,   // a value on a row that takes none ("1 BURI Y" in 5.5.1)
-    ValueMissing,      // no value on a row that needs one ("2 TYPE")
-    BadValue,          // a value outside the allowed set ("1 BIRT Ja")
-    BadDate,           // a DATE value outside the date grammar
-    NotAPointer,       // a row that must point to a record holds something else
-    DanglingPointer,   // a pointer to a record that does not exist
-    WrongTarget,       // a pointer to a record of the wrong kind
-    BadCharValue,      // a CHAR value other than ANSEL, UTF-8, UNICODE, ASCII
-    CharMismatch,      // CHAR disagrees with the file's actual encoding or mark
-    NoByteOrderMark,   // UTF-16 without a byte-order mark (warning)
-    BadVersion,        // GEDC.VERS other than 5.5 or 5.5.1
-    BadGedcForm,       // GEDC.FORM other than LINEAGE-LINKED
-    MediaFormat,       // a media format the version does not list (warning)
-    OldMediaShape,     // NOTE under a 5.5.1 OBJE link, the 5.5 shape (warning)
-    MissingHead,       // the file does not start with 0 HEAD
-    MissingTrailer,    // the file does not end with 0 TRLR
-    AfterTrailer,      // rows after 0 TRLR
-    ValueLength,       // a value shorter or longer than the standard allows (a FILE path: warning)
+    EmptyFile,        // no row at all
+    EmptyLine,        // an empty row (warning)
+    LeadingBlank,     // blank or tab before the level (warning)
+    BadLevel,         // no level number, a leading zero, over 99
+    LevelJump,        // a level more than one deeper than the row before
+    BadDelimiter,     // not exactly one blank between level, pointer id and tag
+    BadXref,          // a malformed pointer id ("@I1" or longer than 20 characters)
+    XrefNotAllowed,   // a pointer id where none belongs (HEAD, rows below level 0)
+    XrefMissing,      // a record without its pointer id
+    DuplicateXref,    // the same pointer id on two records
+    BadTag,           // no tag, a character outside A-Z a-z 0-9 _, or over 31 characters
+    LineTooLong,      // more than 255 characters
+    UnknownTag,       // a tag the standard does not define
+    UserTag,          // an underscore tag (warning)
+    TagNotInVersion,  // a tag of 5.5.1 in a 5.5 file
+    Misplaced,        // a standard tag where the grammar does not allow it
+    Repeated,         // a row that may come once, twice under the same row
+    MissingRow,       // a required row missing (HEAD.SUBM, GEDC, CHAR, OBJE.FILE ...)
+    ValueNotAllowed,  // a value on a row that takes none ("1 BURI Y" in 5.5.1)
+    ValueMissing,     // no value on a row that needs one ("2 TYPE")
+    BadValue,         // a value outside the allowed set ("1 BIRT Ja")
+    BadDate,          // a DATE value outside the date grammar
+    NotAPointer,      // a row that must point to a record holds something else
+    DanglingPointer,  // a pointer to a record that does not exist
+    WrongTarget,      // a pointer to a record of the wrong kind
+    BadCharValue,     // a CHAR value other than ANSEL, UTF-8, UNICODE, ASCII
+    CharMismatch,     // CHAR disagrees with the file's actual encoding or mark
+    NoByteOrderMark,  // UTF-16 without a byte-order mark (warning)
+    BadVersion,       // GEDC.VERS other than 5.5 or 5.5.1
+    BadGedcForm,      // GEDC.FORM other than LINEAGE-LINKED
+    MediaFormat,      // a media format the version does not list (warning)
+    OldMediaShape,    // NOTE under a 5.5.1 OBJE link, the 5.5 shape (warning)
+    MissingHead,      // the file does not start with 0 HEAD
+    MissingTrailer,   // the file does not end with 0 TRLR
+    AfterTrailer,     // rows after 0 TRLR
+    ValueLength,      // a value shorter or longer than the standard allows (a FILE path: warning)
 };
 constexpr int kProblemKindCount = static_cast<int>(ProblemKind::ValueLength) + 1;
 
@@ -107,8 +107,8 @@ public:
     using ProblemSink = std::function<void(const Problem&)>;
     // ids, column: a table shared with another checker (SharedCheckIds); a
     // checker starts its column afresh.
-    explicit GedcomChecker(const CheckOptions& options = {}, ProblemSink sink = {},
-                           std::shared_ptr<CheckIds> ids = {}, int column = 0);
+    explicit GedcomChecker(const CheckOptions& options = {}, ProblemSink sink = {}, std::shared_ptr<CheckIds> ids = {},
+                           int column = 0);
     ~GedcomChecker();
     GedcomChecker(const GedcomChecker&) = delete;
     GedcomChecker& operator=(const GedcomChecker&) = delete;

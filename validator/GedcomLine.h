@@ -10,7 +10,7 @@ namespace kvistra::gedcom {
 
 struct Line {
     int level = 0;
-    std::u16string_view xref;   // "@I1@" or empty
+    std::u16string_view xref;  // "@I1@" or empty
     std::u16string_view tag;
     std::u16string_view value;  // everything after the blank that follows the tag
 };

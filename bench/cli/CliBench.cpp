@@ -71,13 +71,36 @@ std::string Cp1252(std::string_view utf8) {
 const char* const kGiven[] = {"Anders", "Åsa", "Märta", "Per", "Karin", "Örjan", "Ingrid", "Nils", "Sören", "Kerstin"};
 const char* const kSurname[] = {"Åkesson", "Persdotter", "Öberg", "Jönsson", "Bengtsdotter", "Ängström", "Larsson"};
 const char* const kPlace[] = {"Ängelholm", "Västra Karup", "Östra Ljungby", "Båstad", "Förslöv", "Höganäs"};
-const char* const kDate[] = {"ca 18%02d", "18%02d?", "12.10.18%02d", "3 MAR 18%02d", "Döpt", "omkring 18%02d", "18%02d"};
+const char* const kDate[] = {"ca 18%02d", "18%02d?",        "12.10.18%02d", "3 MAR 18%02d",
+                             "Döpt",      "omkring 18%02d", "18%02d"};
 
 // The same letters in ANSEL: the mark before its letter.
 std::string Ansel(std::string_view utf8) {
     static const std::pair<std::string_view, std::string_view> kLetters[] = {
-        {"Å", "\xEA" "A"}, {"Ä", "\xE8" "A"}, {"Ö", "\xE8" "O"}, {"å", "\xEA" "a"},
-        {"ä", "\xE8" "a"}, {"ö", "\xE8" "o"}, {"é", "\xE2" "e"}, {"ü", "\xE8" "u"},
+        {"Å",
+         "\xEA"
+         "A"},
+        {"Ä",
+         "\xE8"
+         "A"},
+        {"Ö",
+         "\xE8"
+         "O"},
+        {"å",
+         "\xEA"
+         "a"},
+        {"ä",
+         "\xE8"
+         "a"},
+        {"ö",
+         "\xE8"
+         "o"},
+        {"é",
+         "\xE2"
+         "e"},
+        {"ü",
+         "\xE8"
+         "u"},
     };
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -100,7 +123,8 @@ void Person(std::string& out, long n, Converter convert) {
     const char* given = kGiven[n % 10];
     const char* surname = kSurname[n % 7];
     char date[3][32];
-    for (int k = 0; k < 3; ++k) std::snprintf(date[k], sizeof date[k], kDate[(n + k) % 7], static_cast<int>((n + k * 7) % 100));
+    for (int k = 0; k < 3; ++k)
+        std::snprintf(date[k], sizeof date[k], kDate[(n + k) % 7], static_cast<int>((n + k * 7) % 100));
     char buf[2048];
     std::snprintf(buf, sizeof buf,
                   "0 @I%ld@ INDI\r\n1 NAME %s /%s/\r\n2 GIVN %s\r\n2 SURN %s\r\n1 SEX %s\r\n"
@@ -116,10 +140,12 @@ void Person(std::string& out, long n, Converter convert) {
 }
 
 // Dates as people write them; most are cut or dropped, a few stay.
-const char* const kMixedDate[] = {"18%02d-03-12",          "12.3.18%02d",     "ca 18%02d",
-                                  "18%02d?",               "okänt",           "troligen omkring år 18%02d",
-                                  "ABT 18%02d",            "omkr. 12 jun 18%02d", "3 MAR 18%02d",
-                                  "efter 1 maj 18%02d men före midsommar", "Döpt", "bet 18%02d and 1900"};
+const char* const kMixedDate[] = {"18%02d-03-12", "12.3.18%02d",
+                                  "ca 18%02d",    "18%02d?",
+                                  "okänt",        "troligen omkring år 18%02d",
+                                  "ABT 18%02d",   "omkr. 12 jun 18%02d",
+                                  "3 MAR 18%02d", "efter 1 maj 18%02d men före midsommar",
+                                  "Döpt",         "bet 18%02d and 1900"};
 
 // Twelve rows, ten of them corrected and two of them dates.
 void DensePerson(std::string& out, long n, Converter convert) {
@@ -246,9 +272,10 @@ int CompareAnsel(const std::string& dir, std::size_t bytes, int repeat) {
     for (std::size_t k = 0; k < runs.size(); ++k)
         std::printf("%-18s %7.3f s wall %7.3f s cpu\n", names[k], runs[k].BestWall(), runs[k].BestCpu());
     for (std::size_t k = 0; k < runs.size(); k += 2) {
-        const double wall = runs[k + 1].BestWall() / runs[k].BestWall(), cpu = runs[k + 1].BestCpu() / runs[k].BestCpu();
-        std::printf("%s ANSEL/windows-1252 %5.2fx wall %5.2fx cpu  (goal < 1.5x)  %s\n", k == 0 ? "read" : "save",
-                    wall, cpu, cpu < 1.5 ? "ok" : "MISSED");
+        const double wall = runs[k + 1].BestWall() / runs[k].BestWall(),
+                     cpu = runs[k + 1].BestCpu() / runs[k].BestCpu();
+        std::printf("%s ANSEL/windows-1252 %5.2fx wall %5.2fx cpu  (goal < 1.5x)  %s\n", k == 0 ? "read" : "save", wall,
+                    cpu, cpu < 1.5 ? "ok" : "MISSED");
     }
     // Read as ANSEL, the ANSEL export gives the very file the windows-1252 one gives.
     const auto whole = [](const std::string& path) {
@@ -274,16 +301,17 @@ int CompareStrict(const std::string& dir, std::size_t bytes, bool dense, int rep
         std::ifstream in(source, std::ios::binary);
         rows = std::count(std::istreambuf_iterator<char>(in), {}, '\n');
     }
-    const std::vector<Runs> runs =
-        RunsOf({{KVISTRA_CLI, source}, {KVISTRA_CLI, "--strict", source}}, dir + "/cli.out", repeat);
+    const std::vector<Runs> runs = RunsOf({{KVISTRA_CLI, source}, {KVISTRA_CLI, "--strict", source}}, dir + "/cli.out",
+                                          repeat);
     const char* const names[] = {"default", "strict"};
     for (std::size_t k = 0; k < runs.size(); ++k)
-        std::printf("%-8s %10ld rows %7.3f s wall %7.3f s cpu  %6.2f M rows/s (cpu)   median %7.3f s wall %7.3f s cpu\n",
-                    names[k], rows, runs[k].BestWall(), runs[k].BestCpu(),
-                    static_cast<double>(rows) / runs[k].BestCpu() / 1e6, runs[k].MedianWall(), runs[k].MedianCpu());
+        std::printf(
+            "%-8s %10ld rows %7.3f s wall %7.3f s cpu  %6.2f M rows/s (cpu)   median %7.3f s wall %7.3f s cpu\n",
+            names[k], rows, runs[k].BestWall(), runs[k].BestCpu(), static_cast<double>(rows) / runs[k].BestCpu() / 1e6,
+            runs[k].MedianWall(), runs[k].MedianCpu());
     const double wall = runs[1].BestWall() / runs[0].BestWall(), cpu = runs[1].BestCpu() / runs[0].BestCpu();
-    std::printf("strict/default %5.2fx wall %5.2fx cpu  (goal < 1.5x)  %s   median %5.2fx wall %5.2fx cpu\n", wall,
-                cpu, cpu < 1.5 ? "ok" : "MISSED", runs[1].MedianWall() / runs[0].MedianWall(),
+    std::printf("strict/default %5.2fx wall %5.2fx cpu  (goal < 1.5x)  %s   median %5.2fx wall %5.2fx cpu\n", wall, cpu,
+                cpu < 1.5 ? "ok" : "MISSED", runs[1].MedianWall() / runs[0].MedianWall(),
                 runs[1].MedianCpu() / runs[0].MedianCpu());
     std::filesystem::remove_all(dir);
     return 0;
@@ -315,9 +343,8 @@ int CompareCheck(const std::string& dir, std::size_t bytes, int repeat, const st
     std::printf("input   %8.1f MB\n", fileMb);
     const char* const names[] = {"correct", "--check"};
     for (int k = 0; k < 2; ++k)
-        std::printf("%-8s %7.3f s wall %7.3f s cpu   peak memory %7.1f MB   median %.3f s\n", names[k],
-                    best[k].seconds, best[k].cpuSeconds, static_cast<double>(best[k].maxRssKb) / 1024,
-                    Median(wall[k]));
+        std::printf("%-8s %7.3f s wall %7.3f s cpu   peak memory %7.1f MB   median %.3f s\n", names[k], best[k].seconds,
+                    best[k].cpuSeconds, static_cast<double>(best[k].maxRssKb) / 1024, Median(wall[k]));
     const double time = best[1].seconds / best[0].seconds;
     const double memory = static_cast<double>(best[1].maxRssKb) / static_cast<double>(best[0].maxRssKb);
     std::printf("time   --check/correct %6.2fx  (goal <= 2x)  %s\n", time, time <= 2 ? "ok" : "MISSED");
@@ -346,8 +373,10 @@ int main(int argc, char** argv) {
         else if (a == "--cli" && i + 1 < argc) cliPath = argv[++i];
         else if (a == "--write" && i + 1 < argc) writeTo = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--ansel | --dense | --check] [--strict] [--size MB] [--repeat N] [--keep]\n"
-                                 "       %s --write FILE [--dense] [--size MB]\n", argv[0], argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--ansel | --dense | --check] [--strict] [--size MB] [--repeat N] [--keep]\n"
+                         "       %s --write FILE [--dense] [--size MB]\n",
+                         argv[0], argv[0]);
             return 2;
         }
     }
@@ -391,8 +420,7 @@ int main(int argc, char** argv) {
         cliWall.push_back(c.seconds);
         iconvWall.push_back(v.seconds);
     }
-    const double outMb =
-        static_cast<double>(std::filesystem::file_size(dir + "/exportCorr_UTF-8.ged")) / (1024 * 1024);
+    const double outMb = static_cast<double>(std::filesystem::file_size(dir + "/exportCorr_UTF-8.ged")) / (1024 * 1024);
     const double peakMb = static_cast<double>(cli.maxRssKb) / 1024;
     const double timeRatio = cli.seconds / iconv.seconds;
     const double memRatio = peakMb / fileMb;
@@ -405,7 +433,8 @@ int main(int argc, char** argv) {
                 iconv.seconds, iconv.cpuSeconds, static_cast<double>(iconv.maxRssKb) / 1024, Median(iconvWall),
                 iconvWorst);
     std::printf("time   cli/iconv %8.2fx  (goal < 3x)  %s   cpu %.2fx   median %.2fx\n", timeRatio,
-                timeRatio < 3 ? "ok" : "MISSED", cli.cpuSeconds / iconv.cpuSeconds, Median(cliWall) / Median(iconvWall));
+                timeRatio < 3 ? "ok" : "MISSED", cli.cpuSeconds / iconv.cpuSeconds,
+                Median(cliWall) / Median(iconvWall));
     std::printf("memory cli/file  %8.2fx  (goal < 4x)  %s\n", memRatio, memRatio < 4 ? "ok" : "MISSED");
 
     if (!keep) std::filesystem::remove_all(dir);

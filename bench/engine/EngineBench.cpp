@@ -39,8 +39,8 @@ void BM_CorrectionPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * raw.Count());
     state.counters["rows"] = raw.Count();
     state.counters["corrections"] = corrections;
-    state.counters["rows_per_s"] =
-        benchmark::Counter(static_cast<double>(raw.Count()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(raw.Count()),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;

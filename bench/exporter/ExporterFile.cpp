@@ -9,8 +9,8 @@ namespace {
 // Date values as the exporter leaves them; the corrector keeps what reads as
 // a date and cuts the rest.
 constexpr std::u16string_view kDates[] = {
-    u"12 OCT 1850", u"1850",       u"ca 1850",  u"ABT 1850",     u"3 MAY 1851", u"1850?",
-    u"-",           u"12.10.1850", u"Döpt",     u"BEF 1852",     u"AFT 1849",   u"12 okt 1850",
+    u"12 OCT 1850", u"1850",       u"ca 1850", u"ABT 1850", u"3 MAY 1851", u"1850?",
+    u"-",           u"12.10.1850", u"Döpt",    u"BEF 1852", u"AFT 1849",   u"12 okt 1850",
 };
 constexpr std::u16string_view kGiven[] = {u"Karl", u"Anna", u"Per", u"Märta", u"Olof", u"Brita", u"Erik", u"Kerstin"};
 constexpr std::u16string_view kSurnames[] = {u"Svensson", u"Persdotter", u"Andersson", u"Ersdotter"};
@@ -38,12 +38,12 @@ private:
 };
 
 void Header(Writer& w, std::u16string_view version) {
-    for (std::u16string_view r : {u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"2 NAME Holger", u"1 DATE 15 MAR 2024",
-                                  u"1 GEDC"})
+    for (std::u16string_view r :
+         {u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"2 NAME Holger", u"1 DATE 15 MAR 2024", u"1 GEDC"})
         (w << r).End();
     (w << u"2 VERS " << version).End();
-    for (std::u16string_view r : {u"2 FORM Lineage-Linked", u"1 CHAR ANSEL", u"0 @S1@ SUBM", u"1 NAME Holger",
-                                  u"1 COMM holger@example.se"})
+    for (std::u16string_view r :
+         {u"2 FORM Lineage-Linked", u"1 CHAR ANSEL", u"0 @S1@ SUBM", u"1 NAME Holger", u"1 COMM holger@example.se"})
         (w << r).End();
 }
 
@@ -60,8 +60,8 @@ void Person(Writer& w, long i) {
     const bool parent = (i - 1) % 4 < 2;
     const bool man = (i - 1) % 2 == 0;
     (w << u"0 @I" << i << u"@ INDI").End();
-    (w << u"1 NAME " << kGiven[static_cast<std::size_t>(i) % std::size(kGiven)] << (i % 10 == 0 ? u"?" : u"")
-       << u" /" << kSurnames[static_cast<std::size_t>(i) % std::size(kSurnames)] << u"/")
+    (w << u"1 NAME " << kGiven[static_cast<std::size_t>(i) % std::size(kGiven)] << (i % 10 == 0 ? u"?" : u"") << u" /"
+       << kSurnames[static_cast<std::size_t>(i) % std::size(kSurnames)] << u"/")
         .End();
     if (i % 7 == 0) (w << u"2 FORE Kalle").End();
     (w << u"1 SEX " << (man ? u"M" : u"F")).End();

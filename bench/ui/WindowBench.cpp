@@ -70,13 +70,15 @@ void AppendPerson(QByteArray& out, int n)
            "\r\n2 SURN \xc3\x85kesson\r\n1 SEX M\r\n1 BIRT\r\n2 DATE ca 1850\r\n2 PLAC \xc3\x84ngelholm\r\n"
            "1 CHR\r\n2 DATE 12.10.1850\r\n2 PLAC V\xc3\xa4stra Karup\r\n1 _HDC 1\r\n1 TITL\r\n"
            "1 NOTE Bonde i \xc3\x96stra Ljungby.\r\n2 CONT\r\n1 OBJE\r\n2 FORM jpg\r\n"
-           "2 FILE C:\\Bilder\\Anders" + id + ".jpg\r\n2 TITL Anders p\xc3\xa5 g\xc3\xa5rden\r\n1 FAMS @F1@\r\n";
+           "2 FILE C:\\Bilder\\Anders" +
+           id + ".jpg\r\n2 TITL Anders p\xc3\xa5 g\xc3\xa5rden\r\n1 FAMS @F1@\r\n";
 }
 
 QByteArray Generate(int rows)
 {
-    QByteArray out = "0 HEAD\r\n1 SOUR HOLGER\r\n2 VERS 8.0\r\n1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n"
-                     "1 CHAR UTF-8\r\n";
+    QByteArray out =
+        "0 HEAD\r\n1 SOUR HOLGER\r\n2 VERS 8.0\r\n1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n"
+        "1 CHAR UTF-8\r\n";
     out.reserve(static_cast<qsizetype>(rows) * 24);
     int n = 1;
     int written = 7;
@@ -147,15 +149,18 @@ int main(int argc, char* argv[])
                 page.corrected()->RowCount(), page.errorList()->RowCount(), page.mediaList()->RowCount());
     Print("open (UTF-8 guess):", open);
     Print("read:", read);
-    Print("correct:", correct, qPrintable(QStringLiteral("  (corrections/rows: %1)").arg(page.rowsCorrected()->text())));
+    Print("correct:", correct,
+          qPrintable(QStringLiteral("  (corrections/rows: %1)").arg(page.rowsCorrected()->text())));
     Print("read + correct:", {read.wall + correct.wall, read.cpu + correct.cpu}, "  (goal at 2.3 M rows: 2.5 s)");
     Print("save:", save, qPrintable(QStringLiteral("  -> %1").arg(page.savedFile()->text())));
     Print("built-in check:", check, "  (saved file read back and checked, and the source)");
-    Print("whole chain:", {read.wall + correct.wall + save.wall + check.wall, read.cpu + correct.cpu + save.cpu + check.cpu},
+    Print("whole chain:",
+          {read.wall + correct.wall + save.wall + check.wall, read.cpu + correct.cpu + save.cpu + check.cpu},
           "  (goal at 2.3 M rows: 4 s)");
-    std::printf("peak memory after correct: %.0f MiB; after save and check: %.0f MiB = %.1f times the file "
-                "(goal: 12 times)\n",
-                peak, PeakMiB(), PeakMiB() / fileMiB);
+    std::printf(
+        "peak memory after correct: %.0f MiB; after save and check: %.0f MiB = %.1f times the file "
+        "(goal: 12 times)\n",
+        peak, PeakMiB(), PeakMiB() / fileMiB);
     // A change made for speed must not change the saved file: its digest
     // compares runs of two builds.
     QFile saved(page.savedFile()->text());

@@ -64,8 +64,8 @@ void Run(benchmark::State& state, const MemoryLineList& lines, const CheckOption
     }
     state.counters["rows"] = lines.Count();
     state.counters["problems"] = static_cast<double>(problems);
-    state.counters["rows_per_s"] =
-        benchmark::Counter(static_cast<double>(lines.Count()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(lines.Count()),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_CheckCorrected551(benchmark::State& s) { Run(s, Generated(u"5.5.1").corrected, CorrectedOptions()); }

@@ -112,12 +112,12 @@ int CountRows(const std::string& bytes) {
 
 struct Case {
     const char* what;
-    std::string name;                // the source's file name in the test folder
-    std::string bytes;               // its contents
+    std::string name;   // the source's file name in the test folder
+    std::string bytes;  // its contents
     std::vector<std::string> options;
-    int status;                      // expected exit status
-    std::string message;             // expected standard error; "@" stands for the source path
-    std::string output;              // the corrected file's name; "" when none may appear
+    int status;                                     // expected exit status
+    std::string message;                            // expected standard error; "@" stands for the source path
+    std::string output;                             // the corrected file's name; "" when none may appear
     std::function<void(const std::string&)> check;  // on the corrected file's bytes
 };
 
@@ -147,51 +147,143 @@ TEST(BadInput, TableOfFiles) {
         {"binary image", "bild.ged", ImageBytes(), {}, 1, kNotGedcom, "", {}},
         {"binary image, read whole", "bild.ged", ImageBytes(), {"--check"}, 1, kNotGedcom, "", {}},
         {"only blank rows", "blank.ged", " \r\n\r\n\t\r\n", {}, 1, "Kan inte rätta @: filen är tom\n", "", {}},
-        {"NUL bytes", "nul.ged", std::string("0 HEAD\n1 NOTE a\0b\n\0\n0 TRLR\n", 26), {}, 1,
-         "@: 2 rader innehåller NUL-tecken: fel läskodning?\n", "", {}},
-        {"NUL bytes, read whole", "nul.ged", std::string("0 HEAD\n1 NOTE a\0b\n0 TRLR\n", 24), {"--check"}, 1,
-         "@: 1 rad innehåller NUL-tecken: fel läskodning?\n", "", {}},
-        {"NUL bytes read in an encoding given", "nul.ged", std::string("0 HEAD\n1 NOTE a\0b\n\0\n0 TRLR\n", 26),
-         {"--read-encoding", "utf8"}, 0, "@: 2 rader innehåller NUL-tecken: fel läskodning?\n", "nulCorr_UTF-8.ged",
+        {"NUL bytes",
+         "nul.ged",
+         std::string("0 HEAD\n1 NOTE a\0b\n\0\n0 TRLR\n", 26),
+         {},
+         1,
+         "@: 2 rader innehåller NUL-tecken: fel läskodning?\n",
+         "",
+         {}},
+        {"NUL bytes, read whole",
+         "nul.ged",
+         std::string("0 HEAD\n1 NOTE a\0b\n0 TRLR\n", 24),
+         {"--check"},
+         1,
+         "@: 1 rad innehåller NUL-tecken: fel läskodning?\n",
+         "",
+         {}},
+        {"NUL bytes read in an encoding given",
+         "nul.ged",
+         std::string("0 HEAD\n1 NOTE a\0b\n\0\n0 TRLR\n", 26),
+         {"--read-encoding", "utf8"},
+         0,
+         "@: 2 rader innehåller NUL-tecken: fel läskodning?\n",
+         "nulCorr_UTF-8.ged",
          [](const std::string& b) {
              EXPECT_NE(b.find(std::string("1 NOTE a\0b\r\n", 12)), std::string::npos);
              EXPECT_EQ(b.substr(b.size() - 8), "0 TRLR\r\n");
          }},
-        {"UTF-16 little-endian without a mark", "le.ged", Utf16Le("0 HEAD\r\n1 NOTE \xE5\r\n0 TRLR\r\n"), {}, 0, "",
-         "leCorr_UTF-8.ged", [](const std::string& b) { EXPECT_EQ(b, kBom + "0 HEAD\r\n1 NOTE \xC3\xA5\r\n0 TRLR\r\n"); }},
-        {"UTF-16 big-endian without a mark", "be.ged", Utf16Be("0 HEAD\r\n1 NOTE \xE5\r\n0 TRLR\r\n"), {}, 0, "",
-         "beCorr_UTF-8.ged", [](const std::string& b) { EXPECT_EQ(b, kBom + "0 HEAD\r\n1 NOTE \xC3\xA5\r\n0 TRLR\r\n"); }},
-        {"invalid UTF-8 (read as windows-1252)", "bad8.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", {}, 0, "",
+        {"UTF-16 little-endian without a mark",
+         "le.ged",
+         Utf16Le("0 HEAD\r\n1 NOTE \xE5\r\n0 TRLR\r\n"),
+         {},
+         0,
+         "",
+         "leCorr_UTF-8.ged",
+         [](const std::string& b) { EXPECT_EQ(b, kBom + "0 HEAD\r\n1 NOTE \xC3\xA5\r\n0 TRLR\r\n"); }},
+        {"UTF-16 big-endian without a mark",
+         "be.ged",
+         Utf16Be("0 HEAD\r\n1 NOTE \xE5\r\n0 TRLR\r\n"),
+         {},
+         0,
+         "",
+         "beCorr_UTF-8.ged",
+         [](const std::string& b) { EXPECT_EQ(b, kBom + "0 HEAD\r\n1 NOTE \xC3\xA5\r\n0 TRLR\r\n"); }},
+        {"invalid UTF-8 (read as windows-1252)",
+         "bad8.ged",
+         "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n",
+         {},
+         0,
+         "",
          "bad8Corr_UTF-8.ged",
-         [](const std::string& b) { EXPECT_NE(b.find("1 NOTE \xC3\x83( \xC3\xA2\xE2\x80\x9A\r\n"), std::string::npos); }},
+         [](const std::string& b) {
+             EXPECT_NE(b.find("1 NOTE \xC3\x83( \xC3\xA2\xE2\x80\x9A\r\n"), std::string::npos);
+         }},
         // Bytes that are not valid in the read encoding: a warning when the
         // encoding was given, else nothing is written.
-        {"invalid UTF-8 read as UTF-8", "bad8u.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n",
-         {"--read-encoding", "utf8"}, 0, "@: 1 rad kunde inte läsas som UTF-8: fel läskodning?\n", "bad8uCorr_UTF-8.ged",
+        {"invalid UTF-8 read as UTF-8",
+         "bad8u.ged",
+         "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n",
+         {"--read-encoding", "utf8"},
+         0,
+         "@: 1 rad kunde inte läsas som UTF-8: fel läskodning?\n",
+         "bad8uCorr_UTF-8.ged",
          [](const std::string& b) { EXPECT_NE(b.find("1 NOTE \xEF\xBF\xBD( \xEF\xBF\xBD\r\n"), std::string::npos); }},
-        {"invalid UTF-8 read as UTF-8, read whole", "bad8u.ged", "0 HEAD\n1 NOTE \xC3\x28\n2 CONT \xE2\x82\n0 TRLR\n",
-         {"--read-encoding", "utf8", "--check"}, 0, "@: 2 rader kunde inte läsas som UTF-8: fel läskodning?\n",
-         "bad8uCorr_UTF-8.ged", {}},
-        {"windows-1252 read as UTF-7", "sju.ged", "0 HEAD\n1 NOTE Sl\xE4kten\n2 CONT \xC5sa\n0 TRLR\n",
-         {"--read-encoding", "utf7"}, 0, "@: 2 rader kunde inte läsas som UTF-7: fel läskodning?\n", "sjuCorr_UTF-8.ged",
+        {"invalid UTF-8 read as UTF-8, read whole",
+         "bad8u.ged",
+         "0 HEAD\n1 NOTE \xC3\x28\n2 CONT \xE2\x82\n0 TRLR\n",
+         {"--read-encoding", "utf8", "--check"},
+         0,
+         "@: 2 rader kunde inte läsas som UTF-8: fel läskodning?\n",
+         "bad8uCorr_UTF-8.ged",
+         {}},
+        {"windows-1252 read as UTF-7",
+         "sju.ged",
+         "0 HEAD\n1 NOTE Sl\xE4kten\n2 CONT \xC5sa\n0 TRLR\n",
+         {"--read-encoding", "utf7"},
+         0,
+         "@: 2 rader kunde inte läsas som UTF-7: fel läskodning?\n",
+         "sjuCorr_UTF-8.ged",
          [](const std::string& b) { EXPECT_NE(b.find("1 NOTE Sl\xEF\xBF\xBDkten\r\n"), std::string::npos); }},
-        {"UTF-7 read as UTF-7", "utf7.ged", "0 HEAD\n1 NOTE Sl+AOQ-kten\n0 TRLR\n", {"--read-encoding", "utf7"}, 0, "",
-         "utf7Corr_UTF-8.ged", [](const std::string& b) { EXPECT_NE(b.find("1 NOTE Sl\xC3\xA4kten\r\n"), std::string::npos); }},
-        {"UTF-16 with an odd number of bytes", "udda.ged", "\xFF\xFE" + Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A", {}, 1,
-         "@: 1 rad kunde inte läsas som UNICODE: fel läskodning?\n", "", {}},
-        {"UTF-16 with an odd number of bytes, read whole", "udda.ged", "\xFF\xFE" + Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A",
-         {"--check"}, 1, "@: 1 rad kunde inte läsas som UNICODE: fel läskodning?\n", "", {}},
-        {"CR-only line ends", "cr.ged", "0 HEAD\r1 GEDC\r2 VERS 5.5.1\r1 CHAR ANSEL\r0 TRLR\r", {}, 0, "", "crCorr_UTF-8.ged",
+        {"UTF-7 read as UTF-7",
+         "utf7.ged",
+         "0 HEAD\n1 NOTE Sl+AOQ-kten\n0 TRLR\n",
+         {"--read-encoding", "utf7"},
+         0,
+         "",
+         "utf7Corr_UTF-8.ged",
+         [](const std::string& b) { EXPECT_NE(b.find("1 NOTE Sl\xC3\xA4kten\r\n"), std::string::npos); }},
+        {"UTF-16 with an odd number of bytes",
+         "udda.ged",
+         "\xFF\xFE" + Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A",
+         {},
+         1,
+         "@: 1 rad kunde inte läsas som UNICODE: fel läskodning?\n",
+         "",
+         {}},
+        {"UTF-16 with an odd number of bytes, read whole",
+         "udda.ged",
+         "\xFF\xFE" + Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A",
+         {"--check"},
+         1,
+         "@: 1 rad kunde inte läsas som UNICODE: fel läskodning?\n",
+         "",
+         {}},
+        {"CR-only line ends",
+         "cr.ged",
+         "0 HEAD\r1 GEDC\r2 VERS 5.5.1\r1 CHAR ANSEL\r0 TRLR\r",
+         {},
+         0,
+         "",
+         "crCorr_UTF-8.ged",
          [](const std::string& b) {
              EXPECT_EQ(b, kBom + "0 HEAD\r\n1 GEDC\r\n2 VERS 5.5.1\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
          }},
-        {"a row of 1,000,000 characters", "lang.ged", "0 HEAD\n1 NOTE " + longValue + "\n0 TRLR\n", {}, 0, "",
+        {"a row of 1,000,000 characters",
+         "lang.ged",
+         "0 HEAD\n1 NOTE " + longValue + "\n0 TRLR\n",
+         {},
+         0,
+         "",
          "langCorr_UTF-8.ged",
          [&](const std::string& b) { EXPECT_EQ(b, kBom + "0 HEAD\r\n1 NOTE " + longValue + "\r\n0 TRLR\r\n"); }},
-        {"50 levels deep", "djup.ged", Deep(50), {}, 0, "", "djupCorr_UTF-8.ged",
+        {"50 levels deep",
+         "djup.ged",
+         Deep(50),
+         {},
+         0,
+         "",
+         "djupCorr_UTF-8.ged",
          [](const std::string& b) { EXPECT_EQ(CountRows(b), 51); }},
         {"a 0-byte file named .ged", ".ged", "", {}, 1, "Kan inte rätta @: filen är tom\n", "", {}},
-        {"a file named .ged", ".ged", "0 HEAD\n0 TRLR\n", {}, 0, "", "Corr_UTF-8.ged",
+        {"a file named .ged",
+         ".ged",
+         "0 HEAD\n0 TRLR\n",
+         {},
+         0,
+         "",
+         "Corr_UTF-8.ged",
          [](const std::string& b) { EXPECT_EQ(b, kBom + "0 HEAD\r\n0 TRLR\r\n"); }},
     };
     for (const Case& c : cases) {
@@ -410,10 +502,12 @@ std::string FullDiskInNamespace(const std::string& dir) {
     const Result r = RunCli({source});
     std::string fault;
     if (r.status != 1) fault += "exit status " + std::to_string(r.status) + "; ";
-    if (r.err != "kvistra-cli: Kan inte skriva " + target + ": " + kvistra::SystemErrorText(ENOSPC) + "\n") fault += "message: " + r.err + "; ";
+    if (r.err != "kvistra-cli: Kan inte skriva " + target + ": " + kvistra::SystemErrorText(ENOSPC) + "\n")
+        fault += "message: " + r.err + "; ";
     if (ReadAll(target) != old) fault += "the earlier corrected file changed; ";
     if (ReadAll(source) != rows) fault += "the source changed; ";
-    if (Entries(dir) != std::set<std::string>{"full.ged", "fullCorr_UTF-8.ged", "fyllnad"}) fault += "files left behind; ";
+    if (Entries(dir) != std::set<std::string>{"full.ged", "fullCorr_UTF-8.ged", "fyllnad"})
+        fault += "files left behind; ";
     return fault;
 }
 

@@ -117,9 +117,9 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(RunCli({"-h"}).out, help.out);
     // The manual page documents every option and every exit status.
     const std::string manual = ReadAll(KVISTRA_MANUAL);
-    for (const std::string opt : {"read-encoding", "save-encoding", "gedcom-version", "strict", "errorlist", "media",
-                                  "stdout", "check", "report", "dry-run", "include-corrected", "quiet", "locale",
-                                  "version", "help"}) {
+    for (const std::string opt :
+         {"read-encoding", "save-encoding", "gedcom-version", "strict", "errorlist", "media", "stdout", "check",
+          "report", "dry-run", "include-corrected", "quiet", "locale", "version", "help"}) {
         std::string troff;
         for (const char c : opt) troff += c == '-' ? std::string("\\-") : std::string(1, c);
         EXPECT_TRUE(Contains(manual, "\\-\\-" + troff)) << opt;
@@ -171,8 +171,7 @@ TEST_F(Cli, CorrectsTheSampleNextToTheSource) {
     const std::string target = dir_.File("MinSläktCorr_UTF-8.ged");
     const std::string saved = ReadAll(target);
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.out, m, std::regex(".*: ([0-9]+) rättningar, ([0-9]+) rader -> (.*)\n")))
-        << r.out;
+    ASSERT_TRUE(std::regex_match(r.out, m, std::regex(".*: ([0-9]+) rättningar, ([0-9]+) rader -> (.*)\n"))) << r.out;
     EXPECT_EQ(r.out.substr(0, source.size() + 2), source + ": ");
     EXPECT_GT(std::stoi(m[1]), 10);
     EXPECT_EQ(std::stoi(m[2]), CountRows(saved));
@@ -203,8 +202,10 @@ TEST_F(Cli, VersionChoiceRewritesHeaderAndPicksAscii) {
     EXPECT_TRUE(Contains(saved, "1 CHAR ASCII\r\n"));
     EXPECT_TRUE(Contains(saved, "1 NAME Anders /?kesson/\r\n"));
     // The å, ä and ö that ASCII cannot hold are reported, not lost silently.
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("kvistra-cli: " + target + ": [0-9]+ tecken kan inte sparas som ASCII, första på rad [0-9]+; "
-                                                    "--save-encoding ANSEL behåller å, ä, ö och andra västeuropeiska bokstäver\n")))
+    EXPECT_TRUE(std::regex_search(
+        r.err, std::regex("kvistra-cli: " + target +
+                          ": [0-9]+ tecken kan inte sparas som ASCII, första på rad [0-9]+; "
+                          "--save-encoding ANSEL behåller å, ä, ö och andra västeuropeiska bokstäver\n")))
         << r.err;
 }
 
@@ -217,7 +218,11 @@ TEST_F(Cli, EncodingOptions) {
     const Case cases[] = {
         {{"--save-encoding", "unicode"}, "tCorr_UNICODE.ged", "\xFF\xFE", "1\0 \0C\0H\0A\0R\0 \0U\0N\0I\0C\0O\0D\0E\0"},
         {{"--save-encoding=cp1252"}, "tCorr_ANSI.ged", "0 HEAD", "1 CHAR ANSI\r\n1 FILE Sl\xE4kten"},
-        {{"--save-encoding", "Big-Endian"}, "tCorr_Big_e.ged", "\xFE\xFF", "\0""1\0 \0C\0H\0A\0R\0 \0B\0i\0g"},
+        {{"--save-encoding", "Big-Endian"},
+         "tCorr_Big_e.ged",
+         "\xFE\xFF",
+         "\0"
+         "1\0 \0C\0H\0A\0R\0 \0B\0i\0g"},
         // Read as UTF-8, the windows-1252 letters cannot be decoded.
         {{"--read-encoding", "utf8"}, "tCorr_UTF-8.ged", "\xEF\xBB\xBF", "1 FILE Sl\xEF\xBF\xBDkten"},
     };
@@ -316,8 +321,9 @@ struct CheckReport {
 CheckReport ParseCheck(const std::string& text) {
     CheckReport r;
     std::smatch m;
-    static const std::regex kBlock("Källfil:\n((?:Rad|Filen) [^\n]*\n)*Rättad fil:\n((?:Rad|Filen) [^\n]*\n)*"
-                                   "([0-9]+) fel, ([0-9]+) varning(?:ar)? -> ([0-9]+) fel, ([0-9]+) varning(?:ar)?\n$");
+    static const std::regex kBlock(
+        "Källfil:\n((?:Rad|Filen) [^\n]*\n)*Rättad fil:\n((?:Rad|Filen) [^\n]*\n)*"
+        "([0-9]+) fel, ([0-9]+) varning(?:ar)? -> ([0-9]+) fel, ([0-9]+) varning(?:ar)?\n$");
     const std::size_t at = text.find("Källfil:\n");  // the first heading
     if (at == std::string::npos) return r;
     const std::string block = text.substr(at);
@@ -343,9 +349,8 @@ CheckReport ParseCheck(const std::string& text) {
 }
 
 int CountErrors(const std::vector<std::string>& lines) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return Contains(l, ": fel: ");
-    }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return Contains(l, ": fel: "); }));
 }
 
 TEST_F(Cli, CheckReportsTheSampleBeforeAndAfter) {
@@ -431,17 +436,26 @@ TEST_F(Cli, CheckOfAValidFileFindsNothing) {
     };
     const Case cases[] = {
         {"utf8.ged", "UTF-8", false, true, {}, "0 fel, 0 varningar -> 0 fel, 0 varningar\n"},
-        {"unicode.ged", "UNICODE", true, true, {"--save-encoding", "unicode"},
+        {"unicode.ged",
+         "UNICODE",
+         true,
+         true,
+         {"--save-encoding", "unicode"},
          "0 fel, 0 varningar -> 0 fel, 0 varningar\n"},
         // Without its mark the UTF-16 source gets a warning; the saved file has one.
-        {"nomark.ged", "UNICODE", true, false, {"--read-encoding", "unicode", "--save-encoding", "unicode"},
+        {"nomark.ged",
+         "UNICODE",
+         true,
+         false,
+         {"--read-encoding", "unicode", "--save-encoding", "unicode"},
          "0 fel, 1 varning -> 0 fel, 0 varningar\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string text = kValid551;
         text.replace(text.find("%CHAR%"), 6, c.charValue);
-        const std::string bytes = c.utf16 ? (c.mark ? "\xFF\xFE" : "") + Utf16Le(text) : (c.mark ? "\xEF\xBB\xBF" : "") + text;
+        const std::string bytes = c.utf16 ? (c.mark ? "\xFF\xFE" : "") + Utf16Le(text)
+                                          : (c.mark ? "\xEF\xBB\xBF" : "") + text;
         std::vector<std::string> args = c.options;
         args.push_back("--check");
         args.push_back(dir_.Write(c.name, bytes));
@@ -459,13 +473,17 @@ TEST_F(Cli, AnselIsReadAndWritten) {
     text.replace(text.find("%CHAR%"), 6, "ANSEL");
     kvistra::DecodedText rows = kvistra::DecodeBytes(text, kvistra::kEncUtf8);
     const std::string ansel = dir_.Write("ansel.ged", kvistra::EncodeLines(rows.lines, kvistra::kEncAnsel));
-    ASSERT_TRUE(Contains(ReadAll(ansel), "1 NAME Anders /\xEA" "Akesson/\r\n"));
+    ASSERT_TRUE(Contains(ReadAll(ansel),
+                         "1 NAME Anders /\xEA"
+                         "Akesson/\r\n"));
     Result r = RunCli({"--check", ansel});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.ends_with("0 fel, 0 varningar -> 0 fel, 0 varningar\n")) << r.out;
     const std::string utf8 = ReadAll(dir_.File("anselCorr_UTF-8.ged"));
     EXPECT_TRUE(Contains(utf8, "1 CHAR UTF-8\r\n"));
-    EXPECT_TRUE(Contains(utf8, "1 NAME \xC3\x85sa \xC3\x96" "berg\r\n"));
+    EXPECT_TRUE(Contains(utf8,
+                         "1 NAME \xC3\x85sa \xC3\x96"
+                         "berg\r\n"));
     EXPECT_TRUE(Contains(utf8, "2 PLAC F\xC3\xB6rsl\xC3\xB6v\r\n"));
 
     std::string text55 = kValid551;
@@ -481,12 +499,17 @@ TEST_F(Cli, AnselIsReadAndWritten) {
     EXPECT_EQ(r.err, "");
     const std::string saved = ReadAll(dir_.File("v55Corr_ANSEL.ged"));
     EXPECT_TRUE(Contains(saved, "1 CHAR ANSEL\r\n"));
-    EXPECT_TRUE(Contains(saved, "1 NAME \xEA" "Asa \xE8" "Oberg\r\n"));
+    EXPECT_TRUE(Contains(saved,
+                         "1 NAME \xEA"
+                         "Asa \xE8"
+                         "Oberg\r\n"));
     // Read back (guessed as ANSEL): the same letters.
     const std::string back = dir_.Write("back.ged", saved);
     r = RunCli({"--save-encoding", "UTF-8", back});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Contains(ReadAll(dir_.File("backCorr_UTF-8.ged")), "1 NAME \xC3\x85sa \xC3\x96" "berg\r\n"));
+    EXPECT_TRUE(Contains(ReadAll(dir_.File("backCorr_UTF-8.ged")),
+                         "1 NAME \xC3\x85sa \xC3\x96"
+                         "berg\r\n"));
 }
 
 // Strict mode saves a 5.5 file as ANSEL when the ASCII its version chose
@@ -501,9 +524,13 @@ TEST_F(Cli, StrictSavesA55FileAsAnselWhenAsciiWouldLoseLetters) {
     letters.replace(letters.find("%CHAR%"), 6, "UTF-8");
     letters.replace(letters.find("2 VERS 5.5.1"), 12, "2 VERS 5.5");
     std::string plain = letters;
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\xC3\x85", "A"}, {"\xC3\x96", "O"},
-                                   {"\xC3\x84", "A"}, {"\xC3\xA4", "a"}, {"\xC3\xB6", "o"}})
-        for (std::size_t at = plain.find(from); at != std::string::npos; at = plain.find(from)) plain.replace(at, from.size(), to);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\xC3\x85", "A"},
+                                   {"\xC3\x96", "O"},
+                                   {"\xC3\x84", "A"},
+                                   {"\xC3\xA4", "a"},
+                                   {"\xC3\xB6", "o"}})
+        for (std::size_t at = plain.find(from); at != std::string::npos; at = plain.find(from))
+            plain.replace(at, from.size(), to);
     ASSERT_TRUE(std::all_of(plain.begin(), plain.end(), [](char c) { return c > 0; }));
     const std::string note = "Sparad som ANSEL: ASCII kan inte h\xE5lla \xE5, \xE4, \xF6 och filens andra tecken, ";
     // Pure ASCII without a submitter record, which the correction adds.
@@ -524,12 +551,27 @@ TEST_F(Cli, StrictSavesA55FileAsAnselWhenAsciiWouldLoseLetters) {
     const Case cases[] = {
         {"streamed", &letters, {"--strict"}, "streamedCorr_ANSEL.ged", true, u"1 NAME Åsa Öberg"},
         {"whole", &letters, {"--strict", "--check"}, "wholeCorr_ANSEL.ged", true, u"1 NAME Åsa Öberg"},
-        {"asked", &letters, {"--strict", "--save-encoding", "ANSEL"}, "askedCorr_ANSEL.ged", false, u"1 NAME Åsa Öberg"},
+        {"asked",
+         &letters,
+         {"--strict", "--save-encoding", "ANSEL"},
+         "askedCorr_ANSEL.ged",
+         false,
+         u"1 NAME Åsa Öberg"},
         {"default", &letters, {}, "defaultCorr_ASCII.ged", false, u"1 NAME ?sa ?berg"},
-        {"ascii", &letters, {"--strict", "--save-encoding", "ASCII"}, "asciiCorr_ASCII.ged", false, u"1 NAME ?sa ?berg"},
+        {"ascii",
+         &letters,
+         {"--strict", "--save-encoding", "ASCII"},
+         "asciiCorr_ASCII.ged",
+         false,
+         u"1 NAME ?sa ?berg"},
         {"plain", &plain, {"--strict"}, "plainCorr_ASCII.ged", false, u"1 NAME Asa Oberg"},
         {"unnamed", &unnamed, {"--strict"}, "unnamedCorr_ANSEL.ged", true, u"1 NAME Okänd inskickare"},
-        {"unnamedWhole", &unnamed, {"--strict", "--check"}, "unnamedWholeCorr_ANSEL.ged", true, u"1 NAME Okänd inskickare"},
+        {"unnamedWhole",
+         &unnamed,
+         {"--strict", "--check"},
+         "unnamedWholeCorr_ANSEL.ged",
+         true,
+         u"1 NAME Okänd inskickare"},
         {"removed", &removed, {"--strict"}, "removedCorr_ASCII.ged", false, u"1 NAME Asa Oberg"},
         {"removedWhole", &removed, {"--strict", "--check"}, "removedWholeCorr_ASCII.ged", false, u"1 NAME Asa Oberg"},
     };
@@ -542,7 +584,8 @@ TEST_F(Cli, StrictSavesA55FileAsAnselWhenAsciiWouldLoseLetters) {
         const Result r = RunCli(args);
         ASSERT_EQ(r.status, 0) << r.err;
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(r.out, m, std::regex(": ([0-9]+) r\xC3\xA4ttningar, [0-9]+ rader -> .*/" + c.target + "\n")))
+        ASSERT_TRUE(std::regex_search(
+            r.out, m, std::regex(": ([0-9]+) r\xC3\xA4ttningar, [0-9]+ rader -> .*/" + c.target + "\n")))
             << r.out;
         corrections[c.name] = std::stoi(m[1]);
         const std::string saved = ReadAll(dir_.File(c.target));
@@ -557,7 +600,8 @@ TEST_F(Cli, StrictSavesA55FileAsAnselWhenAsciiWouldLoseLetters) {
         EXPECT_EQ(Contains(saved, "?"), c.row.find(u'?') != std::u16string::npos) << saved;
     }
     // On standard output nothing goes out before the choice is made.
-    EXPECT_EQ(RunCli({"--strict", "--stdout", dir_.File("unnamed.ged")}).out, ReadAll(dir_.File("unnamedCorr_ANSEL.ged")));
+    EXPECT_EQ(RunCli({"--strict", "--stdout", dir_.File("unnamed.ged")}).out,
+              ReadAll(dir_.File("unnamedCorr_ANSEL.ged")));
     EXPECT_EQ(ReadAll(dir_.File("streamedCorr_ANSEL.ged")), ReadAll(dir_.File("askedCorr_ANSEL.ged")));
     EXPECT_EQ(ReadAll(dir_.File("wholeCorr_ANSEL.ged")), ReadAll(dir_.File("askedCorr_ANSEL.ged")));
     // Counted as a change (and its entry of the error list, as every entry is).
@@ -663,7 +707,8 @@ TEST_F(Cli, OneRunNeverWritesTheSameOutputTwice) {
         const std::string target = dir.File(c.target);
         EXPECT_TRUE(Contains(r.out, first + ": ")) << r.out;
         EXPECT_FALSE(Contains(r.out, second + ": ") && second != first) << r.out;
-        EXPECT_EQ(r.err, "kvistra-cli: " + second + ": samma utdatafil som " + first + " (" + target + "); hoppas över\n");
+        EXPECT_EQ(r.err,
+                  "kvistra-cli: " + second + ": samma utdatafil som " + first + " (" + target + "); hoppas över\n");
         const bool dry = !c.options.empty() && c.options[0] == "--dry-run";
         EXPECT_EQ(std::filesystem::exists(target), !dry);
         if (!dry) {
@@ -683,9 +728,13 @@ TEST_F(Cli, OwnOutputsAreSkippedUnlessIncluded) {
     const std::string ansel = dir_.Write("xCorr_ANSEL.ged", ReadAll(own));
     const Result r = RunCli({source, own, ansel});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "kvistra-cli: " + own + ": hoppas över, namnet slutar som en rättad fils (Corr_UTF-8.ged); "
-                     "--include-corrected rättar den ändå\nkvistra-cli: " + ansel +
-                     ": hoppas över, namnet slutar som en rättad fils (Corr_ANSEL.ged); --include-corrected rättar den ändå\n");
+    EXPECT_EQ(
+        r.err,
+        "kvistra-cli: " + own +
+            ": hoppas över, namnet slutar som en rättad fils (Corr_UTF-8.ged); "
+            "--include-corrected rättar den ändå\nkvistra-cli: " +
+            ansel +
+            ": hoppas över, namnet slutar som en rättad fils (Corr_ANSEL.ged); --include-corrected rättar den ändå\n");
     EXPECT_EQ(r.out.find(own + ": "), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir_.File("sCorr_UTF-8Corr_UTF-8.ged")));
     EXPECT_EQ(RunCli({"-q", own}).err, "");
@@ -734,7 +783,8 @@ TEST_F(Cli, StopSignalsLeaveNoTemporaryFile) {
 // with 141.
 TEST_F(Cli, StandardOutputFailuresAreReported) {
     const std::string source = CopySample("s.ged");
-    const std::vector<std::string> cases[] = {{}, {"--check"}, {"--media"}, {"--stdout"}, {"--report", "-"}, {"--help"}};
+    const std::vector<std::string> cases[] = {{},           {"--check"},       {"--media"},
+                                              {"--stdout"}, {"--report", "-"}, {"--help"}};
     const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     for (const auto& options : cases) {
@@ -788,8 +838,8 @@ TEST_F(Cli, DryRunWritesNothing) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir_.EntryCount(), 1);
     const std::string summary = real.out.substr(0, real.out.find('\n'));
-    EXPECT_TRUE(r.out.starts_with(summary + " (provkörning: skrivs inte)\n" +
-                                  source + ": fellista -> " + errors + " (provkörning: skrivs inte)\nKällfil:\n"))
+    EXPECT_TRUE(r.out.starts_with(summary + " (provkörning: skrivs inte)\n" + source + ": fellista -> " + errors +
+                                  " (provkörning: skrivs inte)\nKällfil:\n"))
         << r.out;
     // The check is the one of the real run.
     EXPECT_EQ(r.out.substr(r.out.find("Källfil:")), real.out.substr(real.out.find("Källfil:")));

@@ -163,7 +163,7 @@ std::vector<Example> ExamplesOf(const std::string& relative) {
 // The small file an example's rows are put into: a header, a submitter and
 // the trailer, so that the rows stand where they stand in an export.
 Rows Frame(const std::string& version, const Rows& body) {
-    Rows rows = {"0 HEAD",  "1 SOUR TEST",    "1 GEDC",    "2 VERS " + version, "2 FORM LINEAGE-LINKED",
+    Rows rows = {"0 HEAD",       "1 SOUR TEST", "1 GEDC",      "2 VERS " + version, "2 FORM LINEAGE-LINKED",
                  "1 CHAR UTF-8", "1 SUBM @U1@", "0 @U1@ SUBM", "1 NAME Test"};
     rows.insert(rows.end(), body.begin(), body.end());
     rows.push_back("0 TRLR");
@@ -174,8 +174,8 @@ struct Run {
     bool ok = false;
     std::string problem;
     Rows corrected;
-    std::string errorText;  // the texts of every error-list entry, joined
-    std::set<std::string> files;  // what is in the folder afterwards
+    std::string errorText;             // the texts of every error-list entry, joined
+    std::set<std::string> files;       // what is in the folder afterwards
     std::map<std::string, int> rules;  // the change report's count per rule
 };
 
@@ -250,7 +250,8 @@ Run RunRows(const Rows& rows, const std::vector<std::string>& options, const std
     }
     const std::string target = m[1];
     run.corrected = Decode(ReadAll(target), EncodingOfName(target));
-    for (const std::string& line : Decode(ReadAll(kvistra::OutputName(path, kvistra::kErrorlistEnding)), kvistra::kEncAnsi)) {
+    for (const std::string& line :
+         Decode(ReadAll(kvistra::OutputName(path, kvistra::kErrorlistEnding)), kvistra::kEncAnsi)) {
         const std::size_t at = line.find("  Felkod: ");
         if (line.rfind("Rad: ", 0) == 0 && at != std::string::npos) run.errorText += line.substr(at + 10);
     }
@@ -325,7 +326,8 @@ std::string Check(const Example& e) {
         if (run.corrected != e.after) problem += "the corrected file is:\n" + Join(run.corrected);
         if (e.hasErrorText && Trim(run.errorText) != e.errorText)
             problem += "the error list says: \"" + run.errorText + "\"\n";
-        if (e.hasRules && Added(run.rules, {}) != e.rules) problem += "the rules are: " + Listed(Added(run.rules, {})) + "\n";
+        if (e.hasRules && Added(run.rules, {}) != e.rules)
+            problem += "the rules are: " + Listed(Added(run.rules, {})) + "\n";
         return problem;
     }
     static std::map<std::string, Run> frames;  // the frame alone, once per version and options
@@ -368,7 +370,8 @@ TEST(Docs, EnglishPageExamplesHold) { CheckPage("docs/corrections.md", 40); }
 TEST(Docs, EveryExampleIsMarked) {
     for (const char* page : kPages)
         for (const Fence& f : FencedBlocks(ReadLines(kSource + "/" + page))) {
-            const bool arrow = std::any_of(f.body.begin(), f.body.end(), [](const std::string& l) { return Trim(l) == kArrow; });
+            const bool arrow = std::any_of(f.body.begin(), f.body.end(),
+                                           [](const std::string& l) { return Trim(l) == kArrow; });
             const std::vector<std::string> words = Words(f.info);
             if (arrow) {
                 EXPECT_TRUE(!words.empty() && IsExampleKind(words[0])) << page << ":" << f.line;
@@ -484,8 +487,9 @@ TEST(Readme, CommandExamplesPrintWhatReadmeShows) {
         std::istringstream out(r.out);
         for (std::string l; std::getline(out, l);) got.push_back(l);
         EXPECT_EQ(r.status, 0) << "README.md:" << c.line << "\n" << r.err;
-        EXPECT_TRUE(MatchesWithGaps(got, 0, c.output, 0))
-            << "README.md:" << c.line << " shows:\n" << Join(c.output) << "kvistra-cli prints:\n" << Join(got);
+        EXPECT_TRUE(MatchesWithGaps(got, 0, c.output, 0)) << "README.md:" << c.line << " shows:\n"
+                                                          << Join(c.output) << "kvistra-cli prints:\n"
+                                                          << Join(got);
     }
     // the summary line and the check's closing line at least
     EXPECT_GE(withOutput, 2);

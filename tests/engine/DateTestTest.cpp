@@ -73,9 +73,9 @@ TEST(DateTest, ShortDateAndNumbersFollowTheLocale) {
         const char16_t* text;
         bool ok;
     } numbers[] = {
-        {&sv, u"1850", true},  {&sv, u"1,5", true},    {&sv, u"1.5", false}, {&sv, u" -3 ", true},
-        {&en, u"1.5", true},   {&en, u"1,850", true},  {&en, u"1e5", true},  {&en, u"1e999", false},
-        {&en, u"abc", false},  {&en, u".5", true},     {&en, u"", false},    {&en, u"-", false},
+        {&sv, u"1850", true}, {&sv, u"1,5", true},   {&sv, u"1.5", false}, {&sv, u" -3 ", true},
+        {&en, u"1.5", true},  {&en, u"1,850", true}, {&en, u"1e5", true},  {&en, u"1e999", false},
+        {&en, u"abc", false}, {&en, u".5", true},    {&en, u"", false},    {&en, u"-", false},
     };
     for (const auto& n : numbers) EXPECT_EQ(n.t->IsLocaleNumber(n.text), n.ok) << Utf8(n.text);
 }
@@ -85,10 +85,9 @@ TEST(DateTest, WholeNumbers) {
         const char16_t* text;
         bool ok;
     } cases[] = {
-        {u"123", true},        {u"+5", true},          {u"-2147483648", true}, {u"2147483647", true},
-        {u"2147483648", false}, {u"$1F", true},        {u"0x1f", true},        {u"X1F", true},
-        {u"0xFFFFFFFF", true}, {u"0x100000000", false}, {u"x", false},         {u"12a", false},
-        {u"", false},          {u"-", false},           {u"1 2", false},
+        {u"123", true}, {u"+5", true},   {u"-2147483648", true}, {u"2147483647", true}, {u"2147483648", false},
+        {u"$1F", true}, {u"0x1f", true}, {u"X1F", true},         {u"0xFFFFFFFF", true}, {u"0x100000000", false},
+        {u"x", false},  {u"12a", false}, {u"", false},           {u"-", false},         {u"1 2", false},
     };
     for (const auto& c : cases) EXPECT_EQ(DateTest::IsWholeNumber(c.text), c.ok) << Utf8(c.text);
 }
@@ -160,7 +159,8 @@ TEST(DateRule, RowsThroughTheCorrector) {
         {"sv_SE", u"2 DATE", u"2 DATE", u"", 0},
         // cut to the longest tail that reads as a date or a number
         {"sv_SE", u"2 DATE ca 1850", u"2 DATE 1850", u"2 DATE ca 1850-> 2 DATE 1850, ", 1},
-        {"sv_SE", u"2 DATE omkr. 12 JUN 1850", u"2 DATE 12 JUN 1850", u"2 DATE omkr. 12 JUN 1850-> 2 DATE 12 JUN 1850, ", 1},
+        {"sv_SE", u"2 DATE omkr. 12 JUN 1850", u"2 DATE 12 JUN 1850",
+         u"2 DATE omkr. 12 JUN 1850-> 2 DATE 12 JUN 1850, ", 1},
         // no cut inside a number: no tail starts on a digit after a digit
         {"sv_SE", u"2 DATE 31 FEB 1850", u"2 DATE FEB 1850", u"2 DATE 31 FEB 1850-> 2 DATE FEB 1850, ", 1},
         {"sv_SE", u"2 DATE 31 FEB 1750", u"2 DATE FEB 1750", u"2 DATE 31 FEB 1750-> 2 DATE FEB 1750, ", 1},

@@ -56,13 +56,16 @@ TEST(FilePass, LinkStructures) {
          {"A", "Rad: 11  Felkod:  2 FORM jpg->3 FORM jpg , "}},
         {"the rows below a held FORM row move with it",
          kHead551,
-         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM MA", u"3 MEDI PHOTO", u"2 FILE x.jpg", u"2 TITL Bild", u"1 NAME B"},
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM MA", u"3 MEDI PHOTO", u"2 FILE x.jpg", u"2 TITL Bild",
+          u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE x.jpg", "3 FORM TIF", "4 MEDI PHOTO", "2 TITL Bild", "1 NAME B"},
-         {"A", "Rad: 12  Felkod:  FORM MA -> FORM TIFF,  2 FORM TIFF->3 FORM TIFF ,  3 FORM TIFF->3 FORM TIF ,  "
-               "3 MEDI PHOTO->4 MEDI PHOTO , "}},
+         {"A",
+          "Rad: 12  Felkod:  FORM MA -> FORM TIFF,  2 FORM TIFF->3 FORM TIFF ,  3 FORM TIFF->3 FORM TIF ,  "
+          "3 MEDI PHOTO->4 MEDI PHOTO , "}},
         {"a FORM row after its FILE row goes under it",
          kHead551,
-         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FILE x.jpg", u"2 FORM jpg", u"3 MEDI PHOTO", u"2 TITL Bild", u"1 NAME B"},
+         {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FILE x.jpg", u"2 FORM jpg", u"3 MEDI PHOTO", u"2 TITL Bild",
+          u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE x.jpg", "3 FORM jpg", "4 MEDI PHOTO", "2 TITL Bild", "1 NAME B"},
          {"A", "Rad: 12  Felkod:  2 FORM jpg->3 FORM jpg ,  3 MEDI PHOTO->4 MEDI PHOTO , "}},
         {"a level-0 row ends the structure: held row written, never copied",
@@ -74,8 +77,8 @@ TEST(FilePass, LinkStructures) {
          kHead551,
          {u"0 @I1@ INDI", u"1 NAME A", u"1 OBJE", u"2 FORM jpg", u"2 FILE a.jpg", u"3 FORM jpg", u"2 FILE b.jpg",
           u"0 @I2@ INDI", u"1 NAME B"},
-         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE a.jpg", "3 FORM jpg", "3 FORM jpg", "2 FILE b.jpg", "0 @I2@ INDI",
-          "1 NAME B"},
+         {"0 @I1@ INDI", "1 NAME A", "1 OBJE", "2 FILE a.jpg", "3 FORM jpg", "3 FORM jpg", "2 FILE b.jpg",
+          "0 @I2@ INDI", "1 NAME B"},
          // the structure's own FORM row moves; the second FILE row releases nothing
          {"A", "Rad: 13  Felkod:  2 FORM jpg->3 FORM jpg , "}},
         {"a level-1 row ends a structure without FILE; the next OBJE is never held",
@@ -140,9 +143,11 @@ TEST(FilePass, ErrorListNamesThePersonAndTheNextNameRow) {
                                                     u"0 TRLR",              // 15
                                                 }));
     const std::vector<std::string> expected = {
-        "Karl /Berg/", "Rad: 10  Felkod:  1 BURI -> 1 BURI Y,  1 BURI Y -> 1 BURI, ",
+        "Karl /Berg/",
+        "Rad: 10  Felkod:  1 BURI -> 1 BURI Y,  1 BURI Y -> 1 BURI, ",
         // the last person's texts are written at the end, with the last row number
-        "Eva /Ås/", "Rad: 15  Felkod:  1 MARR -> 1 MARR Y, ",
+        "Eva /Ås/",
+        "Rad: 15  Felkod:  1 MARR -> 1 MARR Y, ",
     };
     EXPECT_EQ(U8(r.errors), expected);
     EXPECT_EQ(Utf8(r.corrected.back()), "0 TRLR");
@@ -159,8 +164,8 @@ TEST(FilePass, ChangesBeforeTheFirstNameGoUnderAnEmptyName) {
 
 TEST(FilePass, SubmitterRecordBecomesTwoRows) {
     const PassResult r = RunPass({u"0 HEAD", u"1 CHAR ANSEL", u"0 @S1@ SUBM", u"1 NAME Holger", u"0 TRLR"}, u"ANSI");
-    const std::vector<std::string> expected = {"0 HEAD", "1 CHAR ANSI", "1 SUBM @S0@", "0 @S0@ SUBM", "1 NAME Holger",
-                                               "0 TRLR"};
+    const std::vector<std::string> expected = {"0 HEAD",      "1 CHAR ANSI",   "1 SUBM @S0@",
+                                               "0 @S0@ SUBM", "1 NAME Holger", "0 TRLR"};
     EXPECT_EQ(U8(r.corrected), expected);
 }
 
@@ -175,11 +180,27 @@ TEST(FilePass, MediaListNamesTheOwner) {
 // level; the header's own "1 FILE" row names the exported file, and FILE
 // rows elsewhere are no media file.
 TEST(FilePass, MediaListTakesFileRowsOfMediaOnly) {
-    const PassResult r = RunPass(
-        {u"0 HEAD", u"1 SOUR HOLGER", u"1 FILE Släkten Åkesson.ged", u"1 GEDC", u"2 VERS 5.5.1", u"1 CHAR UTF-8",
-         u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 OBJE", u"2 FILE karl.jpg", u"3 FORM jpg", u"1 FILE inte.jpg",
-         u"1 SOUR @S1@", u"2 OBJE", u"3 FILE källa.jpg", u"4 FILE inte2.jpg", u"0 @M1@ OBJE", u"1 FILE bild.jpg",
-         u"1 NOTE x", u"2 FILE inte3.jpg", u"0 TRLR"});
+    const PassResult r = RunPass({u"0 HEAD",
+                                  u"1 SOUR HOLGER",
+                                  u"1 FILE Släkten Åkesson.ged",
+                                  u"1 GEDC",
+                                  u"2 VERS 5.5.1",
+                                  u"1 CHAR UTF-8",
+                                  u"0 @I1@ INDI",
+                                  u"1 NAME Karl /Berg/",
+                                  u"1 OBJE",
+                                  u"2 FILE karl.jpg",
+                                  u"3 FORM jpg",
+                                  u"1 FILE inte.jpg",
+                                  u"1 SOUR @S1@",
+                                  u"2 OBJE",
+                                  u"3 FILE källa.jpg",
+                                  u"4 FILE inte2.jpg",
+                                  u"0 @M1@ OBJE",
+                                  u"1 FILE bild.jpg",
+                                  u"1 NOTE x",
+                                  u"2 FILE inte3.jpg",
+                                  u"0 TRLR"});
     const std::vector<std::string> expected = {"Karl /Berg/;karl.jpg", "Karl /Berg/;källa.jpg", "Karl /Berg/;bild.jpg"};
     EXPECT_EQ(U8(r.media), expected);
     // the rows themselves stay
@@ -262,12 +283,28 @@ TEST(FilePass, CorrectingTwiceChangesNothingMore) {
         return out;
     };
     // Rows whose first correction changes them, each as it was reported.
-    const Rows changed = With(kHead551, {u"0 @I1@ INDI", u"1 NAME ? /Hägglund/", u"1 NAME Anna /Berg ?/",
-                                         u"1 NAME Per /Löfgren+Dahlgren/", u"1 BIRT", u"2 DATE 31 FEB 1750",
-                                         u"1 CHR", u"2 DATE ca1850", u"1 DEAT", u"2 DATE 1850?", u"1 BURI",
-                                         u"2 DATE Döpt", u"1 EVEN", u"2 TYPE Flyttning", u"1 OBJE", u"2 FORM TIFF",
-                                         u"3 MEDI PHOTO", u"2 FILE a.tif", u"2 TITL Karta", u"3 CONT Hjo",
-                                         u"2 TYPE Foto", u"0 TRLR"});
+    const Rows changed = With(kHead551, {u"0 @I1@ INDI",
+                                         u"1 NAME ? /Hägglund/",
+                                         u"1 NAME Anna /Berg ?/",
+                                         u"1 NAME Per /Löfgren+Dahlgren/",
+                                         u"1 BIRT",
+                                         u"2 DATE 31 FEB 1750",
+                                         u"1 CHR",
+                                         u"2 DATE ca1850",
+                                         u"1 DEAT",
+                                         u"2 DATE 1850?",
+                                         u"1 BURI",
+                                         u"2 DATE Döpt",
+                                         u"1 EVEN",
+                                         u"2 TYPE Flyttning",
+                                         u"1 OBJE",
+                                         u"2 FORM TIFF",
+                                         u"3 MEDI PHOTO",
+                                         u"2 FILE a.tif",
+                                         u"2 TITL Karta",
+                                         u"3 CONT Hjo",
+                                         u"2 TYPE Foto",
+                                         u"0 TRLR"});
     std::vector<std::pair<std::string, Rows>> sources = {{"changed rows", changed}};
     for (const auto& f : files) sources.emplace_back(f.path, test::ReadRows(f.path, f.latin1));
     for (const auto& [name, source] : sources) {
@@ -286,12 +323,11 @@ TEST(FilePass, CorrectingTwiceChangesNothingMore) {
 TEST(FilePass, PartsWorkedOutBeforehandGiveTheSamePass) {
     const std::string dir = KVISTRA_ENGINE_DATA;
     Rows rows = test::ReadRows(dir + "/exporter.ged");
-    const Rows odd = {u"",         u" ",          u"1",          u"x",           u"99",          u"99 CONT x",
-                      u"x BIRT",   u"@",          u"1 @",        u"0 @",         u"1 @@@",       u"\xD800",
-                      u"  1 NOTE", u"1  BIRT  ",  u"1\tBIRT",    u"01 NAME a",   u"1 @I1@ NOTE", u"0 @S1@ SUBM",
-                      u"1 CHAR",   u"1 CHAR ANSI", u"1 OBJE",     u"2 FORM jpg",  u"3 FORM TIFF", u"2 FILE a.jpg",
-                      u"1 BURI",   u"2 DATE ca 1850", u"2 TYPE",  u"1 EVEN",      u"1 TITL",      u"1 COMM x",
-                      std::u16string(300, u'A'), u"1 " + std::u16string(300, u'B') + u" v",
+    const Rows odd = {u"", u" ", u"1", u"x", u"99", u"99 CONT x", u"x BIRT", u"@", u"1 @", u"0 @", u"1 @@@", u"\xD800",
+                      u"  1 NOTE", u"1  BIRT  ", u"1\tBIRT", u"01 NAME a", u"1 @I1@ NOTE", u"0 @S1@ SUBM", u"1 CHAR",
+                      u"1 CHAR ANSI", u"1 OBJE", u"2 FORM jpg", u"3 FORM TIFF", u"2 FILE a.jpg", u"1 BURI",
+                      u"2 DATE ca 1850", u"2 TYPE", u"1 EVEN", u"1 TITL", u"1 COMM x", std::u16string(300, u'A'),
+                      u"1 " + std::u16string(300, u'B') + u" v",
                       // A row with no level that reads "CONC" at the tag's position.
                       u"2 CONT text ", u" CONC  more", u"2 CONT text ", u"1 CONC x"};
     for (const char16_t* head : {u"2 VERS 5.5", u"2 VERS 5.5.1"}) {

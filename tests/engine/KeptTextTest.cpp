@@ -56,24 +56,31 @@ TEST(KeptText, ConcAndContKeepTheirBlanks) {
     const PassCase cases[] = {
         {"a blank after the split",
          {u"1 NOTE the second Robert", u"2 CONC  de Bruce"},
-         {"1 NOTE the second Robert", "2 CONC  de Bruce"}, ""},
+         {"1 NOTE the second Robert", "2 CONC  de Bruce"},
+         ""},
         {"a blank before the split",
          {u"1 NOTE the second Robert ", u"2 CONC de Bruce"},
-         {"1 NOTE the second Robert ", "2 CONC de Bruce"}, ""},
+         {"1 NOTE the second Robert ", "2 CONC de Bruce"},
+         ""},
         {"blanks on both sides, over several rows",
          {u"1 NOTE a  ", u"2 CONC  b ", u"2 CONC   c", u"2 CONT   indrag", u"2 CONC  d"},
-         {"1 NOTE a  ", "2 CONC  b ", "2 CONC   c", "2 CONT   indrag", "2 CONC  d"}, ""},
+         {"1 NOTE a  ", "2 CONC  b ", "2 CONC   c", "2 CONT   indrag", "2 CONC  d"},
+         ""},
         {"empty rows between a row and its CONC row",
          {u"1 NOTE ord ", u"", u"", u"2 CONC nästa"},
-         {"1 NOTE ord ", "2 CONC nästa"}, ""},
+         {"1 NOTE ord ", "2 CONC nästa"},
+         ""},
         {"a CONC row of one blank",
          {u"1 NOTE ett", u"2 CONC  ", u"2 CONC två"},
-         {"1 NOTE ett", "2 CONC  ", "2 CONC två"}, ""},
+         {"1 NOTE ett", "2 CONC  ", "2 CONC två"},
+         ""},
         // as before: blanks at the end of a row that no CONC row follows go,
         // an empty CONT row goes, and other rows get their normal shape
         {"end of a text", {u"1 NOTE slut  ", u"2 CONC sista  "}, {"1 NOTE slut  ", "2 CONC sista"}, ""},
         {"a CONT row follows", {u"1 NOTE rad ", u"2 CONT nästa "}, {"1 NOTE rad", "2 CONT nästa"}, ""},
-        {"empty CONT", {u"1 NOTE a", u"2 CONT", u"2 CONT   ", u"2 CONT b"}, {"1 NOTE a", "2 CONT b"},
+        {"empty CONT",
+         {u"1 NOTE a", u"2 CONT", u"2 CONT   ", u"2 CONT b"},
+         {"1 NOTE a", "2 CONT b"},
          " Tar bort  \"CONT\",  Tar bort  \"CONT\", "},
         {"other rows", {u"1   SEX    M  ", u"1 OCCU  bonde "}, {"1 SEX M", "1 OCCU bonde"}, ""},
     };
@@ -83,8 +90,8 @@ TEST(KeptText, ConcAndContKeepTheirBlanks) {
 // Joined again, a text split by CONC and CONT reads as it did.
 TEST(KeptText, JoinedTextIsTheSourceText) {
     const Outcome o = RunBody({u"0 @I1@ INDI", u"1 NAME Robert /Bruce/", u"1 NOTE Robert the Bruce was the son of the",
-                           u"2 CONC  sixth Robert de Bruce and the grandson of the fifth Robert", u"2 CONC  de Bruce, ",
-                           u"2 CONC Lord of Annandale.", u"2 CONT   He was born in 1274."});
+                               u"2 CONC  sixth Robert de Bruce and the grandson of the fifth Robert",
+                               u"2 CONC  de Bruce, ", u"2 CONC Lord of Annandale.", u"2 CONT   He was born in 1274."});
     std::string joined;
     for (const std::string& row : o.body) {
         if (row.rfind("1 NOTE ", 0) == 0) joined = row.substr(7);
@@ -103,19 +110,24 @@ TEST(KeptText, SubmitterRuleOnlyWhereTheLinkIsMissing) {
     Check({"own link: record kept", body, {"0 @S1@ SUBM", "1 NAME Anna", "0 TRLR"}, ""}, withLink);
     const Outcome own = RunBody(body, withLink);
     EXPECT_EQ(own.errors.find("SUBM"), std::string::npos) << own.errors;
-    Check({"no link: link added, record renamed", body, {"1 SUBM @S0@", "0 @S0@ SUBM", "1 NAME Anna", "0 TRLR"},
+    Check({"no link: link added, record renamed",
+           body,
+           {"1 SUBM @S0@", "0 @S0@ SUBM", "1 NAME Anna", "0 TRLR"},
            "Add missing header,  1 SUBM @S1@->@S0@ SUBM, "},
           withoutLink);
     // a SUBM row of another record is no header link
-    Check({"link outside the header", {u"0 @I1@ INDI", u"1 SUBM @S1@", u"0 @S1@ SUBM", u"1 NAME Anna"},
-           {"0 @I1@ INDI", "1 SUBM @S1@", "1 SUBM @S0@", "0 @S0@ SUBM", "1 NAME Anna"}, "Add missing header, "},
+    Check({"link outside the header",
+           {u"0 @I1@ INDI", u"1 SUBM @S1@", u"0 @S1@ SUBM", u"1 NAME Anna"},
+           {"0 @I1@ INDI", "1 SUBM @S1@", "1 SUBM @S0@", "0 @S0@ SUBM", "1 NAME Anna"},
+           "Add missing header, "},
           withoutLink);
     // the record's name in the user's text is text (the NAME rule still takes its "+")
     Check({"record named in a value",
            {u"0 @I1@ INDI", u"1 NAME Anna /0 @S+1@ SUBM", u"1 NOTE se 0 @S1@ SUBM", u"2 CONT 0 @S1@ SUBM",
             u"0 NAME Anna /0 @S+1@ SUBM"},
            {"0 @I1@ INDI", "1 NAME Anna /0 @S1@ SUBM", "1 NOTE se 0 @S1@ SUBM", "2 CONT 0 @S1@ SUBM",
-            "0 NAME Anna /0 @S1@ SUBM"}, ""},
+            "0 NAME Anna /0 @S1@ SUBM"},
+           ""},
           withoutLink);
 }
 
@@ -123,36 +135,44 @@ TEST(KeptText, DropsNeverMoveTheRowsBelow) {
     const PassCase cases[] = {
         {"an empty TITL row with a row below it stays",
          {u"0 @I1@ INDI", u"1 SEX M", u"1 TITL", u"2 PLAC King of Scythia", u"1 NAME B"},
-         {"0 @I1@ INDI", "1 SEX M", "1 TITL", "2 PLAC King of Scythia", "1 NAME B"}, ""},
+         {"0 @I1@ INDI", "1 SEX M", "1 TITL", "2 PLAC King of Scythia", "1 NAME B"},
+         ""},
         {"an empty CONT row with a row below it stays",
-         {u"1 NOTE a", u"2 CONT", u"3 _X y", u"1 NAME B"}, {"1 NOTE a", "2 CONT", "3 _X y", "1 NAME B"}, ""},
+         {u"1 NOTE a", u"2 CONT", u"3 _X y", u"1 NAME B"},
+         {"1 NOTE a", "2 CONT", "3 _X y", "1 NAME B"},
+         ""},
         {"an underscore row takes its rows along",
          {u"0 @I1@ INDI", u"1 NAME A", u"1 SEX M", u"1 _HDC 4", u"2 DATE 1850", u"2 PLAC Hjo", u"1 NAME B"},
-         {"0 @I1@ INDI", "1 NAME A", "1 SEX M", "1 NAME B"}, "Felkod:  \"_HDC\" borttagen med 2 underrader, \n"},
+         {"0 @I1@ INDI", "1 NAME A", "1 SEX M", "1 NAME B"},
+         "Felkod:  \"_HDC\" borttagen med 2 underrader, \n"},
         {"one row along",
          {u"0 @I1@ INDI", u"1 NAME A", u"1 _HDV", u"2 NOTE x", u"0 TRLR"},
-         {"0 @I1@ INDI", "1 NAME A", "0 TRLR"}, "Felkod:  \"_HDV\" borttagen med 1 underrad, \n"},
+         {"0 @I1@ INDI", "1 NAME A", "0 TRLR"},
+         "Felkod:  \"_HDV\" borttagen med 1 underrad, \n"},
         {"rows a rule removes anyway keep their own text",
          {u"0 @I1@ INDI", u"1 NAME A", u"1 _HDC", u"2 _H8S x", u"2 DATE ca 1850", u"3 NOTE y", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 NAME B"},
          "Felkod:  \"_HDC\" borttagen med 2 underrader,  \"_H8S\" borttagen, \n"},
         {"a NAME row below goes along and closes no entry",
          {u"0 @I1@ INDI", u"1 NAME A", u"1 _HDP", u"2 NAME x", u"1 NAME B"},
-         {"0 @I1@ INDI", "1 NAME A", "1 NAME B"}, "A\nRad: 9  Felkod:  \"_HDP\" borttagen med 1 underrad, \n"},
+         {"0 @I1@ INDI", "1 NAME A", "1 NAME B"},
+         "A\nRad: 9  Felkod:  \"_HDP\" borttagen med 1 underrad, \n"},
         {"a date placeholder takes its rows along, named",
          {u"0 @I1@ INDI", u"1 NAME A", u"1 BIRT", u"2 DATE ?", u"3 TIME 12:00", u"2 PLAC Hjo", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 BIRT Y", "2 PLAC Hjo", "1 NAME B"},
          " \"2 DATE ?\" borttagen med 1 underrad, "},
         {"a date placeholder without rows below is named as well",
          {u"0 @I1@ INDI", u"1 NAME A", u"1 BIRT", u"2 DATE Döpt", u"2 PLAC Hjo", u"1 NAME B"},
-         {"0 @I1@ INDI", "1 NAME A", "1 BIRT Y", "2 PLAC Hjo", "1 NAME B"}, "Felkod:  \"2 DATE Döpt\" borttagen, \n"},
+         {"0 @I1@ INDI", "1 NAME A", "1 BIRT Y", "2 PLAC Hjo", "1 NAME B"},
+         "Felkod:  \"2 DATE Döpt\" borttagen, \n"},
         // as before: rows without rows below them
         {"Holger's nested underscore rows",
          {u"0 @I1@ INDI", u"1 NAME A", u"1 _HDC", u"2 _H8S x", u"2 _H8P y", u"1 SEX M", u"1 NAME B"},
          {"0 @I1@ INDI", "1 NAME A", "1 SEX M", "1 NAME B"},
          "Felkod:  \"_HDC\" borttagen,  \"_H8S\" borttagen,  \"_H8P\" borttagen, \n"},
         {"an empty TITL row without rows below",
-         {u"1 TITL", u"1 SEX M", u"2 TITL", u"2 DATE 1850"}, {"1 SEX M", "2 DATE 1850"},
+         {u"1 TITL", u"1 SEX M", u"2 TITL", u"2 DATE 1850"},
+         {"1 SEX M", "2 DATE 1850"},
          " Tar bort  \"TITL\",  Tar bort  \"TITL\", "},
     };
     for (const auto& c : cases) Check(c);
@@ -175,11 +195,29 @@ TEST(KeptText, ExporterFixtureMeetsNoDropWithRowsBelow) {
 // inside a value are the user's text.
 TEST(KeptText, TextAfterTheTagIsTheSourceText) {
     std::mt19937 random(12345);
-    const std::u16string tags[] = {u"NOTE", u"CONC", u"CONT", u"PLAC", u"OCCU", u"PAGE", u"TEXT", u"ADDR", u"CITY",
-                                   u"RELI", u"CAUS", u"AGNC", u"TITL"};
-    const std::u16string pieces[] = {u"a", u"Åsa", u" ", u"  ", u"von", u"1850", u".", u",", u"ö", u"x y", u"-",
-                                     u"3 MEDI PHOTO", u"2 TYPE PHOTO", u"3 CONT", u"Lineage-Linked", u"FORM MA",
-                                     u"2 TYPE DOCUMENT", u"3 MEDI VIDEO", u"1 NOTE  ", u"SOUR HOLGER", u"1 MARR"};
+    const std::u16string tags[] = {u"NOTE", u"CONC", u"CONT", u"PLAC", u"OCCU", u"PAGE", u"TEXT",
+                                   u"ADDR", u"CITY", u"RELI", u"CAUS", u"AGNC", u"TITL"};
+    const std::u16string pieces[] = {u"a",
+                                     u"Åsa",
+                                     u" ",
+                                     u"  ",
+                                     u"von",
+                                     u"1850",
+                                     u".",
+                                     u",",
+                                     u"ö",
+                                     u"x y",
+                                     u"-",
+                                     u"3 MEDI PHOTO",
+                                     u"2 TYPE PHOTO",
+                                     u"3 CONT",
+                                     u"Lineage-Linked",
+                                     u"FORM MA",
+                                     u"2 TYPE DOCUMENT",
+                                     u"3 MEDI VIDEO",
+                                     u"1 NOTE  ",
+                                     u"SOUR HOLGER",
+                                     u"1 MARR"};
     Rows body = {u"0 @I1@ INDI"};
     for (int i = 0; i < 3000; ++i) {
         const std::u16string& tag = tags[random() % std::size(tags)];

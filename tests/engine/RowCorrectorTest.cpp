@@ -16,14 +16,12 @@ struct RowCase {
     const char16_t* version;
     const char16_t* in;
     const char16_t* out;
-    const char16_t* errors;  // the error text the row adds
-    int count;               // the corrections it counts
+    const char16_t* errors;                    // the error text the row adds
+    int count;                                 // the corrections it counts
     std::vector<const char16_t*> before = {};  // rows corrected first, for their context
 };
 
-std::ostream& operator<<(std::ostream& os, const RowCase& c) {
-    return os << Utf8(c.version) << " | " << Utf8(c.in);
-}
+std::ostream& operator<<(std::ostream& os, const RowCase& c) { return os << Utf8(c.version) << " | " << Utf8(c.in); }
 
 class RowCorrector : public ::testing::TestWithParam<RowCase> {};
 
@@ -391,9 +389,27 @@ TEST(RowCorrectorRobustness, BadRowsGiveAResult) {
     std::u16string nul = u"1 NOTE a";
     nul.push_back(u'\0');
     nul += u"b";
-    const std::u16string rows[] = {u"",     u" ",    u"1",       u"x",     u"99",        u"99 CONT x",  u"x BIRT",
-                                   u"@",    u"1 @",  u"0 @",     u"1 @@@", u"\xD800",    u"1 NAME \xDC00", nul,
-                                   huge,    hugeDate, hugeName,  u"2 DATE \xD800\xD800", u"1 CHAR", u"3 FORM", u"2 FILE"};
+    const std::u16string rows[] = {u"",
+                                   u" ",
+                                   u"1",
+                                   u"x",
+                                   u"99",
+                                   u"99 CONT x",
+                                   u"x BIRT",
+                                   u"@",
+                                   u"1 @",
+                                   u"0 @",
+                                   u"1 @@@",
+                                   u"\xD800",
+                                   u"1 NAME \xDC00",
+                                   nul,
+                                   huge,
+                                   hugeDate,
+                                   hugeName,
+                                   u"2 DATE \xD800\xD800",
+                                   u"1 CHAR",
+                                   u"3 FORM",
+                                   u"2 FILE"};
     for (const char16_t* v : {u"", u"1.0", u"5.5", u"5.5.1", u"7.0"}) {
         TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
         engine.SetFileVer(v);

@@ -12,9 +12,8 @@ using kvistra::gedcom::TagKey;
 // Tags that differ in one way each: length, letter case, one character, a
 // character past seven bits (which must not fold onto an ASCII one).
 constexpr std::u16string_view kDistinct[] = {
-    u"A",     u"AB",     u"ABC",      u"ABCD",     u"ABCDE",   u"ABCDEFGH", u"NAME",  u"name",
-    u"NAMF",  u"_HDC",   u"_HDS",     u"CHR",      u"CHRA",    u"EMAIL",    u"DIV",   u"DIVF",
-    u"\u00C1", u"AA",    u"A A",      u"1",        u"11",      u"@I1@",     u"FAM",   u"FAMC",
+    u"A",    u"AB",    u"ABC", u"ABCD", u"ABCDE",  u"ABCDEFGH", u"NAME", u"name", u"NAMF", u"_HDC", u"_HDS", u"CHR",
+    u"CHRA", u"EMAIL", u"DIV", u"DIVF", u"\u00C1", u"AA",       u"A A",  u"1",    u"11",   u"@I1@", u"FAM",  u"FAMC",
 };
 
 TEST(TagKey, DistinctTagsHaveDistinctKeysAndNoneIsZero) {
@@ -27,8 +26,7 @@ TEST(TagKey, DistinctTagsHaveDistinctKeysAndNoneIsZero) {
         EXPECT_NE(key, 0u) << std::string(a.begin(), a.end());
         for (std::u16string_view b : kDistinct) {
             if (a == b) continue;
-            EXPECT_NE(key, TagKey(b)) << std::string(a.begin(), a.end()) << " / "
-                                                   << std::string(b.begin(), b.end());
+            EXPECT_NE(key, TagKey(b)) << std::string(a.begin(), a.end()) << " / " << std::string(b.begin(), b.end());
         }
     }
 }

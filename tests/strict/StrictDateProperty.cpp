@@ -68,7 +68,9 @@ std::vector<int> Numbers(View s) {
     return out;
 }
 
-bool Holds(const std::vector<int>& numbers, int n) { return std::find(numbers.begin(), numbers.end(), n) != numbers.end(); }
+bool Holds(const std::vector<int>& numbers, int n) {
+    return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+}
 
 // --- The generator ---------------------------------------------------------------
 
@@ -90,8 +92,8 @@ struct Generator {
     }
 
     std::u16string Date() {
-        static constexpr View kMonths[] = {u"jan", u"februari", u"mars", u"april", u"maj", u"juni", u"juli",
-                                           u"Aug", u"september", u"okt", u"november", u"DEC", u"May", u"October"};
+        static constexpr View kMonths[] = {u"jan", u"februari",  u"mars", u"april",    u"maj", u"juni", u"juli",
+                                           u"Aug", u"september", u"okt",  u"november", u"DEC", u"May",  u"October"};
         static constexpr View kBc[] = {u" BC", u" B.C.", u" f.Kr.", u" bc"};
         static constexpr View kHebrew[] = {u"TSH", u"TVT", u"ADR", u"ELL"};
         static constexpr View kFrench[] = {u"VEND", u"NIVO", u"COMP", u"THER"};
@@ -112,12 +114,12 @@ struct Generator {
     }
 
     std::u16string Value() {
-        static constexpr View kSingle[] = {u"", u"", u"ca ", u"omkring ", u"efter ", u"före ", u"ABT ", u"abt. ",
-                                           u"Bef ", u"about ", u"döpt ", u"troligen "};
-        static constexpr View kRange[][2] = {{u"mellan ", u" och "}, {u"BET ", u" AND "}, {u"från ", u" till "},
-                                             {u"bet ", u" and "}};
-        static constexpr View kTail[] = {u"", u"", u"", u" (ej kontrollerat)", u" enligt prästen", u"?",
-                                         u" och 1900", u", död 1920"};
+        static constexpr View kSingle[] = {u"",     u"",      u"ca ",  u"omkring ", u"efter ", u"före ",
+                                           u"ABT ", u"abt. ", u"Bef ", u"about ",   u"döpt ",  u"troligen "};
+        static constexpr View kRange[][2] = {
+            {u"mellan ", u" och "}, {u"BET ", u" AND "}, {u"från ", u" till "}, {u"bet ", u" and "}};
+        static constexpr View kTail[] = {u"",  u"",          u"",          u" (ej kontrollerat)", u" enligt prästen",
+                                         u"?", u" och 1900", u", död 1920"};
         std::u16string v;
         if (Chance(20)) {
             const auto& r = kRange[Number(0, 3)];
@@ -127,9 +129,11 @@ struct Generator {
         }
         v += Pick(kTail);
         if (Chance(20))
-            for (char16_t& c : v) c = Chance(50) ? Lower(c) : (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+            for (char16_t& c : v)
+                c = Chance(50) ? Lower(c) : (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
         if (Chance(20))
-            if (const std::size_t b = v.find(u' '); b != std::u16string::npos) v.insert(b, std::u16string(Number(1, 3), u' '));
+            if (const std::size_t b = v.find(u' '); b != std::u16string::npos)
+                v.insert(b, std::u16string(Number(1, 3), u' '));
         return v;
     }
 };
@@ -139,14 +143,12 @@ struct Generator {
 // The GEDCOM word that a word of the source becomes in a converted date.
 const std::map<std::u16string, std::vector<View>>& Becomes() {
     static const std::map<std::u16string, std::vector<View>> kBecomes = {
-        {u"ca", {u"ABT"}},       {u"omkring", {u"ABT"}}, {u"abt", {u"ABT"}},   {u"about", {u"ABT"}},
-        {u"efter", {u"AFT"}},    {u"före", {u"BEF"}},    {u"bef", {u"BEF"}},   {u"mellan", {u"BET"}},
-        {u"bet", {u"BET"}},      {u"från", {u"FROM"}},   {u"och", {u"AND"}},   {u"and", {u"AND"}},
-        {u"till", {u"TO"}},      {u"bc", {u"B.C."}},     {u"fkr", {u"B.C."}},  {u"jan", {u"JAN"}},
-        {u"feb", {u"FEB"}},      {u"mar", {u"MAR"}},     {u"apr", {u"APR"}},   {u"maj", {u"MAY"}},
-        {u"may", {u"MAY"}},      {u"jun", {u"JUN"}},     {u"jul", {u"JUL"}},   {u"aug", {u"AUG"}},
-        {u"sep", {u"SEP"}},      {u"okt", {u"OCT"}},     {u"oct", {u"OCT"}},   {u"nov", {u"NOV"}},
-        {u"dec", {u"DEC"}},
+        {u"ca", {u"ABT"}},   {u"omkring", {u"ABT"}}, {u"abt", {u"ABT"}},    {u"about", {u"ABT"}}, {u"efter", {u"AFT"}},
+        {u"före", {u"BEF"}}, {u"bef", {u"BEF"}},     {u"mellan", {u"BET"}}, {u"bet", {u"BET"}},   {u"från", {u"FROM"}},
+        {u"och", {u"AND"}},  {u"and", {u"AND"}},     {u"till", {u"TO"}},    {u"bc", {u"B.C."}},   {u"fkr", {u"B.C."}},
+        {u"jan", {u"JAN"}},  {u"feb", {u"FEB"}},     {u"mar", {u"MAR"}},    {u"apr", {u"APR"}},   {u"maj", {u"MAY"}},
+        {u"may", {u"MAY"}},  {u"jun", {u"JUN"}},     {u"jul", {u"JUL"}},    {u"aug", {u"AUG"}},   {u"sep", {u"SEP"}},
+        {u"okt", {u"OCT"}},  {u"oct", {u"OCT"}},     {u"nov", {u"NOV"}},    {u"dec", {u"DEC"}},
     };
     return kBecomes;
 }
@@ -180,7 +182,8 @@ void CheckValue(const DateTest& dates, View source, bool v551) {
     ASSERT_LE(written.size(), kMaxDateValue) << where;
     ASSERT_TRUE(IsGedcomDateValue(written, DateLetters::Capitals, EraOf(v551))) << Utf8(written) << " of " << where;
     ASSERT_TRUE(OneBlankBetweenWords(written).empty()) << Utf8(written) << " of " << where;
-    ASSERT_EQ(static_cast<int>(StrictDateValue(written, dates, v551).action), static_cast<int>(StrictDate::Action::Keep))
+    ASSERT_EQ(static_cast<int>(StrictDateValue(written, dates, v551).action),
+              static_cast<int>(StrictDate::Action::Keep))
         << Utf8(written) << " of " << where;
 
     // The date before its phrase, and the phrase.
@@ -233,7 +236,8 @@ void CheckValue(const DateTest& dates, View source, bool v551) {
                               date.find(Generator::Text(parts[0]) + u"/") != View::npos;
             kept = true;
             for (const int n : dual ? std::vector<int>{parts[0]} : parts)  // a month's number becomes its code
-                kept = kept && (Holds(dateNumbers, n) || (n >= 1 && n <= 12 && date.find(kMonthCodes[n - 1]) != View::npos));
+                kept = kept &&
+                       (Holds(dateNumbers, n) || (n >= 1 && n <= 12 && date.find(kMonthCodes[n - 1]) != View::npos));
         } else if (const auto it = Becomes().find(Key(word)); it != Becomes().end()) {
             for (const View t : it->second) kept = kept || date.find(t) != View::npos;
         } else {

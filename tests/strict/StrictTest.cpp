@@ -55,7 +55,8 @@ struct Pass {
     int count = 0;
 };
 
-Pass RunPass(const Rows& rows, bool strict, std::u16string_view saveType = u"UTF-8", const std::string& locale = "sv_SE") {
+Pass RunPass(const Rows& rows, bool strict, std::u16string_view saveType = u"UTF-8",
+             const std::string& locale = "sv_SE") {
     MemoryLineList source, corrected, errors, media;
     for (const auto& r : rows) source.AppendLine(r);
     NullProgress progress;
@@ -100,9 +101,9 @@ TEST_P(StrictDates, Swedish) {
         const StrictDate d = StrictDateValue(c.value, dates, v551);
         const std::u16string_view expected = !v551 && !c.expected55.empty() ? c.expected55 : c.expected;
         const bool rewritten = expected != c.value || c.action != StrictDate::Action::Keep;
-        EXPECT_EQ(static_cast<int>(d.action), static_cast<int>(rewritten && c.action == StrictDate::Action::Keep
-                                                                    ? StrictDate::Action::Rewrite
-                                                                    : c.action))
+        EXPECT_EQ(static_cast<int>(d.action),
+                  static_cast<int>(rewritten && c.action == StrictDate::Action::Keep ? StrictDate::Action::Rewrite
+                                                                                     : c.action))
             << Utf8(c.value) << version;
         if (c.action == StrictDate::Action::Drop) continue;
         if (rewritten) EXPECT_EQ(Utf8(d.value), Utf8(expected)) << Utf8(c.value) << version;
@@ -138,11 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{u"June 12, 1850", A::Rewrite, u"12 JUN 1850"}, DateCase{u"maj 1850", A::Rewrite, u"MAY 1850"},
         // qualifiers
         DateCase{u"ca 1850", A::Rewrite, u"ABT 1850"}, DateCase{u"c:a 1850", A::Rewrite, u"ABT 1850"},
-        DateCase{u"cirka 12.10.1850", A::Rewrite, u"ABT 12 OCT 1850"},
-        DateCase{u"omkr. 1850", A::Rewrite, u"ABT 1850"}, DateCase{u"omkring 1878", A::Rewrite, u"ABT 1878"},
-        DateCase{u"about 1850", A::Rewrite, u"ABT 1850"}, DateCase{u"abt. 1850", A::Rewrite, u"ABT 1850"},
-        DateCase{u"före 1850", A::Rewrite, u"BEF 1850"}, DateCase{u"before 3 May 1850", A::Rewrite, u"BEF 3 MAY 1850"},
-        DateCase{u"efter 1850", A::Rewrite, u"AFT 1850"}, DateCase{u"after 1850", A::Rewrite, u"AFT 1850"},
+        DateCase{u"cirka 12.10.1850", A::Rewrite, u"ABT 12 OCT 1850"}, DateCase{u"omkr. 1850", A::Rewrite, u"ABT 1850"},
+        DateCase{u"omkring 1878", A::Rewrite, u"ABT 1878"}, DateCase{u"about 1850", A::Rewrite, u"ABT 1850"},
+        DateCase{u"abt. 1850", A::Rewrite, u"ABT 1850"}, DateCase{u"före 1850", A::Rewrite, u"BEF 1850"},
+        DateCase{u"before 3 May 1850", A::Rewrite, u"BEF 3 MAY 1850"}, DateCase{u"efter 1850", A::Rewrite, u"AFT 1850"},
+        DateCase{u"after 1850", A::Rewrite, u"AFT 1850"},
         DateCase{u"mellan 1850 och 1855", A::Rewrite, u"BET 1850 AND 1855"},
         DateCase{u"mellan 3 maj 1850 och juni 1851", A::Rewrite, u"BET 3 MAY 1850 AND JUN 1851"},
         DateCase{u"från 1850 till 1860", A::Rewrite, u"FROM 1850 TO 1860"},
@@ -270,147 +271,237 @@ TEST_P(StrictRows, RebuildWithoutLoss) {
 INSTANTIATE_TEST_SUITE_P(
     Records, StrictRows,
     ::testing::Values(
-        RowCase{"DateQualifier551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ca 1850"},
-                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 1850"}, u"2 DATE ca 1850-> 2 DATE ABT 1850, "},
-        RowCase{"DateQualifier55", u"5.5", {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE 1836-09-09"},
-                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE 9 SEP 1836"}, u"2 DATE 1836-09-09-> 2 DATE 9 SEP 1836, "},
-        RowCase{"DatePhrase", u"5.5.1", {u"0 @I1@ INDI", u"1 CHR", u"2 DATE Döpt"},
-                {u"0 @I1@ INDI", u"1 CHR Y", u"2 DATE (Döpt)"}, u"2 DATE Döpt-> 2 DATE (Döpt), "},
-        RowCase{"LongDateToNote", u"5.5",
+        RowCase{"DateQualifier551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ca 1850"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 1850"},
+                u"2 DATE ca 1850-> 2 DATE ABT 1850, "},
+        RowCase{"DateQualifier55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE 1836-09-09"},
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE 9 SEP 1836"},
+                u"2 DATE 1836-09-09-> 2 DATE 9 SEP 1836, "},
+        RowCase{"DatePhrase",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 CHR", u"2 DATE Döpt"},
+                {u"0 @I1@ INDI", u"1 CHR Y", u"2 DATE (Döpt)"},
+                u"2 DATE Döpt-> 2 DATE (Döpt), "},
+        RowCase{"LongDateToNote",
+                u"5.5",
                 {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE troligen född 1711 men osäker uppgift", u"2 PLAC Tuna"},
                 {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE INT 1711 (se notering)",
                  u"2 NOTE troligen född 1711 men osäker uppgift", u"2 PLAC Tuna"},
                 u"-> 2 DATE INT 1711 (se notering) + 2 NOTE, "},
         // Dates keep what they mean, in both versions.
-        RowCase{"DualYear551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 9 FEB 1703/4", u"1 DEAT", u"2 DATE ABT 1604/5"},
+        RowCase{"DualYear551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 9 FEB 1703/4", u"1 DEAT", u"2 DATE ABT 1604/5"},
                 {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE 9 FEB 1703/04", u"1 DEAT", u"2 DATE ABT 1604/05"},
                 u"2 DATE 9 FEB 1703/4-> 2 DATE 9 FEB 1703/04, "},
-        RowCase{"DualYear55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT 1708/9"},
-                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE 1708/09"}, u" 1 BIRT 1708/9 -> 1 BIRT Y + 2 DATE 1708/09, "},
-        RowCase{"BeforeChrist551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 560 BC"},
-                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 560 B.C."}, u"2 DATE ABT 560 BC-> 2 DATE ABT 560 B.C., "},
-        RowCase{"BeforeChrist55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 560 BC"},
-                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE (ABT 560 BC)"}, u"2 DATE ABT 560 BC-> 2 DATE (ABT 560 BC), "},
-        RowCase{"JulianDayBeforeChristToNote551", u"5.5.1",
+        RowCase{"DualYear55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 BIRT 1708/9"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE 1708/09"},
+                u" 1 BIRT 1708/9 -> 1 BIRT Y + 2 DATE 1708/09, "},
+        RowCase{"BeforeChrist551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 560 BC"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 560 B.C."},
+                u"2 DATE ABT 560 BC-> 2 DATE ABT 560 B.C., "},
+        RowCase{"BeforeChrist55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 560 BC"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE (ABT 560 BC)"},
+                u"2 DATE ABT 560 BC-> 2 DATE (ABT 560 BC), "},
+        RowCase{"JulianDayBeforeChristToNote551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE @#DJULIAN@ 15 MAR 44 BC (mördad i senaten)"},
-                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE (se notering)", u"2 NOTE @@#DJULIAN@@ 15 MAR 44 BC (mördad i senaten)"},
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE (se notering)",
+                 u"2 NOTE @@#DJULIAN@@ 15 MAR 44 BC (mördad i senaten)"},
                 u"2 DATE @#DJULIAN@ 15 MAR 44 BC (mördad i senaten)-> 2 DATE (se notering) + 2 NOTE, "},
-        RowCase{"HebrewMonth55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 2 TVT 5758"},
+        RowCase{"HebrewMonth55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 2 TVT 5758"},
                 {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE @#DHEBREW@ 2 TVT 5758"},
                 u"2 DATE 2 TVT 5758-> 2 DATE @#DHEBREW@ 2 TVT 5758, "},
-        RowCase{"FrenchMonth551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 11 NIVO 0006"},
+        RowCase{"FrenchMonth551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 11 NIVO 0006"},
                 {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE @#DFRENCH R@ 11 NIVO 0006"},
                 u"2 DATE 11 NIVO 0006-> 2 DATE @#DFRENCH R@ 11 NIVO 0006, "},
-        RowCase{"RangeWithRemarkToNote551", u"5.5.1",
+        RowCase{"RangeWithRemarkToNote551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE mellan 1855 och 1864 (ej kontrollerat)"},
-                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE BET 1855 AND 1864", u"2 NOTE mellan 1855 och 1864 (ej kontrollerat)"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE BET 1855 AND 1864",
+                 u"2 NOTE mellan 1855 och 1864 (ej kontrollerat)"},
                 u"2 DATE mellan 1855 och 1864 (ej kontrollerat)-> 2 DATE BET 1855 AND 1864 + 2 NOTE, "},
-        RowCase{"QualifierWithRemarkToNote55", u"5.5", {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE ABT 1803 (husförhör)"},
+        RowCase{"QualifierWithRemarkToNote55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE ABT 1803 (husförhör)"},
                 {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE ABT 1803", u"2 NOTE ABT 1803 (husförhör)"},
                 u"2 DATE ABT 1803 (husförhör)-> 2 DATE ABT 1803 + 2 NOTE, "},
-        RowCase{"RangeIsNoInterpretedDate551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE BET 01 JAN AND 31 AUG 1977"},
+        RowCase{"RangeIsNoInterpretedDate551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE BET 01 JAN AND 31 AUG 1977"},
                 {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE (BET 01 JAN AND 31 AUG 1977)"},
                 u"2 DATE BET 01 JAN AND 31 AUG 1977-> 2 DATE (BET 01 JAN AND 31 AUG 1977), "},
-        RowCase{"BlanksInADate55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT    1969"},
-                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 1969"}, u"2 DATE ABT    1969-> 2 DATE ABT 1969, "},
+        RowCase{"BlanksInADate55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT    1969"},
+                {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 1969"},
+                u"2 DATE ABT    1969-> 2 DATE ABT 1969, "},
         // A text that begins with "@" and is no pointer writes "@@".
-        RowCase{"NoteBeginsWithAt551", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @hemma hos kalle@example.se"},
+        RowCase{"NoteBeginsWithAt551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 NOTE @hemma hos kalle@example.se"},
                 {u"0 @I1@ INDI", u"1 NOTE @@hemma hos kalle@@example.se"},
                 u" 1 NOTE @hemma hos kalle@example.se -> 1 NOTE @@hemma hos kalle@@example.se, "},
-        RowCase{"PointerNoteStays55", u"5.5", {u"0 @I1@ INDI", u"1 NOTE @N1@", u"0 @N1@ NOTE Text"},
-                {u"0 @I1@ INDI", u"1 NOTE @N1@", u"0 @N1@ NOTE Text"}, u""},
-        RowCase{"NickUnderName551", u"5.5.1", {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 SURN Berg", u"1 FORE Kalle"},
+        RowCase{"PointerNoteStays55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 NOTE @N1@", u"0 @N1@ NOTE Text"},
+                {u"0 @I1@ INDI", u"1 NOTE @N1@", u"0 @N1@ NOTE Text"},
+                u""},
+        RowCase{"NickUnderName551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 SURN Berg", u"1 FORE Kalle"},
                 {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 SURN Berg", u"2 NICK Kalle"},
                 u" 1 NICK Kalle -> 2 NICK under NAME, "},
-        RowCase{"NickUnderName55", u"5.5", {u"0 @I1@ INDI", u"1 FORE Kalle", u"1 NAME Karl /Berg/"},
-                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle"}, u" 1 NICK Kalle -> 2 NICK under NAME, "},
-        RowCase{"EmailToResidence551", u"5.5.1", {u"0 @I1@ INDI", u"1 COMM karl@example.se"},
+        RowCase{"NickUnderName55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 FORE Kalle", u"1 NAME Karl /Berg/"},
+                {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle"},
+                u" 1 NICK Kalle -> 2 NICK under NAME, "},
+        RowCase{"EmailToResidence551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 COMM karl@example.se"},
                 {u"0 @I1@ INDI", u"1 RESI", u"2 EMAIL karl@example.se"},
                 u" 1 EMAIL karl@example.se -> 1 RESI + 2 EMAIL karl@example.se, "},
-        RowCase{"EmailToNote55", u"5.5", {u"0 @I1@ INDI", u"1 COMM karl@example.se"},
-                {u"0 @I1@ INDI", u"1 NOTE karl@example.se"}, u" 1 EMAIL karl@example.se -> 1 NOTE karl@example.se, "},
-        RowCase{"EventTextToType551", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN Flyttning", u"2 DATE 1880"},
+        RowCase{"EmailToNote55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 COMM karl@example.se"},
+                {u"0 @I1@ INDI", u"1 NOTE karl@example.se"},
+                u" 1 EMAIL karl@example.se -> 1 NOTE karl@example.se, "},
+        RowCase{"EventTextToType551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 EVEN Flyttning", u"2 DATE 1880"},
                 {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE Flyttning", u"2 DATE 1880"},
                 u" 1 EVEN Flyttning -> 1 EVEN + 2 TYPE Flyttning, "},
-        RowCase{"EventTextToNote55", u"5.5", {u"0 @I1@ INDI", u"1 EVEN Till Amerika", u"2 TYPE Emigration"},
+        RowCase{"EventTextToNote55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 EVEN Till Amerika", u"2 TYPE Emigration"},
                 {u"0 @I1@ INDI", u"1 EVEN", u"2 NOTE Till Amerika", u"2 TYPE Emigration"},
                 u" 1 EVEN Till Amerika -> 1 EVEN + 2 NOTE Till Amerika, "},
-        RowCase{"TypeAfterEvenKept", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE Flyttning"},
-                {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE Flyttning"}, u""},
-        RowCase{"ResidenceTextToPlace551", u"5.5.1", {u"0 @I1@ INDI", u"1 RESI Stockholm"},
-                {u"0 @I1@ INDI", u"1 RESI", u"2 PLAC Stockholm"}, u" 1 RESI Stockholm -> 1 RESI + 2 PLAC Stockholm, "},
-        RowCase{"DeathYearToDate551", u"5.5.1", {u"0 @I1@ INDI", u"1 DEAT 1850"},
-                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE 1850"}, u" 1 DEAT 1850 -> 1 DEAT + 2 DATE 1850, "},
-        RowCase{"CremationTextToNote55", u"5.5", {u"0 @I1@ INDI", u"1 CREM Urna 12, norra delen", u"2 DATE 1850"},
+        RowCase{"TypeAfterEvenKept",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE Flyttning"},
+                {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE Flyttning"},
+                u""},
+        RowCase{"ResidenceTextToPlace551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 RESI Stockholm"},
+                {u"0 @I1@ INDI", u"1 RESI", u"2 PLAC Stockholm"},
+                u" 1 RESI Stockholm -> 1 RESI + 2 PLAC Stockholm, "},
+        RowCase{"DeathYearToDate551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 DEAT 1850"},
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 DATE 1850"},
+                u" 1 DEAT 1850 -> 1 DEAT + 2 DATE 1850, "},
+        RowCase{"CremationTextToNote55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 CREM Urna 12, norra delen", u"2 DATE 1850"},
                 {u"0 @I1@ INDI", u"1 CREM", u"2 NOTE Urna 12, norra delen", u"2 DATE 1850"},
                 u" 1 CREM Urna 12, norra delen -> 1 CREM + 2 NOTE Urna 12, norra delen, "},
-        RowCase{"DivorceTextToNote551", u"5.5.1",
+        RowCase{"DivorceTextToNote551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"0 @F1@ FAM", u"1 WIFE @I1@", u"1 DIV Tingsrätten i Falun"},
                 {u"0 @I1@ INDI", u"0 @F1@ FAM", u"1 WIFE @I1@", u"1 DIV", u"2 NOTE Tingsrätten i Falun"},
                 u" 1 DIV Tingsrätten i Falun -> 1 DIV + 2 NOTE Tingsrätten i Falun, "},
         // 5.5.1 gives a family's EVEN its descriptor as value; 5.5 no value.
-        RowCase{"FamilyAdoption551", u"5.5.1", {u"0 @F1@ FAM", u"1 ADOP", u"2 DATE 1850"},
+        RowCase{"FamilyAdoption551",
+                u"5.5.1",
+                {u"0 @F1@ FAM", u"1 ADOP", u"2 DATE 1850"},
                 {u"0 @F1@ FAM", u"1 EVEN Adoption", u"2 TYPE Adoption", u"2 DATE 1850"},
                 u" 1 ADOP -> 1 EVEN Adoption + 2 TYPE Adoption, "},
-        RowCase{"FamilyAdoption55", u"5.5", {u"0 @F1@ FAM", u"1 ADOP"},
-                {u"0 @F1@ FAM", u"1 EVEN", u"2 TYPE Adoption"}, u" 1 ADOP -> 1 EVEN + 2 TYPE Adoption, "},
-        RowCase{"LongNoteSplit", u"5.5.1",
+        RowCase{"FamilyAdoption55",
+                u"5.5",
+                {u"0 @F1@ FAM", u"1 ADOP"},
+                {u"0 @F1@ FAM", u"1 EVEN", u"2 TYPE Adoption"},
+                u" 1 ADOP -> 1 EVEN + 2 TYPE Adoption, "},
+        RowCase{"LongNoteSplit",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 NOTE " + std::u16string(200, u'a') + u" " + std::u16string(100, u'b')},
                 {u"0 @I1@ INDI", u"1 NOTE " + std::u16string(200, u'a') + u" " + std::u16string(47, u'b'),
                  u"2 CONC " + std::u16string(53, u'b')},
                 u" \"NOTE\" på 2 rader med CONC, "},
-        RowCase{"LongContSplitBetweenLetters", u"5.5",
+        RowCase{"LongContSplitBetweenLetters",
+                u"5.5",
                 {u"0 @I1@ INDI", u"1 NOTE a", u"2 CONT " + std::u16string(247, u'c') + u" dd"},
                 {u"0 @I1@ INDI", u"1 NOTE a", u"2 CONT " + std::u16string(246, u'c'), u"2 CONC c dd"},
                 u" \"CONT\" på 2 rader med CONC, "},
         // Values longer than their tag allows keep what fits; the whole text
         // goes to a NOTE below the row, beside it, or higher up.
-        RowCase{"LongPlaceToNoteBelow551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC " + kLongPlace},
+        RowCase{"LongPlaceToNoteBelow551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC " + kLongPlace},
                 {u"0 @I1@ INDI", u"1 BIRT Y", u"2 PLAC " + kLongPlace.substr(0, 117), u"3 NOTE " + kLongPlace},
                 u" 2 PLAC " + kLongPlace + u" -> 2 PLAC " + kLongPlace.substr(0, 117) + u" + 3 NOTE, "},
-        RowCase{"LongPlaceToNoteBelow55", u"5.5", {u"0 @F1@ FAM", u"1 MARR", u"2 PLAC " + kLongPlace, u"2 DATE 1850"},
+        RowCase{"LongPlaceToNoteBelow55",
+                u"5.5",
+                {u"0 @F1@ FAM", u"1 MARR", u"2 PLAC " + kLongPlace, u"2 DATE 1850"},
                 {u"0 @F1@ FAM", u"1 MARR Y", u"2 PLAC " + kLongPlace.substr(0, 117), u"3 NOTE " + kLongPlace,
                  u"2 DATE 1850"},
                 u" -> 2 PLAC " + kLongPlace.substr(0, 117) + u" + 3 NOTE, "},
-        RowCase{"LongNameToNoteBelow55", u"5.5", {u"0 @I1@ INDI", u"1 NAME " + kLongName, u"2 SURN Berg"},
+        RowCase{"LongNameToNoteBelow55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 NAME " + kLongName, u"2 SURN Berg"},
                 {u"0 @I1@ INDI", u"1 NAME " + kLongName.substr(0, 107) + u" /Berg/", u"2 SURN Berg",
                  u"2 NOTE " + kLongName},
                 u" -> 1 NAME " + kLongName.substr(0, 107) + u" /Berg/ + 2 NOTE, "},
-        RowCase{"LongNameKeepsItsSurname551", u"5.5.1",
+        RowCase{"LongNameKeepsItsSurname551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 NAME " + kLongName.substr(0, 107) + u" /von Bergström-Lindqvist/ Jr"},
                 {u"0 @I1@ INDI", u"1 NAME " + kLongName.substr(0, 88) + u" /von Bergström-Lindqvist/ Jr",
                  u"2 NOTE " + kLongName.substr(0, 107) + u" /von Bergström-Lindqvist/ Jr"},
                 u" + 2 NOTE, "},
-        RowCase{"LongTypeToNoteBeside551", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE " + kLongType, u"2 DATE 1880"},
-                {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE " + kLongType.substr(0, 87), u"2 NOTE " + kLongType,
-                 u"2 DATE 1880"},
-                u" -> 2 TYPE " + kLongType.substr(0, 87) + u" + 2 NOTE, "},
-        RowCase{"LongNickToNoteBeside55", u"5.5",
+        RowCase{
+            "LongTypeToNoteBeside551",
+            u"5.5.1",
+            {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE " + kLongType, u"2 DATE 1880"},
+            {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE " + kLongType.substr(0, 87), u"2 NOTE " + kLongType, u"2 DATE 1880"},
+            u" -> 2 TYPE " + kLongType.substr(0, 87) + u" + 2 NOTE, "},
+        RowCase{"LongNickToNoteBeside55",
+                u"5.5",
                 {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle den store från Dalarna och Värmland"},
                 {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle den store från Dalarna",
                  u"2 NOTE Kalle den store från Dalarna och Värmland"},
                 u" 2 NICK Kalle den store från Dalarna och Värmland -> 2 NICK Kalle den store från Dalarna + 2 NOTE, "},
-        RowCase{"LongAgeToNoteBeside551", u"5.5.1", {u"0 @I1@ INDI", u"1 DEAT", u"2 AGE 72 år och 3 månader"},
+        RowCase{"LongAgeToNoteBeside551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 DEAT", u"2 AGE 72 år och 3 månader"},
                 {u"0 @I1@ INDI", u"1 DEAT", u"2 AGE 72 år och 3", u"2 NOTE 72 år och 3 månader"},
                 u" 2 AGE 72 år och 3 månader -> 2 AGE 72 år och 3 + 2 NOTE, "},
-        RowCase{"LongPlaceOfASourceEventToItsData551", u"5.5.1",
+        RowCase{"LongPlaceOfASourceEventToItsData551",
+                u"5.5.1",
                 {u"0 @S1@ SOUR", u"1 DATA", u"2 EVEN BIRT", u"3 PLAC " + kLongPlace},
                 {u"0 @S1@ SOUR", u"1 DATA", u"2 EVEN BIRT", u"3 PLAC " + kLongPlace.substr(0, 117),
                  u"2 NOTE EVEN BIRT / PLAC: " + kLongPlace},
                 u" + 2 NOTE under DATA, "},
-        RowCase{"CutNeverSplitsASurrogatePair55", u"5.5",
+        RowCase{"CutNeverSplitsASurrogatePair55",
+                u"5.5",
                 {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC " + std::u16string(119, u'a') + u"\U0001D504bc"},
                 {u"0 @I1@ INDI", u"1 BIRT Y", u"2 PLAC " + std::u16string(119, u'a'),
                  u"3 NOTE " + std::u16string(119, u'a') + u"\U0001D504bc"},
                 u" + 3 NOTE, "},
         // The same in a record that another rule has work in already (the
         // nickname before them moves).
-        RowCase{"LongPlaceAfterANickname551", u"5.5.1",
+        RowCase{"LongPlaceAfterANickname551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 NICK Kalle", u"1 BIRT", u"2 PLAC " + kLongPlace},
                 {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle", u"1 BIRT Y",
                  u"2 PLAC " + kLongPlace.substr(0, 117), u"3 NOTE " + kLongPlace},
                 u" 2 PLAC " + kLongPlace + u" -> 2 PLAC " + kLongPlace.substr(0, 117) + u" + 3 NOTE, "},
-        RowCase{"LongDateOfACitationAfterANickname551", u"5.5.1",
+        RowCase{"LongDateOfACitationAfterANickname551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 NICK Kalle", u"1 SOUR @S1@", u"2 DATA",
                  u"3 DATE troligen född 1711 men osäker uppgift", u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
                 {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle", u"1 SOUR @S1@", u"2 DATA",
@@ -418,100 +509,134 @@ INSTANTIATE_TEST_SUITE_P(
                  u"1 TITL Kyrkbok"},
                 u" \"3 NOTE\" bredvid DATE -> 3 TEXT, "},
         // A long date's NOTE where the DATE's structure takes none.
-        RowCase{"LongDateOfACitationToText551", u"5.5.1",
+        RowCase{"LongDateOfACitationToText551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 SOUR @S1@", u"2 DATA", u"3 DATE troligen född 1711 men osäker uppgift",
                  u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
                 {u"0 @I1@ INDI", u"1 SOUR @S1@", u"2 DATA", u"3 DATE INT 1711 (se notering)",
                  u"3 TEXT troligen född 1711 men osäker uppgift", u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
                 u" \"3 NOTE\" bredvid DATE -> 3 TEXT, "},
-        RowCase{"LongDateOfACitationToText55", u"5.5",
-                {u"0 @I1@ INDI", u"1 BIRT", u"2 SOUR @S1@", u"3 DATA", u"4 DATE uppgiften saknas i kyrkboken för socknen",
-                 u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
+        RowCase{"LongDateOfACitationToText55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 BIRT", u"2 SOUR @S1@", u"3 DATA",
+                 u"4 DATE uppgiften saknas i kyrkboken för socknen", u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
                 {u"0 @I1@ INDI", u"1 BIRT Y", u"2 SOUR @S1@", u"3 DATA", u"4 DATE (se notering)",
                  u"4 TEXT uppgiften saknas i kyrkboken för socknen", u"0 @S1@ SOUR", u"1 TITL Kyrkbok"},
                 u" \"4 NOTE\" bredvid DATE -> 4 TEXT, "},
-        RowCase{"LongDateOfASourceEventToItsData55", u"5.5",
+        RowCase{"LongDateOfASourceEventToItsData55",
+                u"5.5",
                 {u"0 @S1@ SOUR", u"1 DATA", u"2 EVEN BIRT", u"3 DATE troligen född 1711 men osäker uppgift",
                  u"3 PLAC Tuna", u"2 AGNC Tuna församling"},
                 {u"0 @S1@ SOUR", u"1 DATA", u"2 EVEN BIRT", u"3 DATE INT 1711 (se notering)", u"3 PLAC Tuna",
                  u"2 NOTE EVEN BIRT / DATE: troligen född 1711 men osäker uppgift", u"2 AGNC Tuna församling"},
                 u" \"3 NOTE\" bredvid DATE -> 2 NOTE under DATA, "},
-        RowCase{"LongDateOfAnOrdinanceStatusToTheOrdinance551", u"5.5.1",
+        RowCase{"LongDateOfAnOrdinanceStatusToTheOrdinance551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 BAPL", u"2 STAT COMPLETED", u"3 DATE troligen född 1711 men osäker uppgift"},
                 {u"0 @I1@ INDI", u"1 BAPL", u"2 STAT COMPLETED", u"3 DATE INT 1711 (se notering)",
                  u"2 NOTE STAT COMPLETED / DATE: troligen född 1711 men osäker uppgift"},
                 u" \"3 NOTE\" bredvid DATE -> 2 NOTE under BAPL, "},
         // A comment is an e-mail address only when it reads as one: one "@"
         // with text on both sides, no blank, no text going on below it.
-        RowCase{"CommentToNote551", u"5.5.1", {u"0 @I1@ INDI", u"1 COMM Dubblett?"},
-                {u"0 @I1@ INDI", u"1 NOTE Dubblett?"}, u" 1 EMAIL Dubblett? -> 1 NOTE Dubblett? (ingen e-postadress), "},
-        RowCase{"CommentWithItsRowsToNote55", u"5.5",
+        RowCase{"CommentToNote551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 COMM Dubblett?"},
+                {u"0 @I1@ INDI", u"1 NOTE Dubblett?"},
+                u" 1 EMAIL Dubblett? -> 1 NOTE Dubblett? (ingen e-postadress), "},
+        RowCase{"CommentWithItsRowsToNote55",
+                u"5.5",
                 {u"0 @I1@ INDI", u"1 COMM Kolla med Per", u"2 CONT om gården", u"2 CONC  vid sjön"},
                 {u"0 @I1@ INDI", u"1 NOTE Kolla med Per", u"2 CONT om gården", u"2 CONC  vid sjön"},
                 u" 1 EMAIL Kolla med Per -> 1 NOTE Kolla med Per (ingen e-postadress), "},
-        RowCase{"AddressGoingOnBelowToNote551", u"5.5.1",
+        RowCase{"AddressGoingOnBelowToNote551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 COMM karl@example.se", u"2 CONT eller per@example.se"},
                 {u"0 @I1@ INDI", u"1 NOTE karl@example.se", u"2 CONT eller per@example.se"},
                 u" 1 EMAIL karl@example.se -> 1 NOTE karl@example.se (ingen e-postadress), "},
-        RowCase{"SubmittersCommentToNote551", u"5.5.1",
+        RowCase{"SubmittersCommentToNote551",
+                u"5.5.1",
                 {u"0 @U2@ SUBM", u"1 NAME Holger Användare", u"1 COMM Skickat från Holger"},
                 {u"0 @U2@ SUBM", u"1 NAME Holger Användare", u"1 NOTE Skickat från Holger"},
                 u" 1 EMAIL Skickat från Holger -> 1 NOTE Skickat från Holger (ingen e-postadress), "},
         // A 5.5 submitter's e-mail joins its postal address with every line of
         // it; a second EMAIL row right after the first is not passed over.
-        RowCase{"SubmitterEmailLinesToAddress55", u"5.5",
-                {u"0 @U2@ SUBM", u"1 NAME Anna Berg", u"1 EMAIL anna@example.se", u"2 CONT eller", u"2 CONC  per@example.se",
-                 u"1 EMAIL b@example.se", u"1 ADDR Storgatan 1", u"2 CONT Hjo"},
+        RowCase{"SubmitterEmailLinesToAddress55",
+                u"5.5",
+                {u"0 @U2@ SUBM", u"1 NAME Anna Berg", u"1 EMAIL anna@example.se", u"2 CONT eller",
+                 u"2 CONC  per@example.se", u"1 EMAIL b@example.se", u"1 ADDR Storgatan 1", u"2 CONT Hjo"},
                 {u"0 @U2@ SUBM", u"1 NAME Anna Berg", u"1 ADDR Storgatan 1", u"2 CONT Hjo", u"2 CONT anna@example.se",
                  u"2 CONT eller per@example.se", u"2 CONT b@example.se"},
                 u" 1 EMAIL anna@example.se -> 2 CONT anna@example.se + 2 CONT eller per@example.se under ADDR, "},
-        RowCase{"SubmitterEmailWithoutAddress55", u"5.5",
+        RowCase{"SubmitterEmailWithoutAddress55",
+                u"5.5",
                 {u"0 @U2@ SUBM", u"1 NAME Anna Berg", u"1 EMAIL anna@example.se", u"2 CONT hemma"},
                 {u"0 @U2@ SUBM", u"1 NAME Anna Berg", u"1 ADDR anna@example.se", u"2 CONT hemma"},
                 u" 1 EMAIL anna@example.se -> 1 ADDR anna@example.se + 2 CONT hemma, "},
-        RowCase{"TwoAtSignsToNote551", u"5.5.1", {u"0 @F1@ FAM", u"1 COMM a@b@example.se"},
-                {u"0 @F1@ FAM", u"1 NOTE a@b@example.se"}, u" -> 1 NOTE a@b@example.se (ingen e-postadress), "},
+        RowCase{"TwoAtSignsToNote551",
+                u"5.5.1",
+                {u"0 @F1@ FAM", u"1 COMM a@b@example.se"},
+                {u"0 @F1@ FAM", u"1 NOTE a@b@example.se"},
+                u" -> 1 NOTE a@b@example.se (ingen e-postadress), "},
         // Empty CONT rows are blank lines of the text.
-        RowCase{"EmptyContRowsKept551", u"5.5.1",
+        RowCase{"EmptyContRowsKept551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 NOTE Hon skrev:", u"2 CONT", u"2 CONT mer text om resan", u"2 CONT"},
-                {u"0 @I1@ INDI", u"1 NOTE Hon skrev:", u"2 CONT", u"2 CONT mer text om resan", u"2 CONT"}, u""},
-        RowCase{"EmptyContRowsKept55", u"5.5",
+                {u"0 @I1@ INDI", u"1 NOTE Hon skrev:", u"2 CONT", u"2 CONT mer text om resan", u"2 CONT"},
+                u""},
+        RowCase{"EmptyContRowsKept55",
+                u"5.5",
                 {u"0 @N1@ NOTE Brev", u"1 CONT", u"1 CONT Kära syster", u"1 CONT", u"1 CONT"},
-                {u"0 @N1@ NOTE Brev", u"1 CONT", u"1 CONT Kära syster", u"1 CONT", u"1 CONT"}, u""},
+                {u"0 @N1@ NOTE Brev", u"1 CONT", u"1 CONT Kära syster", u"1 CONT", u"1 CONT"},
+                u""},
         // A name whose marks go keeps the source's text in a NOTE under it.
-        RowCase{"NameMarksKeptInANote551", u"5.5.1",
+        RowCase{"NameMarksKeptInANote551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 NAME Israel? /Strömberg/", u"2 SURN Strömberg"},
                 {u"0 @I1@ INDI", u"1 NAME Israel /Strömberg/", u"2 NOTE Namnet i källan: Israel? /Strömberg/",
                  u"2 SURN Strömberg"},
                 u" ? -> ,  \"2 NOTE Namnet i källan\" tillagd, "},
-        RowCase{"SurnameMarkKeptInANote55", u"5.5", {u"0 @I1@ INDI", u"1 NAME Israel /?/", u"1 SEX M"},
+        RowCase{"SurnameMarkKeptInANote55",
+                u"5.5",
+                {u"0 @I1@ INDI", u"1 NAME Israel /?/", u"1 SEX M"},
                 {u"0 @I1@ INDI", u"1 NAME Israel //", u"2 NOTE Namnet i källan: Israel /?/", u"1 SEX M"},
                 u" \"2 NOTE Namnet i källan\" tillagd, "},
         // A code is never cut: it stays whole, and the checker warns of its length.
-        RowCase{"TempleCodeStaysWhole551", u"5.5.1", {u"0 @I1@ INDI", u"1 BAPL", u"2 TEMP Mormon Temple"},
-                {u"0 @I1@ INDI", u"1 BAPL", u"2 TEMP Mormon Temple"}, u""},
-        RowCase{"OrdinanceStatusStaysWhole55", u"5.5",
+        RowCase{"TempleCodeStaysWhole551",
+                u"5.5.1",
+                {u"0 @I1@ INDI", u"1 BAPL", u"2 TEMP Mormon Temple"},
+                {u"0 @I1@ INDI", u"1 BAPL", u"2 TEMP Mormon Temple"},
+                u""},
+        RowCase{"OrdinanceStatusStaysWhole55",
+                u"5.5",
                 {u"0 @I1@ INDI", u"1 ENDL", u"2 STAT COMPLETED enligt kyrkboken", u"2 TEMP SLAKE"},
-                {u"0 @I1@ INDI", u"1 ENDL", u"2 STAT COMPLETED enligt kyrkboken", u"2 TEMP SLAKE"}, u""},
+                {u"0 @I1@ INDI", u"1 ENDL", u"2 STAT COMPLETED enligt kyrkboken", u"2 TEMP SLAKE"},
+                u""},
         // A NOTE without text and rows carries nothing.
-        RowCase{"EmptyNotesRemoved551", u"5.5.1",
+        RowCase{"EmptyNotesRemoved551",
+                u"5.5.1",
                 {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 NOTE", u"1 BIRT", u"2 NOTE", u"2 DATE 1850", u"1 NOTE",
                  u"2 CONT Brevet finns kvar"},
                 {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 BIRT Y", u"2 DATE 1850", u"1 NOTE",
                  u"2 CONT Brevet finns kvar"},
                 u" \"1 NOTE\" utan text borttagen,  \"2 NOTE\" utan text borttagen, "},
-        RowCase{"EmptyNoteRemoved55", u"5.5", {u"0 @F1@ FAM", u"1 MARR", u"2 NOTE"},
-                {u"0 @F1@ FAM", u"1 MARR Y"}, u" \"2 NOTE\" utan text borttagen, "},
+        RowCase{"EmptyNoteRemoved55",
+                u"5.5",
+                {u"0 @F1@ FAM", u"1 MARR", u"2 NOTE"},
+                {u"0 @F1@ FAM", u"1 MARR Y"},
+                u" \"2 NOTE\" utan text borttagen, "},
         // Media formats by the names of the file's version, in any letter case.
-        RowCase{"MediaFormatNames55", u"5.5",
-                {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpg", u"2 FILE a.jpg", u"1 OBJE", u"2 FORM Tif", u"2 FILE b.tif"},
-                {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 FILE a.jpg", u"1 OBJE", u"2 FORM tiff",
-                 u"2 FILE b.tif"},
-                u" 2 FORM Tif -> 2 FORM tiff, "},
-        RowCase{"MediaFormatNames551", u"5.5.1",
-                {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE a.jpg", u"3 FORM JPEG", u"1 OBJE", u"2 FILE b.tif", u"3 FORM TIFF"},
-                {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE a.jpg", u"3 FORM jpg", u"1 OBJE", u"2 FILE b.tif", u"3 FORM TIF"},
-                u" 3 FORM JPEG -> 3 FORM jpg, "}),
+        RowCase{
+            "MediaFormatNames55",
+            u"5.5",
+            {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpg", u"2 FILE a.jpg", u"1 OBJE", u"2 FORM Tif", u"2 FILE b.tif"},
+            {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 FILE a.jpg", u"1 OBJE", u"2 FORM tiff", u"2 FILE b.tif"},
+            u" 2 FORM Tif -> 2 FORM tiff, "},
+        RowCase{
+            "MediaFormatNames551",
+            u"5.5.1",
+            {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE a.jpg", u"3 FORM JPEG", u"1 OBJE", u"2 FILE b.tif", u"3 FORM TIFF"},
+            {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE a.jpg", u"3 FORM jpg", u"1 OBJE", u"2 FILE b.tif", u"3 FORM TIF"},
+            u" 3 FORM JPEG -> 3 FORM jpg, "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The header's source DATA takes no NOTE: a long date's text goes to the
@@ -519,16 +644,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StrictFile, LongDateOfTheHeadersSourceGoesToTheHeadersNote) {
     for (const bool noted : {false, true}) {
         for (const std::u16string_view version : {u"5.5", u"5.5.1"}) {
-            Rows source = {u"0 HEAD", u"1 SOUR KVISTRA", u"2 DATA Kyrkbok", u"3 DATE troligen 1711 men osäker uppgift",
-                           u"1 SUBM @U1@", u"1 GEDC", u"2 VERS " + std::u16string(version), u"2 FORM LINEAGE-LINKED",
-                           u"1 CHAR UTF-8", u"0 @U1@ SUBM", u"1 NAME Anna", u"0 TRLR"};
+            Rows source = {u"0 HEAD",
+                           u"1 SOUR KVISTRA",
+                           u"2 DATA Kyrkbok",
+                           u"3 DATE troligen 1711 men osäker uppgift",
+                           u"1 SUBM @U1@",
+                           u"1 GEDC",
+                           u"2 VERS " + std::u16string(version),
+                           u"2 FORM LINEAGE-LINKED",
+                           u"1 CHAR UTF-8",
+                           u"0 @U1@ SUBM",
+                           u"1 NAME Anna",
+                           u"0 TRLR"};
             if (noted) source.insert(source.begin() + 9, {u"1 NOTE Kort", u"2 CONT om filen"});
             const Pass p = RunPass(source, true);
             const std::u16string kept = u"SOUR KVISTRA / DATA Kyrkbok / DATE: troligen 1711 men osäker uppgift";
             const auto at = std::find(p.corrected.begin(), p.corrected.end(), (noted ? u"2 CONT " : u"1 NOTE ") + kept);
             ASSERT_NE(at, p.corrected.end()) << Show(p.corrected);
             if (noted) EXPECT_EQ(*(at - 1), u"2 CONT om filen");
-            EXPECT_NE(std::find(p.corrected.begin(), p.corrected.end(), u"3 DATE INT 1711 (se notering)"), p.corrected.end());
+            EXPECT_NE(std::find(p.corrected.begin(), p.corrected.end(), u"3 DATE INT 1711 (se notering)"),
+                      p.corrected.end());
             EXPECT_NE(p.errors.find(noted ? u" \"3 NOTE\" bredvid DATE -> 2 CONT under NOTE, "
                                           : u" \"3 NOTE\" bredvid DATE -> 1 NOTE under HEAD, "),
                       std::u16string::npos)
@@ -567,25 +702,25 @@ TEST_P(StrictHeaders, GetWhatTheyLack) {
 INSTANTIATE_TEST_SUITE_P(
     Files, StrictHeaders,
     ::testing::Values(
-        HeaderCase{"HeaderWithoutItsRows",
-                   {u"0 HEAD", u"1 SOUR HOLGER", u"1 NOTE Kort", u"0 @I1@ INDI", u"1 NAME Karl /Berg/"},
-                   {u"0 HEAD", u"1 CHAR UTF-8", u"1 SOUR HOLGER_8.0", u"2 NAME HOLGER_8.0_CORRECTION_kvistra",
-                    u"1 NOTE Kort", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED", u"1 SUBM @S0@",
-                    u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"0 @S0@ SUBM", u"1 NAME Okänd inskickare", u"0 TRLR"},
-                   {u" \"1 CHAR UTF-8\" tillagd, ",
-                    u" \"1 GEDC\", \"2 VERS 5.5.1\" och \"2 FORM LINEAGE-LINKED\" tillagda, ",
-                    u" \"1 SUBM @S0@\" tillagd, ", u" \"0 @S0@ SUBM\" tillagd (huvudets inskickare saknades), ",
-                    u" \"0 TRLR\" tillagd, "}},
+        HeaderCase{
+            "HeaderWithoutItsRows",
+            {u"0 HEAD", u"1 SOUR HOLGER", u"1 NOTE Kort", u"0 @I1@ INDI", u"1 NAME Karl /Berg/"},
+            {u"0 HEAD", u"1 CHAR UTF-8", u"1 SOUR HOLGER_8.0", u"2 NAME HOLGER_8.0_CORRECTION_kvistra", u"1 NOTE Kort",
+             u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED", u"1 SUBM @S0@", u"0 @I1@ INDI",
+             u"1 NAME Karl /Berg/", u"0 @S0@ SUBM", u"1 NAME Okänd inskickare", u"0 TRLR"},
+            {u" \"1 CHAR UTF-8\" tillagd, ", u" \"1 GEDC\", \"2 VERS 5.5.1\" och \"2 FORM LINEAGE-LINKED\" tillagda, ",
+             u" \"1 SUBM @S0@\" tillagd, ", u" \"0 @S0@ SUBM\" tillagd (huvudets inskickare saknades), ",
+             u" \"0 TRLR\" tillagd, "}},
         HeaderCase{"NoHeader",
                    {u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"1 BIRT", u"2 DATE ca 1850", u"1 FORE Kalle"},
-                   {u"0 HEAD", u"1 CHAR UTF-8", u"1 SOUR KVISTRA", u"1 GEDC", u"2 VERS 5.5.1",
-                    u"2 FORM LINEAGE-LINKED", u"1 SUBM @S0@", u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle",
-                    u"1 BIRT Y", u"2 DATE ABT 1850", u"0 @S0@ SUBM", u"1 NAME Okänd inskickare", u"0 TRLR"},
+                   {u"0 HEAD", u"1 CHAR UTF-8", u"1 SOUR KVISTRA", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED",
+                    u"1 SUBM @S0@", u"0 @I1@ INDI", u"1 NAME Karl /Berg/", u"2 NICK Kalle", u"1 BIRT Y",
+                    u"2 DATE ABT 1850", u"0 @S0@ SUBM", u"1 NAME Okänd inskickare", u"0 TRLR"},
                    {u" \"0 HEAD\" tillagd, ", u" \"1 SOUR KVISTRA\" tillagd, ", u" \"0 TRLR\" tillagd, "}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StrictFile, LateCharMovesFirstAndTrailerMovesLast) {
-    Rows source = {u"0 HEAD", u"1 SOUR X", u"1 SUBM @U1@", u"1 GEDC", u"2 VERS 5.5", u"2 FORM LINEAGE-LINKED",
+    Rows source = {u"0 HEAD",  u"1 SOUR X", u"1 SUBM @U1@", u"1 GEDC", u"2 VERS 5.5", u"2 FORM LINEAGE-LINKED",
                    u"1 NOTE a"};
     for (int i = 0; i < 6; ++i) source.push_back(u"2 CONT b");
     source.insert(source.end(), {u"1 CHAR ANSEL", u"0 @U1@ SUBM", u"1 NAME A", u"0 TRLR", u"0 @N1@ NOTE sist"});
@@ -602,8 +737,8 @@ TEST(StrictFile, LateCharMovesFirstAndTrailerMovesLast) {
 // The exporter's submitter record behind the header keeps its place; one
 // behind another record does not leave the header's link in that record.
 TEST(StrictFile, SubmitterLinkStaysInTheHeader) {
-    const Rows near = {u"0 HEAD", u"1 SOUR HOLGER", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED",
-                       u"1 CHAR ANSEL", u"0 @S1@ SUBM", u"1 NAME Åsa", u"0 TRLR"};
+    const Rows near = {u"0 HEAD",       u"1 SOUR HOLGER", u"1 GEDC",     u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED",
+                       u"1 CHAR ANSEL", u"0 @S1@ SUBM",   u"1 NAME Åsa", u"0 TRLR"};
     Pass p = RunPass(near, true);
     EXPECT_EQ(Errors(p.corrected), 0) << Show(p.corrected);
     EXPECT_EQ(std::count(p.corrected.begin(), p.corrected.end(), u"1 SUBM @S0@"), 1);
@@ -622,8 +757,9 @@ TEST(StrictFile, SubmitterLinkStaysInTheHeader) {
 // The long source mark the correction writes is cut to 20 characters; the
 // whole mark stays beside the exporter's own name.
 TEST(StrictFile, SourceMarkWithinTwentyCharacters) {
-    const Rows source = {u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"2 NAME Holger", u"1 GEDC", u"2 VERS 5.5.1",
-                         u"2 FORM LINEAGE-LINKED", u"1 CHAR ANSEL", u"0 @S1@ SUBM", u"1 NAME Åsa", u"0 TRLR"};
+    const Rows source = {u"0 HEAD",       u"1 SOUR HOLGER",         u"2 VERS 8.0",   u"2 NAME Holger", u"1 GEDC",
+                         u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED", u"1 CHAR ANSEL", u"0 @S1@ SUBM",   u"1 NAME Åsa",
+                         u"0 TRLR"};
     const Pass p = RunPass(source, true);
     EXPECT_EQ(p.corrected[1], u"1 SOUR HOLGER_8.0");
     EXPECT_EQ(p.corrected[3], u"2 NAME Holger (HOLGER_8.0_CORRECTION_kvistra)");
@@ -642,15 +778,26 @@ TEST(StrictFile, CharVersionGoesWithTheCharacterSet) {
     for (const Case& c : {Case{u"5.5", u"UTF-8", false}, Case{u"5.5.1", u"UTF-8", false}, Case{u"5.5", u"ANSEL", true},
                           Case{u"5.5.1", u"ANSEL", true}}) {
         SCOPED_TRACE(Utf8(c.version) + " " + Utf8(c.saveType));
-        const Rows source = {u"0 HEAD", u"1 SOUR KVISTRA", u"1 SUBM @U1@", u"1 GEDC",
-                             u"2 VERS " + std::u16string(c.version), u"2 FORM LINEAGE-LINKED", u"1 CHAR ANSEL",
-                             u"2 VERS ANSI Z39.47-1985", u"0 @U1@ SUBM", u"1 NAME Anna", u"0 TRLR"};
+        const Rows source = {u"0 HEAD",
+                             u"1 SOUR KVISTRA",
+                             u"1 SUBM @U1@",
+                             u"1 GEDC",
+                             u"2 VERS " + std::u16string(c.version),
+                             u"2 FORM LINEAGE-LINKED",
+                             u"1 CHAR ANSEL",
+                             u"2 VERS ANSI Z39.47-1985",
+                             u"0 @U1@ SUBM",
+                             u"1 NAME Anna",
+                             u"0 TRLR"};
         const Pass p = RunPass(source, true, c.saveType);
-        const bool kept = std::find(p.corrected.begin(), p.corrected.end(), u"2 VERS ANSI Z39.47-1985") != p.corrected.end();
+        const bool kept = std::find(p.corrected.begin(), p.corrected.end(), u"2 VERS ANSI Z39.47-1985") !=
+                          p.corrected.end();
         EXPECT_EQ(kept, c.kept) << Show(p.corrected);
-        EXPECT_EQ(p.errors.find(u" \"2 VERS ANSI Z39.47-1985\" under CHAR borttagen: teckenupps\u00e4ttningen \u00e4r nu UTF-8, ") !=
-                      std::u16string::npos,
-                  !c.kept)
+        EXPECT_EQ(
+            p.errors.find(
+                u" \"2 VERS ANSI Z39.47-1985\" under CHAR borttagen: teckenupps\u00e4ttningen \u00e4r nu UTF-8, ") !=
+                std::u16string::npos,
+            !c.kept)
             << Utf8(p.errors);
         std::vector<Problem> problems;
         EXPECT_EQ(Errors(p.corrected, &problems), 0) << Describe(problems);
@@ -663,9 +810,20 @@ TEST(StrictFile, CharVersionGoesWithTheCharacterSet) {
 TEST(StrictFile, HolgersTagsInTheHeaderGo) {
     for (const std::u16string_view version : {u"5.5", u"5.5.1"}) {
         SCOPED_TRACE(Utf8(version));
-        const Rows source = {u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"2 _H8S 8.0.3", u"3 TIME 12:00", u"2 NAME Holger",
-                             u"1 SUBM @U1@", u"1 GEDC", u"2 VERS " + std::u16string(version),
-                             u"2 FORM LINEAGE-LINKED", u"1 CHAR UTF-8", u"1 _HDP x", u"0 @U1@ SUBM", u"1 NAME Anna",
+        const Rows source = {u"0 HEAD",
+                             u"1 SOUR HOLGER",
+                             u"2 VERS 8.0",
+                             u"2 _H8S 8.0.3",
+                             u"3 TIME 12:00",
+                             u"2 NAME Holger",
+                             u"1 SUBM @U1@",
+                             u"1 GEDC",
+                             u"2 VERS " + std::u16string(version),
+                             u"2 FORM LINEAGE-LINKED",
+                             u"1 CHAR UTF-8",
+                             u"1 _HDP x",
+                             u"0 @U1@ SUBM",
+                             u"1 NAME Anna",
                              u"0 TRLR"};
         const Pass p = RunPass(source, true);
         for (const auto& r : p.corrected) EXPECT_EQ(r.find(u" _H"), std::u16string::npos) << Utf8(r);
@@ -683,7 +841,7 @@ TEST(StrictFile, OffByDefault) {
     TGedCom_Converts engine;
     EXPECT_FALSE(engine.Strict());
     const Rows source = Wrapped(u"5.5.1", {u"0 @I1@ INDI", u"1 FORE Kalle", u"1 BIRT", u"2 DATE ca 1850",
-                                            u"1 EVEN Flyttning", u"2 TYPE Flyttning"});
+                                           u"1 EVEN Flyttning", u"2 TYPE Flyttning"});
     const Pass p = RunPass(source, false);
     const Rows body = Body(p.corrected);
     EXPECT_EQ(Show(body), Show({u"0 @I1@ INDI", u"1 NICK Kalle", u"1 BIRT Y", u"2 DATE 1850", u"1 EVEN Flyttning",
@@ -769,8 +927,7 @@ void ExpectNoWordLost(const Rows& source, const Rows& strict) {
         if (s.tag == u"CHAR" || s.tag == u"FORM" || s.tag == u"MEDI" || (s.level == 1 && s.tag == u"SOUR")) continue;
         if (s.tag == u"TYPE" && (s.value == u"PHOTO" || s.value == u"DOCUMENT" || s.value == u"VIDEO")) continue;
         std::u16string value = s.value;
-        if (s.tag == u"NAME")
-            std::erase_if(value, [](char16_t c) { return c == u'?' || c == u'+'; });
+        if (s.tag == u"NAME") std::erase_if(value, [](char16_t c) { return c == u'?' || c == u'+'; });
         if (s.tag == u"DATE") {
             if (value == u"-" || value == u"--" || value == u"?") continue;
             const std::u16string converted = ConvertedDate(value, dates, v551);
@@ -795,12 +952,12 @@ void ExpectNoWordLost(const Rows& source, const Rows& strict) {
 // Rows that come out as they went in keep their parent's tag, or the one a
 // named rule gives them.
 void ExpectParentsKept(const Rows& source, const Rows& strict) {
-    static const std::map<std::u16string, std::u16string> kRenamed = {
-        {u"REMA", u"NOTE"}, {u"FORE", u"NICK"}, {u"PARI", u"NOTE"}, {u"INFO", u"NOTE"},
-        {u"MISC", u"NOTE"}, {u"COMM", u"EMAIL"}};
+    static const std::map<std::u16string, std::u16string> kRenamed = {{u"REMA", u"NOTE"}, {u"FORE", u"NICK"},
+                                                                      {u"PARI", u"NOTE"}, {u"INFO", u"NOTE"},
+                                                                      {u"MISC", u"NOTE"}, {u"COMM", u"EMAIL"}};
     static const std::set<std::pair<std::u16string, std::u16string>> kMoved = {
         {u"NICK", u"NAME"}, {u"EMAIL", u"RESI"}, {u"FORM", u"FILE"}, {u"DATE", u"EVEN"},
-        {u"PLAC", u"EVEN"}, {u"NOTE", u"EVEN"}, {u"CHAR", u"HEAD"}, {u"SUBM", u"HEAD"}};
+        {u"PLAC", u"EVEN"}, {u"NOTE", u"EVEN"},  {u"CHAR", u"HEAD"}, {u"SUBM", u"HEAD"}};
     auto parents = [](const Rows& rows) {
         std::multimap<std::u16string, std::u16string> out;  // row -> parent tag
         std::vector<std::u16string> stack;

@@ -19,23 +19,21 @@ namespace fs = std::filesystem;
 std::vector<std::uint8_t> Resource(std::string_view version, std::vector<std::pair<std::string, std::string>> strings,
                                    bool withTranslation = true, bool withFixed = true) {
     VersionResourceLayout layout;
-    if (withFixed)
-        std::tie(layout.fixed->fileVersionMS, layout.fixed->fileVersionLS) = PackVersion(version);
-    else
-        layout.fixed.reset();
+    if (withFixed) std::tie(layout.fixed->fileVersionMS, layout.fixed->fileVersionLS) = PackVersion(version);
+    else layout.fixed.reset();
     layout.tables = {{"041D04E4", std::move(strings)}, {"040904B0", {{"CompanyName", "English Co"}}}};
-    if (withTranslation)
-        layout.translations = std::vector<Translation>{{0x041D, 0x04E4}, {0x0409, 0x04B0}};
-    else
-        layout.translations.reset();
+    if (withTranslation) layout.translations = std::vector<Translation>{{0x041D, 0x04E4}, {0x0409, 0x04B0}};
+    else layout.translations.reset();
     return BuildVersionResource(layout);
 }
 
 const std::vector<std::pair<std::string, std::string>> kFullStrings = {
-    {"CompanyName", "Tornvik"},      {"FileDescription", "Gencom  rättare"}, {"FileVersion", "1.0.0.10"},
-    {"InternalName", ""},            {"LegalCopyright", "© Tornvik"},       {"LegalTrademarks", "Kvistra TM"},
-    {"OriginalFilename", "Kvistra"}, {"ProductName", "Kvistra"},            {"ProductVersion", "1.0.0.4"},
-    {"Comments", "Rättar filer."},   {"PrivateBuild", "pb"},                {"ProgramID", "P-17"},
+    {"CompanyName", "Tornvik"},      {"FileDescription", "Gencom  rättare"},
+    {"FileVersion", "1.0.0.10"},     {"InternalName", ""},
+    {"LegalCopyright", "© Tornvik"}, {"LegalTrademarks", "Kvistra TM"},
+    {"OriginalFilename", "Kvistra"}, {"ProductName", "Kvistra"},
+    {"ProductVersion", "1.0.0.4"},   {"Comments", "Rättar filer."},
+    {"PrivateBuild", "pb"},          {"ProgramID", "P-17"},
     {"SpecialBuild", "sb"},
 };
 
@@ -47,7 +45,8 @@ protected:
         using test::BuildPeImage;
         using test::PeImageOptions;
         test::WriteFile(Path("full.exe"), BuildPeImage({true, true, Resource("1.0.0.10", kFullStrings)}));
-        test::WriteFile(Path("pe32.exe"), BuildPeImage({false, true, Resource("2.3.4.5", {{"FileVersion", "2.3.4.5"}})}));
+        test::WriteFile(Path("pe32.exe"),
+                        BuildPeImage({false, true, Resource("2.3.4.5", {{"FileVersion", "2.3.4.5"}})}));
         test::WriteFile(Path("overlap.exe"), BuildPeImage({true, true, Resource("1.0.1.0", {})}));
         test::WriteFile(Path("nocompany.exe"), BuildPeImage({true, true, Resource("1.0.0.1", {{"Comments", "x"}})}));
         test::WriteFile(Path("plain.exe"), BuildPeImage({true, false, std::nullopt}));
@@ -101,7 +100,7 @@ TEST(FileVersionToFloat, EncodesPartsCountedFromTheRight) {
         {"1.2", 0.0000100002},
         {"1.0.0.10", 1000.000000001},
         {"2.3.4.5", 2003.0000400005},
-        {"1.2.3.4.5", 2003.0000400005},  // parts left of the fourth are ignored
+        {"1.2.3.4.5", 2003.0000400005},          // parts left of the fourth are ignored
         {" 12a.0x1F.$10.-3", 12031.0001599997},  // lenient: blanks, trailing letters, hex prefixes, a sign
         {"x.y.z.w", 0},
     };
@@ -111,9 +110,9 @@ TEST(FileVersionToFloat, EncodesPartsCountedFromTheRight) {
 }
 
 TEST(FileVersionCaptions, KeyTextOfEveryMember) {
-    const char* const expected[] = {"None",           "CompanyName",     "FileDescription",  "FileVersion",
-                                    "InternalName",   "LegalCopyright",  "LegalTradeMarks",  "OriginalFilename",
-                                    "ProductName",    "ProductVersion",  "Comments",         "Author"};
+    const char* const expected[] = {"None",         "CompanyName",    "FileDescription", "FileVersion",
+                                    "InternalName", "LegalCopyright", "LegalTradeMarks", "OriginalFilename",
+                                    "ProductName",  "ProductVersion", "Comments",        "Author"};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(TFileVersion::GetCaptionOf(static_cast<TInfo>(i)), expected[i]);
 }
 
@@ -220,7 +219,8 @@ TEST(OwnVersionResource, ThisProgramCarriesTheKvistraStrings) {
     // The resource carries the version of CMakeLists.txt, in the fixed block
     // and in the strings alike (the conversions are tried on full.exe above).
     EXPECT_EQ(TFileVersion::GetFileVersion(self), KVISTRA_VERSION);
-    EXPECT_DOUBLE_EQ(TFileVersion::GetFileNameVersionToFloat(self), TFileVersion::GetFileVersionToFloat(KVISTRA_VERSION));
+    EXPECT_DOUBLE_EQ(TFileVersion::GetFileNameVersionToFloat(self),
+                     TFileVersion::GetFileVersionToFloat(KVISTRA_VERSION));
     struct Case {
         TInfo info;
         const char* value;

@@ -11,10 +11,10 @@
 namespace kvistra::test {
 
 struct PeImageOptions {
-    bool pe32Plus = true;                          // PE32+ (64-bit) or PE32
-    bool withResourceSection = true;               // the data directory names a resource section
+    bool pe32Plus = true;                                      // PE32+ (64-bit) or PE32
+    bool withResourceSection = true;                           // the data directory names a resource section
     std::optional<std::vector<std::uint8_t>> versionResource;  // the RT_VERSION data, if any
-    std::uint32_t extraDeclaredSize = 0;           // claims more data than the file holds
+    std::uint32_t extraDeclaredSize = 0;                       // claims more data than the file holds
 };
 
 std::vector<std::uint8_t> BuildPeImage(const PeImageOptions& options);

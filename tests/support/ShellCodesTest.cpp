@@ -42,8 +42,8 @@ TEST(ShellMessages, LinuxFailuresMapOntoTheTable) {
         std::int32_t code;
     };
     const Case cases[] = {
-        {ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5}, {EPERM, 5}, {ENOMEM, 8},
-        {ENOEXEC, 11}, {ENOSYS, 31}, {ETXTBSY, 26}, {EAGAIN, 0}, {EIO, 1}, {EINVAL, 1},
+        {ENOENT, 2},  {ENOTDIR, 3},  {EACCES, 5}, {EPERM, 5}, {ENOMEM, 8}, {ENOEXEC, 11},
+        {ENOSYS, 31}, {ETXTBSY, 26}, {EAGAIN, 0}, {EIO, 1},   {EINVAL, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(ShellCodeForErrno(c.error), c.code) << c.error;
 }

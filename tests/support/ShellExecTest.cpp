@@ -72,7 +72,10 @@ TEST_F(ShellExecRecorded, WhatIsOpenedHow) {
     const Case cases[] = {
         {TShellOperation::soOpen, document, {}, RecordingLauncher::Kind::Document, document},
         {TShellOperation::soOpen, "notes; rm -rf ~.txt", dir.path(), RecordingLauncher::Kind::Document, document},
-        {TShellOperation::soOpen, "https://example.org/a b", {}, RecordingLauncher::Kind::Document,
+        {TShellOperation::soOpen,
+         "https://example.org/a b",
+         {},
+         RecordingLauncher::Kind::Document,
          "https://example.org/a b"},
         {TShellOperation::soOpen, "sh", {}, RecordingLauncher::Kind::Program, "sh"},  // on the PATH
         {TShellOperation::soOpen, "local.sh", dir.path(), RecordingLauncher::Kind::Program, dir.filePath("local.sh")},
@@ -103,9 +106,8 @@ TEST_F(ShellExecRecorded, FailuresRaiseTheMessageOfTheirCode) {
         const char* message;
     };
     const Case cases[] = {
-        {ENOENT, 2, "Hittar inte filen"},        {ENOTDIR, 3, "Hittar inte katalogvägen"},
-        {EACCES, 5, "Otillåten åtkomst"},        {ENOEXEC, 11, "Felaktig EXE-fil"},
-        {ENOSYS, 31, "Programkoppling saknas"},  {EIO, 1, "Kan inte öppna filen"},
+        {ENOENT, 2, "Hittar inte filen"},  {ENOTDIR, 3, "Hittar inte katalogvägen"}, {EACCES, 5, "Otillåten åtkomst"},
+        {ENOEXEC, 11, "Felaktig EXE-fil"}, {ENOSYS, 31, "Programkoppling saknas"},   {EIO, 1, "Kan inte öppna filen"},
     };
     for (const auto& c : cases) {
         launcher.QueueFailure(c.error);
@@ -189,7 +191,8 @@ TEST_F(ShellExecReal, OpeningADocumentNeverRunsIt) {
 TEST_F(ShellExecReal, StartsAProgramWithItsArgumentsInItsFolder) {
     const QString out = dir.filePath("out.txt");
     const QString script = WriteScript(
-        dir, "record.sh", "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > out.tmp && mv out.tmp out.txt\n");
+        dir, "record.sh",
+        "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > out.tmp && mv out.tmp out.txt\n");
     shell.SetFileName(script);
     shell.SetParams(R"x(plain "with blank" "$(touch hacked)")x");
     shell.SetDirectory(dir.path());

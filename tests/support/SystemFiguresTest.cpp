@@ -20,8 +20,13 @@ TEST(DiskFormats, MegabytesFillThePatternFromTheRight) {
         const char* text;
     };
     const Case cases[] = {
-        {123457, "  123 457"}, {1234567, " 1 234 567"}, {5, "   5"},     {0, "   "},
-        {999, "   999"},       {1000, "  1 000"},       {123456789012, "123 456 789 012"},
+        {123457, "  123 457"},
+        {1234567, " 1 234 567"},
+        {5, "   5"},
+        {0, "   "},
+        {999, "   999"},
+        {1000, "  1 000"},
+        {123456789012, "123 456 789 012"},
         {1234567890123, "1234 567 890 123"},  // digits beyond the pattern go in front
     };
     for (const auto& c : cases) EXPECT_EQ(GroupedPatternText(c.value), c.text) << c.value;
@@ -33,11 +38,9 @@ TEST(DiskFormats, BytesBecomeWholeMegabytes) {
         const char* text;
     };
     const Case cases[] = {
-        {123457 * kMB, "  123 457"},
-        {5 * kMB + 1023, "   5"},      // the odd bytes below a kilobyte are dropped
-        {5 * kMB + 512 * 1024, "   6"},  // an exact half megabyte goes up
-        {5 * kMB + 511 * 1024, "   5"},
-        {-1, "   "},                   // an unreadable drive
+        {123457 * kMB, "  123 457"},    {5 * kMB + 1023, "   5"},  // the odd bytes below a kilobyte are dropped
+        {5 * kMB + 512 * 1024, "   6"},                            // an exact half megabyte goes up
+        {5 * kMB + 511 * 1024, "   5"}, {-1, "   "},               // an unreadable drive
     };
     for (const auto& c : cases) EXPECT_EQ(DiskMegabytesText(c.bytes), c.text) << c.bytes;
 }
@@ -92,8 +95,8 @@ TEST(MemoryFormats, WholeMegabytesWithThousandsSeparator) {
 
 TEST(PhysicalMemory, MeminfoFiguresInMegabytes) {
     double total = 0, available = 0;
-    EXPECT_TRUE(ParseMemInfo("MemTotal:       16270820 kB\nMemFree:  100 kB\nMemAvailable:    8135410 kB\n", total,
-                             available));
+    EXPECT_TRUE(
+        ParseMemInfo("MemTotal:       16270820 kB\nMemFree:  100 kB\nMemAvailable:    8135410 kB\n", total, available));
     EXPECT_DOUBLE_EQ(total, 16270820 / 1024.0);
     EXPECT_DOUBLE_EQ(available, 8135410 / 1024.0);
     EXPECT_TRUE(ParseMemInfo("MemTotal: 2048 kB\nMemFree: 1024 kB\n", total, available));  // older kernels
@@ -114,8 +117,8 @@ TEST(ProcessMemory, CountersFromStatusAndStat) {
     const char* const stat = "4242 (a (b) c) S 1 4242 4242 0 -1 4194560 41 0 1 0 5 3";
     const auto counters = ParseProcessMemory(status, stat);
     ASSERT_TRUE(counters);
-    const TProcessMemoryCounters expected = {42, 150 * 1024, 100 * 1024, 300 * 1024, 200 * 1024,
-                                             8 * 1024, 8 * 1024, 42 * 1024, 42 * 1024};
+    const TProcessMemoryCounters expected = {42,       150 * 1024, 100 * 1024, 300 * 1024, 200 * 1024,
+                                             8 * 1024, 8 * 1024,   42 * 1024,  42 * 1024};
     EXPECT_EQ(*counters, expected);
     EXPECT_FALSE(ParseProcessMemory("Name:\tkthreadd\n", stat)) << "a kernel thread has no memory figures";
     EXPECT_FALSE(ParseProcessMemory(status, "4242 (cut"));

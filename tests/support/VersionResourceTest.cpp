@@ -12,7 +12,7 @@ VersionResourceLayout SwedishSpec() {
     VersionResourceLayout layout;
     std::tie(layout.fixed->fileVersionMS, layout.fixed->fileVersionLS) = PackVersion("1.0.0.10");
     layout.tables = {{"041D04E4", {{"FileVersion", "1.0.0.10"}, {"Comments", "Rättar filer"}, {"Empty", ""}}},
-                   {"040904B0", {{"FileVersion", "9.9.9.9"}}}};
+                     {"040904B0", {{"FileVersion", "9.9.9.9"}}}};
     layout.translations = std::vector<Translation>{{0x041D, 0x04E4}, {0x0409, 0x04B0}};
     return layout;
 }
@@ -56,9 +56,9 @@ TEST(VersionResourceQuery, AnswersThePathsOfTheVersionApi) {
         {"\\StringFileInfo\\041D04E4\\Comments", "Rättar filer"},
         {"\\StringFileInfo\\041d04e4\\COMMENTS", "Rättar filer"},  // keys ignore letter case
         {"\\StringFileInfo\\041D04E4\\Comments\\", "Rättar filer"},
-        {"\\StringFileInfo\\041D04E4\\Empty", ""},                 // present, empty
+        {"\\StringFileInfo\\041D04E4\\Empty", ""},  // present, empty
         {"\\StringFileInfo\\041D04E4\\Author", std::nullopt},
-        {"\\StringFileInfo\\041D04E4\\Comment", std::nullopt},     // no prefix matches
+        {"\\StringFileInfo\\041D04E4\\Comment", std::nullopt},  // no prefix matches
         {"\\StringFileInfo\\00000000\\FileVersion", std::nullopt},
         {"\\Nothing\\Here", std::nullopt},
     };

@@ -161,8 +161,12 @@ private slots:
         TAboutBoxDlg dialog;
         QVERIFY(!dialog.AboutBox());
         TAboutBoxZorv* seen = nullptr;
-        const bool result = ExecuteWith([&](TAboutBoxZorv* box) { seen = box; QCOMPARE(dialog.AboutBox(), box); },
-                                        [](TAboutBoxZorv* box) { box->close(); }, &dialog);
+        const bool result = ExecuteWith(
+            [&](TAboutBoxZorv* box) {
+                seen = box;
+                QCOMPARE(dialog.AboutBox(), box);
+            },
+            [](TAboutBoxZorv* box) { box->close(); }, &dialog);
         QCOMPARE(result, false);
         QVERIFY(seen);
         QVERIFY(!dialog.AboutBox());
@@ -226,7 +230,7 @@ private slots:
         QTest::keyRelease(Part<QPushButton>(&box, "Button2"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(this->dialogs.fileDialogs, dialogs);
         QTest::keyRelease(Part<QPushButton>(&box, "Button1"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(this->dialogs.fileDialogs, dialogs);  // only on Send
+        QCOMPARE(this->dialogs.fileDialogs, dialogs);                           // only on Send
         QTest::mouseClick(Part<QPushButton>(&box, "Button2"), Qt::LeftButton);  // plain Send
         QVERIFY(box.isVisible());
         QCOMPARE(Memo(&box), QString("Memo2"));

@@ -32,14 +32,45 @@ std::string Encoded(std::u16string_view row, EncodeReport* report = nullptr) {
 // Every byte ANSEL gives a character of its own, both ways.
 TEST(Ansel, CharactersOfTheirOwnBothWays) {
     const std::pair<char, char16_t> table[] = {
-        {'\xA1', u'Ł'}, {'\xA2', u'Ø'}, {'\xA3', u'Đ'}, {'\xA4', u'Þ'}, {'\xA5', u'Æ'}, {'\xA6', u'Œ'},
-        {'\xA7', u'ʹ'}, {'\xA8', u'·'}, {'\xA9', u'♭'}, {'\xAA', u'®'}, {'\xAB', u'±'}, {'\xAC', u'Ơ'},
-        {'\xAD', u'Ư'}, {'\xAE', u'ʼ'}, {'\xB0', u'ʻ'}, {'\xB1', u'ł'}, {'\xB2', u'ø'}, {'\xB3', u'đ'},
-        {'\xB4', u'þ'}, {'\xB5', u'æ'}, {'\xB6', u'œ'}, {'\xB7', u'ʺ'}, {'\xB8', u'ı'}, {'\xB9', u'£'},
-        {'\xBA', u'ð'}, {'\xBC', u'ơ'}, {'\xBD', u'ư'}, {'\xC0', u'°'}, {'\xC1', u'ℓ'}, {'\xC2', u'℗'},
-        {'\xC3', u'©'}, {'\xC4', u'♯'}, {'\xC5', u'¿'}, {'\xC6', u'¡'}, {'\xC8', u'€'},
+        {'\xA1', u'Ł'},
+        {'\xA2', u'Ø'},
+        {'\xA3', u'Đ'},
+        {'\xA4', u'Þ'},
+        {'\xA5', u'Æ'},
+        {'\xA6', u'Œ'},
+        {'\xA7', u'ʹ'},
+        {'\xA8', u'·'},
+        {'\xA9', u'♭'},
+        {'\xAA', u'®'},
+        {'\xAB', u'±'},
+        {'\xAC', u'Ơ'},
+        {'\xAD', u'Ư'},
+        {'\xAE', u'ʼ'},
+        {'\xB0', u'ʻ'},
+        {'\xB1', u'ł'},
+        {'\xB2', u'ø'},
+        {'\xB3', u'đ'},
+        {'\xB4', u'þ'},
+        {'\xB5', u'æ'},
+        {'\xB6', u'œ'},
+        {'\xB7', u'ʺ'},
+        {'\xB8', u'ı'},
+        {'\xB9', u'£'},
+        {'\xBA', u'ð'},
+        {'\xBC', u'ơ'},
+        {'\xBD', u'ư'},
+        {'\xC0', u'°'},
+        {'\xC1', u'ℓ'},
+        {'\xC2', u'℗'},
+        {'\xC3', u'©'},
+        {'\xC4', u'♯'},
+        {'\xC5', u'¿'},
+        {'\xC6', u'¡'},
+        {'\xC8', u'€'},
         // The GEDCOM additions: the empty and the black box, ß.
-        {'\xBE', u'□'}, {'\xBF', u'■'}, {'\xCF', u'ß'},
+        {'\xBE', u'□'},
+        {'\xBF', u'■'},
+        {'\xCF', u'ß'},
     };
     for (const auto& [byte, c] : table) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(byte)));
@@ -78,13 +109,50 @@ TEST(Ansel, MarksBothWays) {
         EXPECT_EQ(Encoded(std::u16string(u"q") + mark), bytes);
     }
     const std::pair<std::string, std::u16string_view> composed[] = {
-        {"\xE8" "a", u"ä"},          {"\xEA" "a", u"å"},  {"\xE8" "o", u"ö"},  {"\xE8" "A", u"Ä"},
-        {"\xEA" "A", u"Å"},          {"\xE8" "O", u"Ö"},  {"\xE2" "e", u"é"},  {"\xF0" "c", u"ç"},
-        {"\xE4" "n", u"ñ"},          {"\xE9" "s", u"š"},  {"\xE2\xA2", u"Ǿ"},  // a mark on a letter of the table
-        {"\xF2\xE3" "e", u"ệ"},      // two marks on one letter
-        {"\xE8\xE2" "u", u"ǘ"},      // two marks, in the order they stand
-        {"\xE2\xE8" "u", u"ú\u0308"},
-        {"J\xE8" "org \xEA" "Asa", u"Jörg Åsa"},
+        {"\xE8"
+         "a",
+         u"ä"},
+        {"\xEA"
+         "a",
+         u"å"},
+        {"\xE8"
+         "o",
+         u"ö"},
+        {"\xE8"
+         "A",
+         u"Ä"},
+        {"\xEA"
+         "A",
+         u"Å"},
+        {"\xE8"
+         "O",
+         u"Ö"},
+        {"\xE2"
+         "e",
+         u"é"},
+        {"\xF0"
+         "c",
+         u"ç"},
+        {"\xE4"
+         "n",
+         u"ñ"},
+        {"\xE9"
+         "s",
+         u"š"},
+        {"\xE2\xA2", u"Ǿ"},  // a mark on a letter of the table
+        {"\xF2\xE3"
+         "e",
+         u"ệ"},  // two marks on one letter
+        {"\xE8\xE2"
+         "u",
+         u"ǘ"},  // two marks, in the order they stand
+        {"\xE2\xE8"
+         "u",
+         u"ú\u0308"},
+        {"J\xE8"
+         "org \xEA"
+         "Asa",
+         u"Jörg Åsa"},
     };
     for (const auto& [bytes, text] : composed) {
         SCOPED_TRACE(bytes);
@@ -92,7 +160,9 @@ TEST(Ansel, MarksBothWays) {
         EXPECT_EQ(Encoded(text), bytes);
     }
     // A mark already written apart from its letter goes before it too.
-    EXPECT_EQ(Encoded(u"a\u0308"), "\xE8" "a");
+    EXPECT_EQ(Encoded(u"a\u0308"),
+              "\xE8"
+              "a");
     // Decomposed one step at a time: Ơ keeps its own byte under an acute.
     EXPECT_EQ(Encoded(u"Ớ"), "\xE2\xAC");
     EXPECT_EQ(Decoded("\xE2\xAC"), u"Ớ");
@@ -107,7 +177,11 @@ TEST(Ansel, MarksWithoutALetter) {
     EXPECT_EQ(Encoded(u"a \u0308"), "a\xE8 ");
     EXPECT_EQ(Encoded(u"\u0308a"), "\xE8 a");  // a mark at the start of a row: over a blank
 
-    const std::string bytes = "0 \xE8" "a\xE2\xE8" "u\r\n1 \xEA\n\xEA" "A";
+    const std::string bytes =
+        "0 \xE8"
+        "a\xE2\xE8"
+        "u\r\n1 \xEA\n\xEA"
+        "A";
     const std::u16string whole = Decoded(bytes);
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -149,7 +223,10 @@ TEST(Ansel, SwedishAndWesternEuropeanLettersRoundTrip) {
     const std::string bytes = Encoded(letters, &report);
     EXPECT_EQ(report.unmappable, 0);
     EXPECT_EQ(Decoded(bytes), letters);
-    EXPECT_EQ(Encoded(u"Åsa Öberg"), "\xEA" "Asa \xE8" "Oberg");
+    EXPECT_EQ(Encoded(u"Åsa Öberg"),
+              "\xEA"
+              "Asa \xE8"
+              "Oberg");
     // The capital eth is written as the D with stroke, which ANSEL has for both.
     EXPECT_EQ(Encoded(u"Ð"), "\xA3");
 }
@@ -158,11 +235,23 @@ TEST(Ansel, SwedishAndWesternEuropeanLettersRoundTrip) {
 
 const std::string kAnselHead =
     "0 HEAD\r\n1 SOUR SLAKT\r\n1 GEDC\r\n2 VERS 5.5\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR ANSEL\r\n"
-    "1 COPR \xC3 1997 Anna Hedstr\xE8" "om\r\n";
+    "1 COPR \xC3 1997 Anna Hedstr\xE8"
+    "om\r\n";
 const std::string kAnselPersons =
-    "0 @I1@ INDI\r\n1 NAME \xEA" "Asa /\xE8" "Oberg/\r\n1 BIRT\r\n2 PLAC V\xE8" "aster\xEA" "as\r\n"
-    "0 @I2@ INDI\r\n1 NAME Ren\xE2" "ee /Lef\xE8" "evre/\r\n2 NOTE Fr\xE5" "an Bj\xE8" "orkn\xE8" "as\r\n"
-    "0 @I3@ INDI\r\n1 NAME Bj\xB2" "rn /M\xE8" "uller/\r\n0 TRLR\r\n";
+    "0 @I1@ INDI\r\n1 NAME \xEA"
+    "Asa /\xE8"
+    "Oberg/\r\n1 BIRT\r\n2 PLAC V\xE8"
+    "aster\xEA"
+    "as\r\n"
+    "0 @I2@ INDI\r\n1 NAME Ren\xE2"
+    "ee /Lef\xE8"
+    "evre/\r\n2 NOTE Fr\xE5"
+    "an Bj\xE8"
+    "orkn\xE8"
+    "as\r\n"
+    "0 @I3@ INDI\r\n1 NAME Bj\xB2"
+    "rn /M\xE8"
+    "uller/\r\n0 TRLR\r\n";
 
 TEST(AnselGuess, AFileDeclaringAnselReadsAsAnselWhenItsBytesDo) {
     TempDir dir;
@@ -215,15 +304,20 @@ TEST(AnselGuess, ATableOfEveryMarkReadsAsAnsel) {
         return std::find(text.lines.begin(), text.lines.end(), row) != text.lines.end();
     };
     EXPECT_TRUE(has(u"1 COPR © 2024 Anna Hedstrom, delar © 2025 Per Lindqvist"));
-    EXPECT_TRUE(has(u"2 CONT ÄB̈C̈D̈ËF̈G̈ḦÏJ̈K̈L̈M̈N̈"
-                    u"ÖP̈Q̈R̈S̈T̈ÜV̈ẄẌŸZ̈"));
+    EXPECT_TRUE(
+        has(u"2 CONT ÄB̈C̈D̈ËF̈G̈ḦÏJ̈K̈L̈M̈N̈"
+            u"ÖP̈Q̈R̈S̈T̈ÜV̈ẄẌŸZ̈"));
     EXPECT_TRUE(has(u"2 CONT C3 copyright (©)"));
     EXPECT_TRUE(has(u"1 NAME Bjørn /Løvstad/"));
 
     // Marks equally frequent, one of them a byte of ä, å or é in windows-1252:
     // still ANSEL ("Muñoz" and "Åsa", "Pérez" and "Ångström" beside "Lindén").
-    for (const std::string persons : {"1 NAME Mu\xE4noz /\xEA" "Asa/\r\n",
-                                      "1 NAME P\xE2" "erez /\xEA" "Angstr\xE8om/\r\n2 NOTE Lind\xE2" "en\r\n",
+    for (const std::string persons : {"1 NAME Mu\xE4noz /\xEA"
+                                      "Asa/\r\n",
+                                      "1 NAME P\xE2"
+                                      "erez /\xEA"
+                                      "Angstr\xE8om/\r\n2 NOTE Lind\xE2"
+                                      "en\r\n",
                                       "1 NAME Pi\xE9sek /J\xE2ozef/\r\n"}) {
         SCOPED_TRACE(persons);
         EXPECT_EQ(GuessReadEncodingOfBytes("0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n" + persons + "0 TRLR\r\n"),
@@ -247,13 +341,15 @@ TEST(AnselGuess, ExporterFilesStayWindows1252) {
     }
     // Every byte above 0x7F a mark that makes one character with the letter
     // after it (ä n reads ñ, é n reads ň): still ä is the most frequent.
-    const std::string swedish = "0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n1 NAME M\xE4nsson /Br\xE4nn/\r\n"
-                                "2 PLAC Ekl\xE9n\r\n0 TRLR\r\n";
+    const std::string swedish =
+        "0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n1 NAME M\xE4nsson /Br\xE4nn/\r\n"
+        "2 PLAC Ekl\xE9n\r\n0 TRLR\r\n";
     EXPECT_EQ(GuessReadEncodingOfBytes(swedish), kEncUnknown);
     // Letters of windows-1252 as frequent as each other, each before a
     // letter: no byte of ANSEL's own is among the most frequent.
-    const std::string tied = "0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n1 NAME M\xE4rta /Eskil\xE5ker/\r\n"
-                             "2 NOTE Ekl\xE9nska g\xF6rden\r\n0 TRLR\r\n";
+    const std::string tied =
+        "0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n1 NAME M\xE4rta /Eskil\xE5ker/\r\n"
+        "2 NOTE Ekl\xE9nska g\xF6rden\r\n0 TRLR\r\n";
     EXPECT_EQ(GuessReadEncodingOfBytes(tied), kEncUnknown);
 }
 

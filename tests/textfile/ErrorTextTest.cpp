@@ -12,27 +12,24 @@
 namespace kvistra {
 namespace {
 
-TEST(ErrorText, CommonReasonsAreSwedish)
-{
+TEST(ErrorText, CommonReasonsAreSwedish) {
     const struct {
         int err;
         const char* text;
     } cases[] = {
-        {ENOENT, "filen eller mappen finns inte"}, {EACCES, "åtkomst nekas (behörighet saknas)"},
-        {EROFS, "filsystemet är skrivskyddat"},    {ENOSPC, "disken är full"},
-        {EISDIR, "det är en mapp"},                {EFBIG, "filen är för stor"},
+        {ENOENT, "filen eller mappen finns inte"},
+        {EACCES, "åtkomst nekas (behörighet saknas)"},
+        {EROFS, "filsystemet är skrivskyddat"},
+        {ENOSPC, "disken är full"},
+        {EISDIR, "det är en mapp"},
+        {EFBIG, "filen är för stor"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SystemErrorText(c.err), c.text) << c.err;
+    for (const auto& c : cases) EXPECT_EQ(SystemErrorText(c.err), c.text) << c.err;
 }
 
-TEST(ErrorText, OtherReasonsInTheSystemsWords)
-{
-    EXPECT_EQ(SystemErrorText(ECHILD), std::strerror(ECHILD));
-}
+TEST(ErrorText, OtherReasonsInTheSystemsWords) { EXPECT_EQ(SystemErrorText(ECHILD), std::strerror(ECHILD)); }
 
-TEST(ErrorText, ReadAndWriteMessagesCarryThem)
-{
+TEST(ErrorText, ReadAndWriteMessagesCarryThem) {
     testing::TempDir dir;
     const std::string missing = dir.path() + "/saknas.ged";
     DecodedText text;

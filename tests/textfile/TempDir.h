@@ -33,9 +33,7 @@ public:
     }
 
     // Names of everything in the folder, for "nothing else was left behind".
-    int EntryCount() const {
-        return static_cast<int>(std::distance(std::filesystem::directory_iterator(path_), {}));
-    }
+    int EntryCount() const { return static_cast<int>(std::distance(std::filesystem::directory_iterator(path_), {})); }
 
 private:
     std::string path_;

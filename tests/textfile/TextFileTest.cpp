@@ -35,10 +35,14 @@ TEST(EncodingTable, EntriesMarksAndEndings) {
         std::u16string_view ending;
     };
     const Row rows[] = {
-        {0, u"okänd", "", u"Corr_Default.ged"},         {1, u"ASCII", "", u"Corr_ASCII.ged"},
-        {2, u"UTF-7", "", u"Corr_UTF-7.ged"},           {3, u"UTF-8", "\xEF\xBB\xBF", u"Corr_UTF-8.ged"},
-        {4, u"UNICODE", "\xFF\xFE", u"Corr_UNICODE.ged"}, {5, u"ANSI", "", u"Corr_ANSI.ged"},
-        {6, u"Big-endian", "\xFE\xFF", u"Corr_Big_e.ged"}, {7, u"ANSEL", "", u"Corr_ANSEL.ged"},
+        {0, u"okänd", "", u"Corr_Default.ged"},
+        {1, u"ASCII", "", u"Corr_ASCII.ged"},
+        {2, u"UTF-7", "", u"Corr_UTF-7.ged"},
+        {3, u"UTF-8", "\xEF\xBB\xBF", u"Corr_UTF-8.ged"},
+        {4, u"UNICODE", "\xFF\xFE", u"Corr_UNICODE.ged"},
+        {5, u"ANSI", "", u"Corr_ANSI.ged"},
+        {6, u"Big-endian", "\xFE\xFF", u"Corr_Big_e.ged"},
+        {7, u"ANSEL", "", u"Corr_ANSEL.ged"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
@@ -55,11 +59,10 @@ TEST(EncodingTable, EntriesMarksAndEndings) {
 
 TEST(EncodingTable, FindsEntryTextsAndAliasesIgnoringCase) {
     const std::pair<const char*, int> cases[] = {
-        {"okänd", 0},   {"OKÄND", 0},    {"ascii", 1},        {"us-ascii", 1},     {"Utf-7", 2},
-        {"utf7", 2},    {"UTF-8", 3},    {"utf8", 3},         {"unicode", 4},      {"UTF-16LE", 4},
-        {"ANSI", 5},    {"cp1252", 5},   {"Windows-1252", 5}, {"big-endian", 6},   {"utf-16be", 6},
-        {"ANSEL", 7},   {"ansel", 7},    {"Z39.47", 7},       {"latin1", -1},      {"", -1},
-        {"utf-16", -1},
+        {"okänd", 0},        {"OKÄND", 0},      {"ascii", 1},    {"us-ascii", 1}, {"Utf-7", 2}, {"utf7", 2},
+        {"UTF-8", 3},        {"utf8", 3},       {"unicode", 4},  {"UTF-16LE", 4}, {"ANSI", 5},  {"cp1252", 5},
+        {"Windows-1252", 5}, {"big-endian", 6}, {"utf-16be", 6}, {"ANSEL", 7},    {"ansel", 7}, {"Z39.47", 7},
+        {"latin1", -1},      {"", -1},          {"utf-16", -1},
     };
     for (const auto& [name, index] : cases) EXPECT_EQ(FindEncoding(name), index) << name;
 }
@@ -83,12 +86,18 @@ TEST(Encoding, SwedishTextRoundTripsInEveryEncodingThatHoldsIt) {
 TEST(Encoding, ExactBytesOfEachEncoding) {
     const Lines lines = {u"Åb"};
     const std::pair<int, std::string> cases[] = {
-        {0, "\xC5" "b\r\n"},
+        {0,
+         "\xC5"
+         "b\r\n"},
         {1, "?b\r\n"},
         {2, "+AMU-b\r\n"},
-        {3, "\xEF\xBB\xBF\xC3\x85" "b\r\n"},
+        {3,
+         "\xEF\xBB\xBF\xC3\x85"
+         "b\r\n"},
         {4, "\xFF\xFE\xC5\0b\0\r\0\n\0"s},
-        {5, "\xC5" "b\r\n"},
+        {5,
+         "\xC5"
+         "b\r\n"},
         {6, "\xFE\xFF\0\xC5\0b\0\r\0\n"s},
     };
     for (const auto& [e, expected] : cases) EXPECT_EQ(EncodeLines(lines, e), expected) << e;
@@ -105,16 +114,36 @@ TEST(Encoding, ReportsWhatTheEncodingCannotHold) {
         // The window picks ASCII for 5.5 files: every å, ä, ö is counted.
         {kEncAscii, {u"0 HEAD", u"1 NAME Åsa Öberg, Ängelholm"}, 3, 2, "0 HEAD\r\n1 NAME ?sa ?berg, ?ngelholm\r\n"},
         // Polish letters outside windows-1252; ó and € are inside it.
-        {kEncAnsi, {u"a", u"b", u"Łódź €"}, 2, 3, "a\r\nb\r\n?\xF3" "d? \x80\r\n"},
-        {kEncUnknown, {u"Łódź"}, 2, 1, "?\xF3" "d?\r\n"},
+        {kEncAnsi,
+         {u"a", u"b", u"Łódź €"},
+         2,
+         3,
+         "a\r\nb\r\n?\xF3"
+         "d? \x80\r\n"},
+        {kEncUnknown,
+         {u"Łódź"},
+         2,
+         1,
+         "?\xF3"
+         "d?\r\n"},
         // A character outside the BMP is one character, whatever its two halves.
         {kEncAnsi, {u"x\U0001D11Ey"}, 1, 1, "x?y\r\n"},
         {kEncUtf8, {u"x\U0001D11Ey"}, 0, 0, "x\xF0\x9D\x84\x9Ey\r\n"},
         // A lone surrogate fits no encoding.
-        {kEncUtf8, {u"ok", u"a\xD800" u"b"}, 1, 2, "ok\r\na\xEF\xBF\xBD" "b\r\n"},
+        {kEncUtf8,
+         {u"ok",
+          u"a\xD800"
+          u"b"},
+         1,
+         2,
+         "ok\r\na\xEF\xBF\xBD"
+         "b\r\n"},
         {kEncUnicode, {u"\xDC00"}, 1, 1, "\xFD\xFF\r\0\n\0"s},
         // Long rows: a pair is fine wherever it falls, a lone half is not.
-        {kEncUtf8, {u"1 NOTE \U0001D11E abcdefgh", u"1 NOTE \U0001D11E Åsa \xDBFF slut"}, 1, 2,
+        {kEncUtf8,
+         {u"1 NOTE \U0001D11E abcdefgh", u"1 NOTE \U0001D11E Åsa \xDBFF slut"},
+         1,
+         2,
          "1 NOTE \xF0\x9D\x84\x9E abcdefgh\r\n1 NOTE \xF0\x9D\x84\x9E \xC3\x85sa \xEF\xBF\xBD slut\r\n"},
     };
     for (const Case& c : cases) {
@@ -134,8 +163,9 @@ TEST(Encoding, UtfRowsAreWrittenAsTheConverterWritesThem) {
     // UTF-8 and UTF-16 are written without ICU: rows of ASCII runs, letters of
     // two and three bytes, pairs, and lone halves anywhere, against ICU's bytes.
     std::mt19937 rng(1850);
-    const char16_t kUnits[] = {u'a', u'Z', u' ', u'\x7F', u'\x80', u'å', u'\x7FF', u'\x800', u'€', u'\xFFFD',
-                               u'\xFFFF', u'\xD800', u'\xDBFF', u'\xDC00', u'\xDFFF', u'\xD83D', u'\xDE00'};
+    const char16_t kUnits[] = {u'a',      u'Z',      u' ',      u'\x7F',   u'\x80',   u'å',
+                               u'\x7FF',  u'\x800',  u'€',      u'\xFFFD', u'\xFFFF', u'\xD800',
+                               u'\xDBFF', u'\xDC00', u'\xDFFF', u'\xD83D', u'\xDE00'};
     for (const int e : {int{kEncUtf8}, int{kEncUnicode}, int{kEncBigEndian}}) {
         for (int round = 0; round < 300; ++round) {
             std::vector<std::u16string> rows(rng() % 4);
@@ -148,8 +178,9 @@ TEST(Encoding, UtfRowsAreWrittenAsTheConverterWritesThem) {
             UErrorCode err = U_ZERO_ERROR;
             UConverter* cnv = ucnv_open(Encoding(e).converter, &err);
             std::string expected(joined.size() * 4 + 8, '\0');
-            expected.resize(static_cast<std::size_t>(ucnv_fromUChars(cnv, expected.data(), static_cast<int32_t>(expected.size()),
-                                                                     joined.data(), static_cast<int32_t>(joined.size()), &err)));
+            expected.resize(
+                static_cast<std::size_t>(ucnv_fromUChars(cnv, expected.data(), static_cast<int32_t>(expected.size()),
+                                                         joined.data(), static_cast<int32_t>(joined.size()), &err)));
             ucnv_close(cnv);
             ASSERT_TRUE(U_SUCCESS(err));
             EncodeReport report;
@@ -187,13 +218,27 @@ TEST(Decoding, SkipsOnlyTheMarkOfTheChosenEncoding) {
         std::u16string first;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBF" "a", kEncUtf8, u"a"},
-        {"\xEF\xBB\xBF" "a", kEncAnsi, u"ï»¿a"},
-        {"\xEF\xBB\xBF" "a", kEncUnknown, u"ï»¿a"},
-        {"\xFF\xFE" "a\0"s, kEncUnicode, u"a"},
+        {"\xEF\xBB\xBF"
+         "a",
+         kEncUtf8, u"a"},
+        {"\xEF\xBB\xBF"
+         "a",
+         kEncAnsi, u"ï»¿a"},
+        {"\xEF\xBB\xBF"
+         "a",
+         kEncUnknown, u"ï»¿a"},
+        {"\xFF\xFE"
+         "a\0"s,
+         kEncUnicode, u"a"},
         {"\xFE\xFF\0a"s, kEncBigEndian, u"a"},
-        {"\xFE\xFF" "a\0"s, kEncUnicode, u"\xFFFE" u"a"},
-        {"\xFF\xFE" "a\0"s, kEncAnsi, u"ÿþa\0"s},
+        {"\xFE\xFF"
+         "a\0"s,
+         kEncUnicode,
+         u"\xFFFE"
+         u"a"},
+        {"\xFF\xFE"
+         "a\0"s,
+         kEncAnsi, u"ÿþa\0"s},
         {"a\xEF\xBB\xBF", kEncUtf8, u"a\xFEFF"},
     };
     for (const Case& c : cases) {
@@ -223,12 +268,22 @@ TEST(Decoding, SplitsRowsAtEveryKindOfBreak) {
 
 TEST(Decoding, InvalidBytesBecomeReplacementCharacters) {
     const std::tuple<std::string, int, std::u16string> cases[] = {
-        {"a\xFF" "b", kEncUtf8, u"a\xFFFD" u"b"},
-        {"a\xC3", kEncUtf8, u"a\xFFFD"},                 // cut off at the end
-        {"\xC5" "sa", kEncAscii, u"\xFFFD" u"sa"},
-        {"a\0b"s, kEncUnicode, u"a\xFFFD"},               // odd trailing byte
+        {"a\xFF"
+         "b",
+         kEncUtf8,
+         u"a\xFFFD"
+         u"b"},
+        {"a\xC3", kEncUtf8, u"a\xFFFD"},  // cut off at the end
+        {"\xC5"
+         "sa",
+         kEncAscii,
+         u"\xFFFD"
+         u"sa"},
+        {"a\0b"s, kEncUnicode, u"a\xFFFD"},  // odd trailing byte
         {"\0ab"s, kEncBigEndian, u"a\xFFFD"},
-        {"\xC5" "sa", kEncAnsi, u"Åsa"},
+        {"\xC5"
+         "sa",
+         kEncAnsi, u"Åsa"},
         {"\x80", kEncAnsi, u"€"},
     };
     for (const auto& [bytes, e, text] : cases) {
@@ -242,7 +297,10 @@ TEST(Decoding, InvalidBytesBecomeReplacementCharacters) {
 TEST(Decoding, CountsTheCharactersThatCouldNotBeRead) {
     const std::tuple<const char*, std::string, int, std::size_t> cases[] = {
         {"valid UTF-8", "\xC3\xA5sa\n", kEncUtf8, 0},
-        {"U+FFFD written in UTF-8", "a\xEF\xBF\xBD" "b", kEncUtf8, 0},
+        {"U+FFFD written in UTF-8",
+         "a\xEF\xBF\xBD"
+         "b",
+         kEncUtf8, 0},
         {"windows-1252 read as UTF-8", "S\xE4tra \xC5sa\n\xD6", kEncUtf8, 3},
         {"cut off at the end", "a\xC3", kEncUtf8, 1},
         {"windows-1252 read as ASCII", "\xC5sa", kEncAscii, 1},
@@ -250,9 +308,15 @@ TEST(Decoding, CountsTheCharactersThatCouldNotBeRead) {
         {"UTF-7 read as UTF-7", "Sl+AOQ-kten", kEncUtf7, 0},
         {"U+FFFD written in UTF-7", "a+//0-b", kEncUtf7, 0},
         {"odd trailing byte in UTF-16", "a\0b"s, kEncUnicode, 1},
-        {"U+FFFD written in UTF-16", "\xFD\xFF" "a\0"s, kEncUnicode, 0},
+        {"U+FFFD written in UTF-16",
+         "\xFD\xFF"
+         "a\0"s,
+         kEncUnicode, 0},
         {"windows-1252 read as windows-1252", "\xC5sa \x80", kEncAnsi, 0},
-        {"a byte ANSEL does not define", "a\xAF" "b", kEncAnsel, 1},
+        {"a byte ANSEL does not define",
+         "a\xAF"
+         "b",
+         kEncAnsel, 1},
     };
     for (const auto& [what, bytes, e, replaced] : cases) {
         SCOPED_TRACE(what);
@@ -321,9 +385,9 @@ TEST(Decoding, MovedTextKeepsItsRowsValid) {
 // invalid in some encodings, UTF-7 that writes a break in base64, and marks.
 std::string MixedBytes(std::mt19937& rng, int encoding) {
     static const std::string_view kParts[] = {
-        "\r", "\n", "\r\n", "a", "1 NAME ", "\xC3\xA5", "\xF0\x9D\x84\x9E", "\xFF", "\xE4", "\xC3", "\x81",
-        "\0\r", "\r\0", "\0\n", "\n\0", "\r\0\n\0", "\0\r\0\n", "\x00\xD8", "\xD8\x00", "\x00\xDC", "+AA0-", "+AAoADQ-", "+", "-",
-        "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+        "\r",       "\n",       "\r\n",  "a",        "1 NAME ", "\xC3\xA5", "\xF0\x9D\x84\x9E", "\xFF",     "\xE4",
+        "\xC3",     "\x81",     "\0\r",  "\r\0",     "\0\n",    "\n\0",     "\r\0\n\0",         "\0\r\0\n", "\x00\xD8",
+        "\xD8\x00", "\x00\xDC", "+AA0-", "+AAoADQ-", "+",       "-",        "\xEF\xBB\xBF",     "\xFF\xFE", "\xFE\xFF"};
     std::string bytes;
     if (rng() % 2) bytes = Encoding(encoding).bom;
     const std::size_t parts = rng() % 120;
@@ -391,7 +455,8 @@ TEST(Pieces, CountsBreaksAtEveryPositionOfAWord) {
             const std::size_t rows = DecodeBytes(bytes, e).lines.size();
             for (std::size_t piece : {std::size_t{1} << 20, std::size_t{16}, std::size_t{9}}) {
                 RowCounter counter(e);
-                for (std::size_t at = 0; at < bytes.size(); at += piece) counter.Feed(std::string_view(bytes).substr(at, piece));
+                for (std::size_t at = 0; at < bytes.size(); at += piece)
+                    counter.Feed(std::string_view(bytes).substr(at, piece));
                 EXPECT_EQ(counter.Finish(), rows);
             }
         }
@@ -415,7 +480,10 @@ TEST(ReadTextFile, ReadsLargeFilesAcrossReadBlocks) {
     // Rows of windows-1252 and UTF-8 text long enough for several read
     // blocks; in the UTF-8 file a two-byte letter straddles the first block end.
     std::string ansi, utf8;
-    while (ansi.size() < 3'000'000) ansi += "1 NAME \xC5sa /\xD6" "berg/\r\n";
+    while (ansi.size() < 3'000'000)
+        ansi +=
+            "1 NAME \xC5sa /\xD6"
+            "berg/\r\n";
     utf8 = std::string((1 << 20) - 1, 'a') + "\xC3\xA5\n" + "tail";
     const std::string ansiPath = dir.Write("ansi.ged", ansi);
     const std::string utf8Path = dir.Write("utf8.ged", utf8);
@@ -450,20 +518,25 @@ TEST(Utf8Guess, TrueExactlyForValidUtf8) {
         {"", true},
         {"a", true},
         {"0 HEAD\r\n1 CHAR ANSEL\r\n", true},
-        {"\xE5", false},                                    // one byte: å in windows-1252
-        {"\xC5" "m\xE5" "l", false},                        // "Åmål" in windows-1252
+        {"\xE5", false},  // one byte: å in windows-1252
+        {"\xC5"
+         "m\xE5"
+         "l",
+         false},  // "Åmål" in windows-1252
         {"1 PLAC \xC5m\xE5l, \xC4ngelholm", false},
-        {"\xC3\x85m\xC3\xA5l", true},                        // "Åmål" in UTF-8
-        {"\xEF\xBB\xBF\xC3\x85m\xC3\xA5l", true},            // with its mark
-        {std::string(127, 'a') + "\xC3\xA5", true},          // across a 128-byte boundary
+        {"\xC3\x85m\xC3\xA5l", true},                // "Åmål" in UTF-8
+        {"\xEF\xBB\xBF\xC3\x85m\xC3\xA5l", true},    // with its mark
+        {std::string(127, 'a') + "\xC3\xA5", true},  // across a 128-byte boundary
         {"\xF0\x9F\x98\x80", true},
-        {"\xC0\x80", false},                                 // overlong
-        {"\xE0\x80\xAF", false},                             // overlong
-        {"\xED\xA0\x80", false},                             // surrogate
-        {"\xF4\x90\x80\x80", false},                         // above U+10FFFF
-        {"a\xC3", false},                                    // cut off
-        {"\xA5", false},                                     // stray continuation byte
-        {"\xFF\xFE" "a\0"s, false},                          // UTF-16 mark
+        {"\xC0\x80", false},          // overlong
+        {"\xE0\x80\xAF", false},      // overlong
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"a\xC3", false},             // cut off
+        {"\xA5", false},              // stray continuation byte
+        {"\xFF\xFE"
+         "a\0"s,
+         false},  // UTF-16 mark
     };
     TempDir dir;
     int n = 0;
@@ -486,8 +559,18 @@ TEST(Utf8Guess, LooksAtTheWholeFile) {
 TEST(Utf8Guess, OpenCommandGuess) {
     TempDir dir;
     const std::pair<std::string, int> cases[] = {
-        {"\xFF\xFE" "0\0"s, kEncUnicode}, {"\xFE\xFF\0" "0"s, kEncBigEndian}, {"\xEF\xBB\xBF" "0", kEncUtf8},
-        {"0 HEAD", kEncUtf8},              {"\xC5sa", kEncUnknown},           {"", kEncUtf8},
+        {"\xFF\xFE"
+         "0\0"s,
+         kEncUnicode},
+        {"\xFE\xFF\0"
+         "0"s,
+         kEncBigEndian},
+        {"\xEF\xBB\xBF"
+         "0",
+         kEncUtf8},
+        {"0 HEAD", kEncUtf8},
+        {"\xC5sa", kEncUnknown},
+        {"", kEncUtf8},
     };
     int n = 0;
     for (const auto& [bytes, e] : cases) {
@@ -510,7 +593,9 @@ TEST(Utf8Guess, Utf16WithoutMarkByItsNulBytes) {
         for (char c : latin1) out += std::string{'\0', c};
         return out;
     };
-    const std::string text = "0 HEAD\r\n1 NOTE \xC5sa \xD6" "berg\r\n0 TRLR\r\n";
+    const std::string text =
+        "0 HEAD\r\n1 NOTE \xC5sa \xD6"
+        "berg\r\n0 TRLR\r\n";
     std::string oneNul = "0 HEAD\r\n1 NOTE a";
     oneNul += '\0';
     oneNul += "b\r\n0 TRLR\r\n";
@@ -519,8 +604,8 @@ TEST(Utf8Guess, Utf16WithoutMarkByItsNulBytes) {
         {be(text), kEncBigEndian},
         {le(std::string(1500, 'a')) + std::string(4000, 'x'), kEncUnicode},  // only the first 4 KB count
         {le("0 "), kEncUnicode},
-        {le("0"), kEncUtf8},   // one character is too little to tell
-        {oneNul, kEncUtf8},    // a NUL here and there is no UTF-16
+        {le("0"), kEncUtf8},                // one character is too little to tell
+        {oneNul, kEncUtf8},                 // a NUL here and there is no UTF-16
         {std::string(64, '\0'), kEncUtf8},  // NULs on both sides
     };
     int n = 0;
@@ -542,12 +627,26 @@ TEST(SurveyFile, GivesTheGuessAndTheRowsOfReadingTheFile) {
     for (std::size_t i = 100; i < late.size(); i += 100) late[i] = '\n';
     late += "\xC5sa";
     const std::string cases[] = {
-        "\xFF\xFE" "0\0\r\0\n\0" "1\0"s, "\xFE\xFF\0" "0\0\r"s, "\xEF\xBB\xBF", "\xEF\xBB\xBF" "a\r\nb",
-        "0 HEAD\r\n1 CHAR ANSI\r\n", "\xC5sa\r\r\n", "", "\xFF", late, late.substr(0, late.size() - 4),
+        "\xFF\xFE"
+        "0\0\r\0\n\0"
+        "1\0"s,
+        "\xFE\xFF\0"
+        "0\0\r"s,
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF"
+        "a\r\nb",
+        "0 HEAD\r\n1 CHAR ANSI\r\n",
+        "\xC5sa\r\r\n",
+        "",
+        "\xFF",
+        late,
+        late.substr(0, late.size() - 4),
         // Nothing but breaks: every byte counts, far more than a byte can hold.
-        std::string(5000, '\n'), std::string(5001, '\r'),
+        std::string(5000, '\n'),
+        std::string(5001, '\r'),
         // UTF-7: a plain "+", and "Å" in base64.
-        "a+-b\r\n", "+AMU-sa\r\n",
+        "a+-b\r\n",
+        "+AMU-sa\r\n",
     };
     int n = 0;
     for (const std::string& bytes : cases) {

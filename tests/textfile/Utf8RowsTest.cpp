@@ -16,18 +16,15 @@ namespace {
 
 using testing::TempDir;
 
-std::vector<std::u16string> LinesOf(const LineSource& rows)
-{
+std::vector<std::u16string> LinesOf(const LineSource& rows) {
     std::vector<std::u16string> out;
-    for (int i = 0; i < rows.Count(); ++i)
-        out.emplace_back(rows.Line(i));
+    for (int i = 0; i < rows.Count(); ++i) out.emplace_back(rows.Line(i));
     return out;
 }
 
 // Rows as a pane holds them: letters of one to four bytes, empty rows, a NUL,
 // a lone surrogate (which UTF-8 cannot hold: U+FFFD).
-TEST(Utf8Rows, RowsComeBackAsTheyWent)
-{
+TEST(Utf8Rows, RowsComeBackAsTheyWent) {
     const struct {
         std::u16string in, out;
     } rows[] = {
@@ -41,18 +38,15 @@ TEST(Utf8Rows, RowsComeBackAsTheyWent)
         {u"", u""},
     };
     Utf8Rows kept;
-    for (const auto& r : rows)
-        kept.AppendLine(r.in);
+    for (const auto& r : rows) kept.AppendLine(r.in);
     ASSERT_EQ(kept.Count(), static_cast<int>(std::size(rows)));
-    for (int i = 0; i < kept.Count(); ++i)
-        EXPECT_EQ(kept.Line(i), rows[i].out) << "row " << i;
+    for (int i = 0; i < kept.Count(); ++i) EXPECT_EQ(kept.Line(i), rows[i].out) << "row " << i;
     EXPECT_EQ(kept.Row(2), "1 NAME \xc3\x85sa /\xc3\x96hrstr\xc3\xb6m/");
     EXPECT_EQ(kept.Bytes().substr(0, 8), "0 HEAD\n\n");
 }
 
 // Every break a decoded file knows ends a row; one at the very end adds none.
-TEST(Utf8Rows, AttachedTextSplitsAsAFileDoes)
-{
+TEST(Utf8Rows, AttachedTextSplitsAsAFileDoes) {
     const struct {
         std::string text;
         std::vector<std::u16string> rows;
@@ -78,16 +72,15 @@ TEST(Utf8Rows, AttachedTextSplitsAsAFileDoes)
 }
 
 // Bytes that are not UTF-8 become U+FFFD each, the rest of the row stays.
-TEST(Utf8Rows, InvalidBytesBecomeReplacements)
-{
+TEST(Utf8Rows, InvalidBytesBecomeReplacements) {
     const struct {
         std::string bytes;
         std::u16string text;
     } cases[] = {
-        {"J\xf6ns", u"J\uFFFDns"},              // windows-1252 ö
-        {"\xc3", u"\uFFFD"},                    // cut off
-        {"\xc0\xaf", u"\uFFFD\uFFFD"},          // overlong
-        {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+        {"J\xf6ns", u"J\uFFFDns"},                          // windows-1252 ö
+        {"\xc3", u"\uFFFD"},                                // cut off
+        {"\xc0\xaf", u"\uFFFD\uFFFD"},                      // overlong
+        {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},            // a surrogate
         {"\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
         {"abcdefgh\xc3\xa5", u"abcdefghå"},
     };
@@ -100,8 +93,7 @@ TEST(Utf8Rows, InvalidBytesBecomeReplacements)
 
 // A pass reads rows in order and looks a few rows ahead and back, across the
 // blocks' borders; views it holds meanwhile keep their text.
-TEST(Utf8Rows, LookAheadAcrossBlocksKeepsViews)
-{
+TEST(Utf8Rows, LookAheadAcrossBlocksKeepsViews) {
     const int count = 3 * Utf8Rows::kBlockRows + 17;
     std::vector<std::u16string> expected;
     Utf8Rows rows;
@@ -125,8 +117,7 @@ TEST(Utf8Rows, LookAheadAcrossBlocksKeepsViews)
 }
 
 // A copy of the bytes held elsewhere takes the own buffer's place.
-TEST(Utf8Rows, RebasedRowsReadTheCopy)
-{
+TEST(Utf8Rows, RebasedRowsReadTheCopy) {
     Utf8Rows rows;
     rows.AppendLine(u"0 HEAD");
     rows.AppendLine(u"1 NOTE Göta älv");
@@ -138,10 +129,9 @@ TEST(Utf8Rows, RebasedRowsReadTheCopy)
 }
 
 // The strict save choice looks at the pane's UTF-8 as it did at the decoded text.
-TEST(Utf8Rows, AsciiTestAgreesWithTheDecodedText)
-{
+TEST(Utf8Rows, AsciiTestAgreesWithTheDecodedText) {
     for (const std::u16string text : {u"", u"0 HEAD\n1 CHAR ASCII", u"\uFEFF0 HEAD", u"1 NAME Åsa", u"\uFEFF\uFEFF",
-                                       u"1 NOTE ~\x7f", u"1 NOTE \x80", u"𝄞"}) {
+                                      u"1 NOTE ~\x7f", u"1 NOTE \x80", u"𝄞"}) {
         std::string utf8;
         AppendUtf8(utf8, text);
         EXPECT_EQ(IsAsciiBytes(utf8), IsAsciiText(text)) << utf8;
@@ -150,14 +140,12 @@ TEST(Utf8Rows, AsciiTestAgreesWithTheDecodedText)
 
 // Row by row, a file gives the rows of the whole read, in every encoding, and
 // the count of characters not valid in it.
-TEST(ReadTextRows, RowsOfTheWholeRead)
-{
+TEST(ReadTextRows, RowsOfTheWholeRead) {
     TempDir dir;
     MemoryLineList file;
     bench::WriteExporterFile(file, 3000, u"5.5.1");
     std::vector<std::u16string_view> rows;
-    for (int i = 0; i < file.Count(); ++i)
-        rows.push_back(file.Line(i));
+    for (int i = 0; i < file.Count(); ++i) rows.push_back(file.Line(i));
     const std::string ansi = EncodeLines(rows, kEncAnsi);
     const struct {
         int encoding;
@@ -176,32 +164,37 @@ TEST(ReadTextRows, RowsOfTheWholeRead)
         ASSERT_TRUE(ReadTextFile(path, c.encoding, whole, error)) << error;
         std::vector<std::u16string> got;
         std::size_t replaced = 99;
-        ASSERT_TRUE(ReadTextRows(path, c.encoding, [&](std::u16string_view r) { got.emplace_back(r); }, error, &replaced))
+        ASSERT_TRUE(ReadTextRows(
+            path, c.encoding, [&](std::u16string_view r) { got.emplace_back(r); }, error, &replaced))
             << error;
         EXPECT_EQ(got, std::vector<std::u16string>(whole.lines.begin(), whole.lines.end()));
         EXPECT_EQ(replaced, whole.replaced);
     }
     std::string error;
-    EXPECT_FALSE(ReadTextRows(dir.File("saknas.ged"), kEncUtf8, [](std::u16string_view) {}, error));
+    EXPECT_FALSE(ReadTextRows(
+        dir.File("saknas.ged"), kEncUtf8, [](std::u16string_view) {}, error));
     EXPECT_NE(error.find("Kan inte läsa"), std::string::npos) << error;
 }
 
 // Into rows kept in UTF-8, a file gives the rows of the whole read, whether it
 // is taken as it is (UTF-8 that is UTF-8) or decoded, with the same counts of
 // rows holding NUL and U+FFFD.
-TEST(ReadFileRows, RowsAndCountsOfTheWholeRead)
-{
+TEST(ReadFileRows, RowsAndCountsOfTheWholeRead) {
     TempDir dir;
     const struct {
         int encoding;
         std::string bytes;
     } cases[] = {
         {kEncUtf8, "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xc3\x85sa /Str\xc3\xb6m/\r\n0 TRLR\r\n"},
-        {kEncUtf8, "\xef\xbb\xbf" "0 HEAD\n1 NOTE \xef\xbf\xbd i filen\n\n0 TRLR"},  // a mark, a U+FFFD of the file's own
+        {kEncUtf8,
+         "\xef\xbb\xbf"
+         "0 HEAD\n1 NOTE \xef\xbf\xbd i filen\n\n0 TRLR"},  // a mark, a U+FFFD of the file's own
         {kEncUtf8, std::string("0 HEAD\r1 NOTE a\0b\r\r\n0 TRLR\r", 27)},
         {kEncUtf8, "0 HEAD\r\n1 NAME J\xf6ns\r\n1 NOTE \xe5\xe4\r\n"},  // windows-1252 read as UTF-8
         {kEncAnsi, "0 HEAD\r\n1 NAME J\xf6ns\r\n"},
-        {kEncUnicode, std::string("\xff\xfe" "0\0 \0H\0\r\0\n\0", 12)},
+        {kEncUnicode, std::string("\xff\xfe"
+                                  "0\0 \0H\0\r\0\n\0",
+                                  12)},
         {kEncUtf8, ""},
     };
     for (const auto& c : cases) {

@@ -11,10 +11,15 @@ std::vector<std::u16string> Rows(ViewLineList& list) { return {list.Views().begi
 
 TEST(VersionOfRow, ReadsTheValueFromTheSeventhCharacter) {
     const std::pair<std::u16string_view, int> cases[] = {
-        {u"2 VERS 5.5.1", kVersion551}, {u"2 VERS 5.5", kVersion55}, {u"2 VERS  5.5\t ", kVersion55},
-        {u"2 VERS5.5.1", kVersion551},   // the value starts at the 7th character whatever comes before
-        {u"2 VERS 8.0", -1},             {u"2 vers 5.5", -1},         {u"2 VERS 5.5.2", -1},
-        {u"2 VERS", -1},                 {u"1 GEDC", -1},
+        {u"2 VERS 5.5.1", kVersion551},
+        {u"2 VERS 5.5", kVersion55},
+        {u"2 VERS  5.5\t ", kVersion55},
+        {u"2 VERS5.5.1", kVersion551},  // the value starts at the 7th character whatever comes before
+        {u"2 VERS 8.0", -1},
+        {u"2 vers 5.5", -1},
+        {u"2 VERS 5.5.2", -1},
+        {u"2 VERS", -1},
+        {u"1 GEDC", -1},
     };
     for (const auto& [row, v] : cases) EXPECT_EQ(VersionOfRow(row), v) << std::string(row.begin(), row.end());
 }
@@ -44,9 +49,9 @@ TEST(FindHeaderRow, TakesTheVersionRowBelowGedcByLevelAndTag) {
 // The rows in which the correction wrote the save encoding's name, and the
 // same rows naming ANSEL instead.
 TEST(CharRowsNaming, FindsTheRowsTheCorrectionWrote) {
-    const ViewLineList rows(std::vector<std::u16string_view>{
-        u"0 HEAD", u"1 CHAR ASCII", u"1 NOTE CHAR ASCII", u"0 CHAR ASCII", u"2 CHAR ASCII", u"1 CHAR ASCIIX",
-        u"1 CHAR UTF-8", u"1 CHAR ASCII "});
+    const ViewLineList rows(std::vector<std::u16string_view>{u"0 HEAD", u"1 CHAR ASCII", u"1 NOTE CHAR ASCII",
+                                                             u"0 CHAR ASCII", u"2 CHAR ASCII", u"1 CHAR ASCIIX",
+                                                             u"1 CHAR UTF-8", u"1 CHAR ASCII "});
     EXPECT_EQ(CharRowsNaming(rows, kEncAscii), (std::vector<int>{1, 4}));
     EXPECT_EQ(CharRowsNaming(rows, kEncUtf8), (std::vector<int>{6}));
     EXPECT_EQ(CharRowRenamed(u"2 CHAR ASCII", kEncAnsel), u"2 CHAR ANSEL");
@@ -81,44 +86,75 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeaderCase{"v551",
                    {u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED"},
-                   -1, kVersion551, kEncUtf8,
+                   -1,
+                   kVersion551,
+                   kEncUtf8,
                    {u"0 HEAD", u"1 SOUR HOLGER", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED"}},
         HeaderCase{"v55_trailing_blank",
-                   {u"0 HEAD", u"1 GEDC", u"2 VERS 5.5 "}, -1, kVersion55, kEncAscii,
+                   {u"0 HEAD", u"1 GEDC", u"2 VERS 5.5 "},
+                   -1,
+                   kVersion55,
+                   kEncAscii,
                    {u"0 HEAD", u"1 GEDC", u"2 VERS 5.5"}},
         HeaderCase{"explicit_55_rewrites_551",
-                   {u"0 HEAD", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5.1"}, kVersion55, kVersion55, kEncAscii,
+                   {u"0 HEAD", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5.1"},
+                   kVersion55,
+                   kVersion55,
+                   kEncAscii,
                    {u"0 HEAD", u"2 VERS 8.0", u"1 GEDC", u"2 VERS 5.5"}},
         HeaderCase{"explicit_551_without_gedc_row",
-                   {u"0 HEAD", u"1 SOUR HOLGER", u"0 TRLR"}, kVersion551, kVersion551, kEncUtf8,
+                   {u"0 HEAD", u"1 SOUR HOLGER", u"0 TRLR"},
+                   kVersion551,
+                   kVersion551,
+                   kEncUtf8,
                    {u"0 HEAD", u"1 SOUR HOLGER", u"0 TRLR"}},
         HeaderCase{"no_version_row",
-                   {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED"}, -1, -1, -1,
+                   {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED"},
+                   -1,
+                   -1,
+                   -1,
                    {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED"}},
         HeaderCase{"twelfth_row_is_not_looked_at",
                    {u"0 HEAD", u"1 GEDC", u"1 A", u"1 B", u"1 C", u"1 D", u"1 E", u"1 F", u"1 G", u"1 H", u"1 I",
                     u"2 VERS 5.5.1"},
-                   -1, -1, -1,
+                   -1,
+                   -1,
+                   -1,
                    {u"0 HEAD", u"1 GEDC", u"1 A", u"1 B", u"1 C", u"1 D", u"1 E", u"1 F", u"1 G", u"1 H", u"1 I",
                     u"2 VERS 5.5.1"}},
         // The version row is the "2 VERS" row under the header's GEDC row,
         // found by tag: a product's "2 VERS" under a SOUR row that holds
         // "GEDC" is neither read nor rewritten.
         HeaderCase{"product_version_row_is_not_the_files",
-                   {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 5.5", u"1 GEDC", u"2 VERS 5.5.1"}, -1, kVersion551,
-                   kEncUtf8, {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 5.5", u"1 GEDC", u"2 VERS 5.5.1"}},
+                   {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 5.5", u"1 GEDC", u"2 VERS 5.5.1"},
+                   -1,
+                   kVersion551,
+                   kEncUtf8,
+                   {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 5.5", u"1 GEDC", u"2 VERS 5.5.1"}},
         HeaderCase{"product_row_kept_when_a_version_is_chosen",
-                   {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 1.0", u"1 GEDC", u"2 VERS 5.5.1"}, kVersion55, kVersion55,
-                   kEncAscii, {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 1.0", u"1 GEDC", u"2 VERS 5.5"}},
+                   {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 1.0", u"1 GEDC", u"2 VERS 5.5.1"},
+                   kVersion55,
+                   kVersion55,
+                   kEncAscii,
+                   {u"0 HEAD", u"1 SOUR GEDCOM-GO", u"2 VERS 1.0", u"1 GEDC", u"2 VERS 5.5"}},
         HeaderCase{"only_the_version_row_directly_under_gedc",
-                   {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED", u"3 VERS 5.5", u"2 VERS 5.5.1"}, -1, kVersion551,
-                   kEncUtf8, {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED", u"3 VERS 5.5", u"2 VERS 5.5.1"}},
+                   {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED", u"3 VERS 5.5", u"2 VERS 5.5.1"},
+                   -1,
+                   kVersion551,
+                   kEncUtf8,
+                   {u"0 HEAD", u"1 GEDC", u"2 FORM LINEAGE-LINKED", u"3 VERS 5.5", u"2 VERS 5.5.1"}},
         HeaderCase{"a_gedc_row_outside_the_header_is_none",
-                   {u"0 HEAD", u"1 SOUR X", u"0 @N1@ NOTE", u"1 GEDC", u"2 VERS 5.5"}, kVersion551, kVersion551,
-                   kEncUtf8, {u"0 HEAD", u"1 SOUR X", u"0 @N1@ NOTE", u"1 GEDC", u"2 VERS 5.5"}},
+                   {u"0 HEAD", u"1 SOUR X", u"0 @N1@ NOTE", u"1 GEDC", u"2 VERS 5.5"},
+                   kVersion551,
+                   kVersion551,
+                   kEncUtf8,
+                   {u"0 HEAD", u"1 SOUR X", u"0 @N1@ NOTE", u"1 GEDC", u"2 VERS 5.5"}},
         // Only the first "2 VERS" row under the GEDC row is replaced.
         HeaderCase{"first_match_under_gedc_only",
-                   {u"0 HEAD", u"2 VERS 9", u"1 GEDC", u"2 VERS 1", u"2 VERS 2"}, kVersion551, kVersion551, kEncUtf8,
+                   {u"0 HEAD", u"2 VERS 9", u"1 GEDC", u"2 VERS 1", u"2 VERS 2"},
+                   kVersion551,
+                   kVersion551,
+                   kEncUtf8,
                    {u"0 HEAD", u"2 VERS 9", u"1 GEDC", u"2 VERS 5.5.1", u"2 VERS 2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -144,7 +180,8 @@ TEST(KindOfSource, ByTheFirstRowThatIsNotBlank) {
         {{u"Namn;Född;Död"}, SourceKind::NotGedcom},
     };
     for (const auto& [rows, kind] : cases) {
-        EXPECT_EQ(KindOfSource(ViewLineList(rows)), kind) << (rows.empty() ? "" : std::string(rows[0].begin(), rows[0].end()));
+        EXPECT_EQ(KindOfSource(ViewLineList(rows)), kind)
+            << (rows.empty() ? "" : std::string(rows[0].begin(), rows[0].end()));
     }
 }
 
@@ -159,7 +196,8 @@ TEST(RowsWithNul, CountsRowsNotCharacters) {
 }
 
 TEST(UndecodableRows, CountsRowsWithReplacedCharacters) {
-    const std::vector<std::u16string_view> rows = {u"0 HEAD", u"1 NOTE S\xFFFDtra \xFFFD", u"2 CONT ok", u"2 CONT \xFFFD"};
+    const std::vector<std::u16string_view> rows = {u"0 HEAD", u"1 NOTE S\xFFFDtra \xFFFD", u"2 CONT ok",
+                                                   u"2 CONT \xFFFD"};
     EXPECT_EQ(UndecodableRows(3, rows), 2);
     // Nothing replaced: a U+FFFD of the file's own is no sign of a wrong encoding.
     EXPECT_EQ(UndecodableRows(0, rows), 0);

@@ -25,7 +25,8 @@ namespace kvistra::test {
 inline QByteArray SampleGedcom()
 {
     return "0 HEAD\r\n1 SOUR HOLGER\r\n2 VERS 8.0\r\n1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n"
-           "1 CHAR UTF-8\r\n0 @S1@ SUBM\r\n1 NAME Karin\r\n0 @I1@ INDI\r\n1 NAME \xc3\x85sa /\xc3\x96" "berg/\r\n1 SEX F\r\n1 BIRT\r\n"
+           "1 CHAR UTF-8\r\n0 @S1@ SUBM\r\n1 NAME Karin\r\n0 @I1@ INDI\r\n1 NAME \xc3\x85sa /\xc3\x96"
+           "berg/\r\n1 SEX F\r\n1 BIRT\r\n"
            "2 DATE omkring 1900\r\n2 PLAC \xc3\x84ngelholm\r\n1 _UID 1234\r\n0 TRLR\r\n";
 }
 
@@ -105,7 +106,8 @@ public:
         const long pos = pane->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(i));
         const int x = static_cast<int>(pane->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, pos));
         const int y = static_cast<int>(pane->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, pos));
-        const int h = static_cast<int>(pane->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, static_cast<unsigned long>(i)));
+        const int h = static_cast<int>(
+            pane->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, static_cast<unsigned long>(i)));
         // A double-click is a press and a release, then the second press and release.
         const QPoint at(x + 3, y + h / 2);
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, at);

@@ -80,7 +80,7 @@ public:
     TPaneGroup* correctedGroup() const { return Find<TPaneGroup>("gbCorrectedfile"); }
     TPaneGroup* errorListGroup() const { return Find<TPaneGroup>("gbErrorlist"); }
     TPaneGroup* mediaGroup() const { return Find<TPaneGroup>("gbMediaFiles"); }
-    QGroupBox* contentBox() const { return Find<QGroupBox>("GroupBox2"); }  // "Filinnehåll"
+    QGroupBox* contentBox() const { return Find<QGroupBox>("GroupBox2"); }     // "Filinnehåll"
     QTabWidget* resultTabs() const { return Find<QTabWidget>("tabResults"); }  // the error list and the check
     QComboBox* mediaFolders() const { return Find<QComboBox>("cbMediaPaths"); }
 
@@ -101,8 +101,8 @@ public:
     QCheckBox* manualSteps() const { return Find<QCheckBox>("cbManuelStep"); }
     QCheckBox* strict() const { return Find<QCheckBox>("cbStrictGedcom"); }
     QLineEdit* validatorProgram() const { return Find<QLineEdit>("edValidationProgram"); }
-    QLineEdit* rowsInFile() const { return Find<QLineEdit>("RowToCorrect_2"); }  // "Rader att rätta"
-    QLineEdit* rowsRead() const { return Find<QLineEdit>("CorrectRows"); }       // "Lästa rader"
+    QLineEdit* rowsInFile() const { return Find<QLineEdit>("RowToCorrect_2"); }    // "Rader att rätta"
+    QLineEdit* rowsRead() const { return Find<QLineEdit>("CorrectRows"); }         // "Lästa rader"
     QLineEdit* rowsCorrected() const { return Find<QLineEdit>("CorrectedRows"); }  // "Rättade rader/överförda"
     QProgressBar* progress() const { return Find<QProgressBar>("ProgressBar1"); }
     QLabel* status() const { return Find<QLabel>("StatusPanel"); }  // the status bar's panel
@@ -128,10 +128,10 @@ private:
     }
 
     static constexpr const char* kCommandNames[] = {
-        "acOpen",           "acReadGedcomFile",   "acClose",          "acCorrectFile",
-        "acConvertRow",     "acTestfunction",     "acCorrectedFileSave", "acSaveErrorlist",
-        "acDispalyRawFile", "acDispalyCorrectfile", "acShowIniFile",  "acValidateCorrectedfile",
-        "acShowErrorList",  "acGetValidationfile", "acAbout",         "acHelp",
+        "acOpen",         "acReadGedcomFile",        "acClose",         "acCorrectFile",       "acConvertRow",
+        "acTestfunction", "acCorrectedFileSave",     "acSaveErrorlist", "acDispalyRawFile",    "acDispalyCorrectfile",
+        "acShowIniFile",  "acValidateCorrectedfile", "acShowErrorList", "acGetValidationfile", "acAbout",
+        "acHelp",
     };
     static constexpr const char* kLampNames[] = {"ledReadRawFile", "ledCorrectFile", "ledCorrectedFileSave",
                                                  "ledValidateCorrectedfile"};

@@ -6,11 +6,14 @@ namespace {
 MsgAnswer Cautious(MsgButtons buttons)
 {
     switch (buttons) {
-    case MsgButtons::Ok:
-    case MsgButtons::OkSaveAs: return MsgAnswer::Ok;
-    case MsgButtons::OkCancel:
-    case MsgButtons::OkCancelOther: return MsgAnswer::Cancel;
-    case MsgButtons::YesNo: return MsgAnswer::No;
+        case MsgButtons::Ok:
+        case MsgButtons::OkSaveAs:
+            return MsgAnswer::Ok;
+        case MsgButtons::OkCancel:
+        case MsgButtons::OkCancelOther:
+            return MsgAnswer::Cancel;
+        case MsgButtons::YesNo:
+            return MsgAnswer::No;
     }
     return MsgAnswer::Cancel;
 }

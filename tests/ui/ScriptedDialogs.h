@@ -42,11 +42,16 @@ public:
     QList<Asked> messages() const;  // the message boxes only
     int unexpectedCount() const;
     int pendingCount() const { return static_cast<int>(answers_.size() + files_.size() + saves_.size()); }
-    void clear() { asked_.clear(); answers_.clear(); files_.clear(); saves_.clear(); }
+    void clear()
+    {
+        asked_.clear();
+        answers_.clear();
+        files_.clear();
+        saves_.clear();
+    }
 
 private:
-    MsgAnswer Ask(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons,
-                  const QString& other);
+    MsgAnswer Ask(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons, const QString& other);
 
     QList<Asked> asked_;
     std::deque<MsgAnswer> answers_;

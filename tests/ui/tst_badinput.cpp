@@ -132,22 +132,26 @@ const std::vector<Case>& Table()
         {"UTF-16 without a mark", "le.ged", Utf16Le("0 HEAD\r\n1 NOTE a\r\n0 TRLR\r\n"), Kind::File, -1, 3, {}},
         {"invalid UTF-8", "bad8.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", Kind::File, -1, 3, {}},
         // Bytes that are not valid in the chosen encoding stop the chain before the correction.
-        {"invalid UTF-8 read as UTF-8", "bad8u.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", Kind::File, kEncUtf8, -1,
-         QStringLiteral("1 rad kunde inte läsas som UTF-8: fel läskodning?")},
-        {"UTF-16 with an odd number of bytes", "udda.ged", Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A", Kind::File, kEncUnicode, -1,
-         QStringLiteral("1 rad kunde inte läsas som UNICODE: fel läskodning?")},
-        {"windows-1252 read as UTF-7", "sju.ged", "0 HEAD\n1 NOTE Sl\xE4kten\n2 CONT \xC5sa\n0 TRLR\n", Kind::File, kEncUtf7,
-         -1, QStringLiteral("2 rader kunde inte läsas som UTF-7: fel läskodning?")},
+        {"invalid UTF-8 read as UTF-8", "bad8u.ged", "0 HEAD\n1 NOTE \xC3\x28 \xE2\x82\n0 TRLR\n", Kind::File, kEncUtf8,
+         -1, QStringLiteral("1 rad kunde inte läsas som UTF-8: fel läskodning?")},
+        {"UTF-16 with an odd number of bytes", "udda.ged", Utf16Le("0 HEAD\r\n0 TRLR\r\n") + "A", Kind::File,
+         kEncUnicode, -1, QStringLiteral("1 rad kunde inte läsas som UNICODE: fel läskodning?")},
+        {"windows-1252 read as UTF-7", "sju.ged", "0 HEAD\n1 NOTE Sl\xE4kten\n2 CONT \xC5sa\n0 TRLR\n", Kind::File,
+         kEncUtf7, -1, QStringLiteral("2 rader kunde inte läsas som UTF-7: fel läskodning?")},
         {"windows-1252 read as ASCII", "ascii.ged", "0 HEAD\n1 NOTE \xD6rebro\n0 TRLR\n", Kind::File, kEncAscii, -1,
          QStringLiteral("1 rad kunde inte läsas som ASCII: fel läskodning?")},
         {"UTF-7 read as UTF-7", "utf7.ged", "0 HEAD\n1 NOTE Sl+AOQ-kten\n0 TRLR\n", Kind::File, kEncUtf7, 3, {}},
         {"CR-only line ends", "cr.ged", "0 HEAD\r1 GEDC\r2 VERS 5.5.1\r1 CHAR ANSEL\r0 TRLR\r", Kind::File, -1, 5, {}},
-        {"a row of 1,000,000 characters", "lang.ged", "0 HEAD\n1 NOTE " + QByteArray(1000000, 'x') + "\n0 TRLR\n",
-         Kind::File, -1, 3, {}},
+        {"a row of 1,000,000 characters",
+         "lang.ged",
+         "0 HEAD\n1 NOTE " + QByteArray(1000000, 'x') + "\n0 TRLR\n",
+         Kind::File,
+         -1,
+         3,
+         {}},
         {"50 levels deep", "djup.ged", Deep(50), Kind::File, -1, 51, {}},
         {"a 0-byte file named .ged", ".ged", "", Kind::File, -1, -1, kEmpty},
-        {"a folder named like a GEDCOM file", "x.ged", "", Kind::Folder, -1, -1,
-         "Kan inte läsa @: " + Reason(EISDIR)},
+        {"a folder named like a GEDCOM file", "x.ged", "", Kind::Folder, -1, -1, "Kan inte läsa @: " + Reason(EISDIR)},
         {"a file that goes away once chosen", "borta.ged", "0 HEAD\n0 TRLR\n", Kind::Vanishing, -1, -1,
          "Kan inte läsa @: " + Reason(ENOENT)},
         {"a file without read permission", "låst.ged", "0 HEAD\n0 TRLR\n", Kind::Unreadable, -1, -1,
@@ -159,7 +163,8 @@ const std::vector<Case>& Table()
 // The rows the text-file layer gives for the bytes: what the pane must show.
 QStringList DecodedRows(const QByteArray& bytes, int encoding)
 {
-    const DecodedText d = DecodeBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), encoding);
+    const DecodedText d = DecodeBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                      encoding);
     QStringList rows;
     for (auto r : d.lines)
         rows << QString::fromUtf16(r.data(), static_cast<qsizetype>(r.size()));
@@ -218,7 +223,8 @@ private:
     }
     QStringList Entries(const QString& folder) const
     {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
     }
     // Makes writes to files under folder fail after n more bytes (disk full).
     static void FailWritesAfter(const QString& folder, qint64 n)
@@ -350,8 +356,10 @@ void BadInputTest::badFiles()
         if (c.message.endsWith(QStringLiteral("fel läskodning?"))) {
             // The read lamp says where the chain stopped; the rows stay on show.
             QVERIFY(f.page().lamp(Step::Read)->IsOn() && f.page().lamp(Step::Read)->Color() == QColor(200, 0, 0));
-            QVERIFY(!f.page().lamp(Step::Correct)->IsOn() || f.page().lamp(Step::Correct)->Color() != QColor(0, 128, 0));
-            QCOMPARE(PaneRows(f.page().source()), DecodedRows(c.bytes, c.readEncoding >= 0 ? c.readEncoding : kEncUnknown));
+            QVERIFY(!f.page().lamp(Step::Correct)->IsOn() ||
+                    f.page().lamp(Step::Correct)->Color() != QColor(0, 128, 0));
+            QCOMPARE(PaneRows(f.page().source()),
+                     DecodedRows(c.bytes, c.readEncoding >= 0 ? c.readEncoding : kEncUnknown));
         }
     } else {
         // A sound result: every row in the source pane, a corrected pane, and
@@ -439,7 +447,9 @@ void BadInputTest::failedSaveKeepsEarlierFile()
     f.page().manualSteps()->setChecked(true);
     f.page().save();
     QCOMPARE(f.page().savedFile()->text(), target);
-    QVERIFY(f.ReadFile(target).startsWith("\xEF\xBB\xBF" "0 HEAD\r\n"));
+    QVERIFY(
+        f.ReadFile(target).startsWith("\xEF\xBB\xBF"
+                                      "0 HEAD\r\n"));
 }
 
 // A settings write that fails is reported as "Unable to write to <path>" and

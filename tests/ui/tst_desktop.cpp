@@ -123,7 +123,8 @@ void DesktopTest::menusAndCommandsHaveKeys()
     QCOMPARE(page().command(Command::Help)->shortcut(), QKeySequence(Qt::Key_F1));
     QVERIFY(page().command(Command::About)->shortcut().isEmpty());
     // "Om" keeps its place in its menu, after the help.
-    QCOMPARE(page().menu("Om")->actions(), (QList<QAction*>{page().command(Command::Help), page().command(Command::About)}));
+    QCOMPARE(page().menu("Om")->actions(),
+             (QList<QAction*>{page().command(Command::Help), page().command(Command::About)}));
     // Every command has an Alt key, and the buttons show the same one; no
     // two buttons share one.
     QSet<QChar> keys;
@@ -195,7 +196,9 @@ void DesktopTest::saveAsAfterFailedSave()
     QCOMPARE(asked[1].request.fileName, QDir::home().filePath("Släkt2023Corr_UTF-8.ged"));
     QCOMPARE(asked[1].request.filter, QStringLiteral("Gedcom-filer (*.ged *.GED);;Alla filer (*)"));
 
-    QVERIFY(ReadFile(elsewhere).startsWith("\xEF\xBB\xBF" "0 HEAD\r\n"));
+    QVERIFY(
+        ReadFile(elsewhere).startsWith("\xEF\xBB\xBF"
+                                       "0 HEAD\r\n"));
     QCOMPARE(page().savedFile()->text(), elsewhere);
     QVERIFY(w->CorrectedFileSaved());
     QVERIFY(page().lamp(Step::Save)->IsOn() && page().lamp(Step::Save)->Color() == QColor(0, 128, 0));
@@ -343,7 +346,8 @@ void DesktopTest::keysSaveAndHelp()
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Hjälp"));
     const QString help = dialogs->messages()[0].text;
-    for (const char* part : {"Öppna", "Rätta fil", "Spara rättad fil (Ctrl+S)", "samma mapp som källfilen", "Strikt GEDCOM"})
+    for (const char* part :
+         {"Öppna", "Rätta fil", "Spara rättad fil (Ctrl+S)", "samma mapp som källfilen", "Strikt GEDCOM"})
         QVERIFY2(help.contains(QString::fromUtf8(part)), part);
 }
 
@@ -360,8 +364,8 @@ void DesktopTest::paneContextMenuIsSwedish()
                 out << a->text();
         return out;
     };
-    QCOMPARE(texts(page().corrected()), (QStringList{"&Ångra", "&Gör om", "Klipp &ut", "&Kopiera", "Klistra &in",
-                                                   "Ta bort", "Markera alla"}));
+    QCOMPARE(texts(page().corrected()),
+             (QStringList{"&Ångra", "&Gör om", "Klipp &ut", "&Kopiera", "Klistra &in", "Ta bort", "Markera alla"}));
     QCOMPARE(texts(page().source()), (QStringList{"&Kopiera", "Markera alla"}));
     // The one-line boxes' menu comes from Qt's catalogue.
     std::unique_ptr<QMenu> edit(page().sourceFile()->createStandardContextMenu());
@@ -402,9 +406,9 @@ void DesktopTest::fileDialogIsSwedish()
     // The folder's rows come in the background; the subfolder's kind is Swedish.
     QTRY_VERIFY(shown().contains(QStringLiteral("Mapp")));
     const QStringList texts = shown();
-    for (const char* english : {"Look in:", "Computer", "New Folder", "&New Folder", "Folder", "Drive", "Cancel", "Open",
-                                "Name", "Size", "Type", "Date Modified", "Back", "Forward", "Detail View", "List View",
-                                "File &name:", "Files of type:"})
+    for (const char* english :
+         {"Look in:", "Computer", "New Folder", "&New Folder", "Folder", "Drive", "Cancel", "Open", "Name", "Size",
+          "Type", "Date Modified", "Back", "Forward", "Detail View", "List View", "File &name:", "Files of type:"})
         QVERIFY2(!texts.contains(QString::fromUtf8(english)), english);
     for (const QString& t : texts)
         QVERIFY2(!t.startsWith(QStringLiteral("Show ")), qPrintable(t));
@@ -417,9 +421,12 @@ void DesktopTest::noDisplayGivesOneSwedishLine_data()
 {
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("platform");
-    QTest::newRow("no DISPLAY") << "" << "";
-    QTest::newRow("a DISPLAY that does not answer") << ":87" << "";
-    QTest::newRow("a platform that cannot start") << "" << "nonesuch";
+    QTest::newRow("no DISPLAY") << ""
+                                << "";
+    QTest::newRow("a DISPLAY that does not answer") << ":87"
+                                                    << "";
+    QTest::newRow("a platform that cannot start") << ""
+                                                  << "nonesuch";
 }
 
 void DesktopTest::noDisplayGivesOneSwedishLine()

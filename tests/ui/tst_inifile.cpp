@@ -41,8 +41,10 @@ void IniFileTest::writesAreOnDiskAtOnce()
     outer.WriteInteger("Settings", "rgReadFileType_2", 3);  // replaces, keeps the other key
     QCOMPARE(outer.ReadString("Settings", "FileName"), std::string("/tmp/Släkt 2023.ged"));
     outer.WriteString("ProgramPath", "FileName", "/usr/bin/kvistra");
-    QCOMPARE(ReadAll(QString::fromStdString(path)),
-             QByteArray("[Settings]\nrgReadFileType_2=3\nFileName=/tmp/Släkt 2023.ged\n\n[ProgramPath]\nFileName=/usr/bin/kvistra\n"));
+    QCOMPARE(
+        ReadAll(QString::fromStdString(path)),
+        QByteArray(
+            "[Settings]\nrgReadFileType_2=3\nFileName=/tmp/Släkt 2023.ged\n\n[ProgramPath]\nFileName=/usr/bin/kvistra\n"));
 }
 
 void IniFileTest::readsDefaultsFromBrokenOrMissingFile()
@@ -58,7 +60,8 @@ void IniFileTest::readsDefaultsFromBrokenOrMissingFile()
     f.write("\xff\xfe garbage\r\nSize=1\r\n[Settings\r\n[Settings]\r\nSize=abc\r\nFileName = a.ged \r\n");
     f.close();
     TIniFile broken(path.toStdString());
-    QCOMPARE(broken.ReadInteger("Settings", "Size", 2), 2);  // keys outside the section and broken values count as absent
+    QCOMPARE(broken.ReadInteger("Settings", "Size", 2),
+             2);  // keys outside the section and broken values count as absent
     QCOMPARE(broken.ReadString("Settings", "FileName"), std::string("a.ged"));
 }
 

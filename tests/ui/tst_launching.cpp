@@ -29,8 +29,9 @@ namespace {
 // An exporter-style file whose twelve media links give twelve media lines.
 QByteArray MediaGedcom()
 {
-    QByteArray g = "0 HEAD\r\n1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR UTF-8\r\n"
-                   "0 @I1@ INDI\r\n1 NAME Karl /Ek/\r\n";
+    QByteArray g =
+        "0 HEAD\r\n1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR UTF-8\r\n"
+        "0 @I1@ INDI\r\n1 NAME Karl /Ek/\r\n";
     for (int i = 1; i <= 12; ++i)
         g += "1 OBJE\r\n2 FILE C:\\Bilder\\karl" + QByteArray::number(i) + ".jpg\r\n3 FORM jpg\r\n";
     return g + "0 TRLR\r\n";
@@ -123,11 +124,14 @@ void LaunchingTest::showCommands_data()
     QTest::addColumn<Command>("command");
     QTest::addColumn<QString>("argument");  // "%1" stands for the temporary folder
     QTest::addColumn<QString>("folder");
-    QTest::newRow("raw file with blanks and quotes")
-        << Command::ShowSource << "%1/Min \"släkt\" 'fil'/Tree 2023.ged" << "%1/Min \"släkt\" 'fil'/";
-    QTest::newRow("corrected file before any save") << Command::ShowCorrected << "" << "";
-    QTest::newRow("settings file") << Command::ShowSettings << "%1/appdata/kvistra/kvistra.ini" << "%1/appdata/kvistra/";
-    QTest::newRow("error list before it is saved") << Command::ShowErrorList << "Fellista" << "";
+    QTest::newRow("raw file with blanks and quotes") << Command::ShowSource << "%1/Min \"släkt\" 'fil'/Tree 2023.ged"
+                                                     << "%1/Min \"släkt\" 'fil'/";
+    QTest::newRow("corrected file before any save") << Command::ShowCorrected << ""
+                                                    << "";
+    QTest::newRow("settings file") << Command::ShowSettings << "%1/appdata/kvistra/kvistra.ini"
+                                   << "%1/appdata/kvistra/";
+    QTest::newRow("error list before it is saved") << Command::ShowErrorList << "Fellista"
+                                                   << "";
 }
 
 void LaunchingTest::showCommands()
@@ -159,10 +163,10 @@ void LaunchingTest::editorChoice_data()
     QTest::addColumn<QString>("target");  // "%1" stands for that folder, "%f" for the file
     QTest::newRow("the settings name one") << QByteArray("TextEditor=/opt/ed/bin/ed2\n") << QStringList{"gedit"}
                                            << RecordingLauncher::Kind::Program << "/opt/ed/bin/ed2";
-    QTest::newRow("first usual editor on the PATH") << QByteArray() << QStringList{"kate", "gedit", "vi"}
-                                                    << RecordingLauncher::Kind::Program << "%1/gedit";
-    QTest::newRow("none: the desktop opens the file") << QByteArray() << QStringList{"vi"}
-                                                      << RecordingLauncher::Kind::Document << "%f";
+    QTest::newRow("first usual editor on the PATH")
+        << QByteArray() << QStringList{"kate", "gedit", "vi"} << RecordingLauncher::Kind::Program << "%1/gedit";
+    QTest::newRow("none: the desktop opens the file")
+        << QByteArray() << QStringList{"vi"} << RecordingLauncher::Kind::Document << "%f";
 }
 
 void LaunchingTest::editorChoice()
@@ -246,7 +250,8 @@ void LaunchingTest::downloadQuestion()
 
 void LaunchingTest::validatorPathGoneIsReported()
 {
-    const QByteArray settings = "[Settings]\nFileNameValidate=/finns/inte/gedval\nValidatorDownloadPage=https://example.org/val\n";
+    const QByteArray settings =
+        "[Settings]\nFileNameValidate=/finns/inte/gedval\nValidatorDownloadPage=https://example.org/val\n";
     PresetIni(settings);
     Start();
     // The chain's validate step, and the command by hand: each says once
@@ -289,7 +294,8 @@ void LaunchingTest::validatorPathGoneIsReported()
     dialogs->QueueAnswer(MsgAnswer::Yes);
     dialogs->QueueFile(QString());
     page().run(Command::ChooseValidator);
-    QCOMPARE(dialogs->messages().value(0).text, QStringLiteral("Vill du ladda ner valideringsprogram från .\r\"example.org\"?"));
+    QCOMPARE(dialogs->messages().value(0).text,
+             QStringLiteral("Vill du ladda ner valideringsprogram från .\r\"example.org\"?"));
     QCOMPARE(OnlyRequest().target, QStringLiteral("https://example.org/val"));
 }
 
@@ -316,10 +322,16 @@ void LaunchingTest::realValidatorReceivesSavedFile()
     const QString out = Path("ut");
     QDir().mkpath(out);
     const QString script = Path("bin/validator.sh");
-    WriteFile(script, "#!/bin/sh\n"
-                      "{ printf '%s\\n' \"$#\" \"$1\"; pwd; } > '" + out.toUtf8() + "/args.tmp'\n"
-                      "cat \"$1\" > '" + out.toUtf8() + "/received.ged'\n"
-                      "mv '" + out.toUtf8() + "/args.tmp' '" + out.toUtf8() + "/args'\n");
+    WriteFile(script,
+              "#!/bin/sh\n"
+              "{ printf '%s\\n' \"$#\" \"$1\"; pwd; } > '" +
+                  out.toUtf8() +
+                  "/args.tmp'\n"
+                  "cat \"$1\" > '" +
+                  out.toUtf8() +
+                  "/received.ged'\n"
+                  "mv '" +
+                  out.toUtf8() + "/args.tmp' '" + out.toUtf8() + "/args'\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString folder = Path("Släkt \"Ek\" och 'Öberg'");
     const QString file = Sample(QStringLiteral("Släkt \"Ek\" och 'Öberg'/Vår släkt.ged"));
@@ -450,33 +462,51 @@ void LaunchingTest::mediaDoubleClick_data()
     QTest::addColumn<QString>("title");   // the message box, or empty
     QTest::addColumn<QString>("text");
     const QString lines = "Karl /Ek/;foto\\karl.jpg\nAnna /Ek/;foto\\anna.png\nutan ägare.pdf";
-    QTest::newRow("first line opens the first file")
-        << lines << 0 << "%1/bilder" << "%1/bilder/foto/karl.jpg" << "" << "";
-    QTest::newRow("second line, folder with a slash")
-        << lines << 1 << "%1/bilder/" << "%1/bilder/foto/anna.png" << "" << "";
-    QTest::newRow("a line without owner is the file name")
-        << lines << 2 << "%1/bilder" << "%1/bilder/utan ägare.pdf" << "" << "";
-    QTest::newRow("missing file") << "Karl /Ek/;foto\\saknas.jpg" << 0 << "%1/bilder" << ""
+    QTest::newRow("first line opens the first file") << lines << 0 << "%1/bilder"
+                                                     << "%1/bilder/foto/karl.jpg"
+                                                     << ""
+                                                     << "";
+    QTest::newRow("second line, folder with a slash") << lines << 1 << "%1/bilder/"
+                                                      << "%1/bilder/foto/anna.png"
+                                                      << ""
+                                                      << "";
+    QTest::newRow("a line without owner is the file name") << lines << 2 << "%1/bilder"
+                                                           << "%1/bilder/utan ägare.pdf"
+                                                           << ""
+                                                           << "";
+    QTest::newRow("missing file") << "Karl /Ek/;foto\\saknas.jpg" << 0 << "%1/bilder"
+                                  << ""
                                   << "Filen saknas"
                                   << "Filen finns inte.\r\"saknas.jpg\"\rSökt i \"%1/bilder/\" och dess undermappar.";
     QTest::newRow("Windows path found by its name") << "C:\\Bilder\\karl.jpg" << 0 << "%1/bilder"
-                                                    << "%1/bilder/foto/karl.jpg" << "" << "";
+                                                    << "%1/bilder/foto/karl.jpg"
+                                                    << ""
+                                                    << "";
     QTest::newRow("Windows path found in a deeper subfolder")
         << "Anders /Åkesson/;C:\\Holger\\Bilder\\Anders Åkesson.jpg" << 0 << "%1/bilder"
-        << "%1/bilder/släkt/1850/Anders Åkesson.jpg" << "" << "";
+        << "%1/bilder/släkt/1850/Anders Åkesson.jpg"
+        << ""
+        << "";
     QTest::newRow("the nearest of two") << "C:\\Holger\\anna.png" << 0 << "%1/bilder"
-                                        << "%1/bilder/foto/anna.png" << "" << "";
-    QTest::newRow("empty folder text") << "foto\\karl.jpg" << 0 << "" << "" << "Filen saknas"
+                                        << "%1/bilder/foto/anna.png"
+                                        << ""
+                                        << "";
+    QTest::newRow("empty folder text") << "foto\\karl.jpg" << 0 << ""
+                                       << ""
+                                       << "Filen saknas"
                                        << "Filen finns inte.\r\"karl.jpg\"\r"
                                           "Välj mappen med mediafilerna under \"Sökväg mediafiler\".";
-    QTest::newRow("executable refused") << "Karl /Ek/;foto\\run.jpg" << 0 << "%1/bilder" << ""
+    QTest::newRow("executable refused") << "Karl /Ek/;foto\\run.jpg" << 0 << "%1/bilder"
+                                        << ""
                                         << "Filen öppnas inte"
                                         << "Filen är ett program eller en programstartare och öppnas inte härifrån.\r"
                                            "\"%1/bilder/foto/run.jpg\"";
-    QTest::newRow("desktop launcher refused") << "Karl /Ek/;foto\\visa.desktop" << 0 << "%1/bilder" << ""
-                                              << "Filen öppnas inte"
-                                              << "Filen är ett program eller en programstartare och öppnas inte härifrån.\r"
-                                                 "\"%1/bilder/foto/visa.desktop\"";
+    QTest::newRow("desktop launcher refused")
+        << "Karl /Ek/;foto\\visa.desktop" << 0 << "%1/bilder"
+        << ""
+        << "Filen öppnas inte"
+        << "Filen är ett program eller en programstartare och öppnas inte härifrån.\r"
+           "\"%1/bilder/foto/visa.desktop\"";
 }
 
 void LaunchingTest::mediaDoubleClick()
@@ -494,7 +524,9 @@ void LaunchingTest::mediaDoubleClick()
     WriteFile(Path("bilder/utan ägare.pdf"), "x");
     WriteFile(Path("bilder/släkt/1850/Anders Åkesson.jpg"), "x");
     WriteFile(Path("bilder/släkt/1850/anna.png"), "x");
-    WriteFile(Path("bilder/foto/run.jpg"), "\x7f" "ELF");
+    WriteFile(Path("bilder/foto/run.jpg"),
+              "\x7f"
+              "ELF");
     QFile::setPermissions(Path("bilder/foto/run.jpg"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     Start();
@@ -601,7 +633,8 @@ void LaunchingTest::testToolStartsFresh()
     // The header's source row is marked once per engine. A fresh engine for
     // each test marks it every time, also after a whole file was corrected.
     const QString file = Sample("Sour.ged", "0 HEAD\r\n1 SOUR HOLGER\r\n1 GEDC\r\n2 VERS 5.5\r\n0 TRLR\r\n");
-    const QString marked = QStringLiteral("1 SOUR HOLGER_8.0_CORRECTION_") + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString marked = QStringLiteral("1 SOUR HOLGER_8.0_CORRECTION_") +
+                           QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     Start();
     page().manualSteps()->setChecked(true);
     page().readEncoding()->SetItemIndex(3);  // UTF-8

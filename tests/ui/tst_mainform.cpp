@@ -56,7 +56,8 @@ public:
 QByteArray SampleGedcom(const QByteArray& version = "5.5.1")
 {
     return "0 HEAD\r\n1 SOUR HOLGER\r\n2 VERS 8.0\r\n2 NAME Holger\r\n1 GEDC\r\n2 VERS " + version +
-           "\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xc3\x85sa /\xc3\x96" "berg/\r\n"
+           "\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xc3\x85sa /\xc3\x96"
+           "berg/\r\n"
            "1 SEX F\r\n1 BIRT\r\n2 DATE omkring 1900\r\n2 PLAC \xc3\x84ngelholm\r\n1 _UID 1234\r\n"
            "0 @I2@ INDI\r\n1 NAME Karl /Ek/\r\n1 DEAT\r\n2 DATE omkring 1950\r\n0 TRLR\r\n";
 }
@@ -97,10 +98,7 @@ private:
         WriteFile(path, bytes);
         return path;
     }
-    void Start()
-    {
-        w = std::make_unique<TRecordingForm>(*dialogs, nullptr, QStringLiteral("kvistra"));
-    }
+    void Start() { w = std::make_unique<TRecordingForm>(*dialogs, nullptr, QStringLiteral("kvistra")); }
     MainPage page() const { return MainPage(*w); }
     // Reads a file into the source pane through the read command, in manual mode.
     void ReadManually(const QString& path)
@@ -195,7 +193,8 @@ void MainFormTest::firstStartWritesDefaults()
         QVERIFY(Black(page().lamp(s)));
     QCOMPARE(page().status()->text(), QStringLiteral("Help"));
     QCOMPARE(page().errorList()->PaneText(), QStringLiteral("Rättade rader"));
-    QVERIFY(page().info()->text().startsWith(QStringLiteral("Välj en Gedcomfil med knappen \"Öppna\".\nStarta kontrollen")));
+    QVERIFY(page().info()->text().startsWith(
+        QStringLiteral("Välj en Gedcomfil med knappen \"Öppna\".\nStarta kontrollen")));
     // The group restores wrote their keys back; the program path is recorded.
     QCOMPARE(ReadFile(IniPath()), "[ProgramPath]\nFileName=" + QCoreApplication::applicationFilePath().toUtf8() +
                                       "\n\n[Settings]\nrgReadFileType_2=3\nrgSaveFileType_2=3\n");
@@ -206,8 +205,9 @@ void MainFormTest::firstStartWritesDefaults()
 // lost; the window says why, the read lamp is red and nothing is written.
 void MainFormTest::firstStartRefusesWrongReadEncoding()
 {
-    const QString file = Sample("Släkt.ged", "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xC5sa /S\xF6\x64\x65rberg/\r\n"
-                                             "1 BIRT\r\n2 PLAC \xC4ngelholm\r\n0 TRLR\r\n");
+    const QString file = Sample("Släkt.ged",
+                                "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xC5sa /S\xF6\x64\x65rberg/\r\n"
+                                "1 BIRT\r\n2 PLAC \xC4ngelholm\r\n0 TRLR\r\n");
     Start();
     QCOMPARE(page().readEncoding()->ItemIndex(), 3);
     page().sourceFile()->setText(file);
@@ -278,7 +278,8 @@ void MainFormTest::storedWindowStateAndValidator()
 {
     QFETCH(QByteArray, size);
     QFETCH(int, state);
-    PresetIni("[Settings]\nSize=" + size + "\nFileName=/data/Tree.ged\nFileNameValidate=/opt/validator\n"
+    PresetIni("[Settings]\nSize=" + size +
+              "\nFileName=/data/Tree.ged\nFileNameValidate=/opt/validator\n"
               "rgReadFileType_2=5\nrgSaveFileType_2=6\n");
     Start();
     QCOMPARE(int(w->windowState()), state);
@@ -327,7 +328,7 @@ void MainFormTest::openRunsTheWholeChain()
     QCOMPARE(QString::fromStdString(Ini().ReadString("Settings", "FileName")), file);
     QCOMPARE(page().readEncoding()->ItemIndex(), 3);  // guessed UTF-8
     QCOMPARE(Ini().ReadInteger("Settings", "rgReadFileType_2", -1), 3);
-    QCOMPARE(page().version()->ItemIndex(), 1);         // the header says 5.5.1
+    QCOMPARE(page().version()->ItemIndex(), 1);       // the header says 5.5.1
     QCOMPARE(page().saveEncoding()->ItemIndex(), 3);  // ... so UTF-8 is saved
 
     QCOMPARE(page().source()->RowCount(), 20);
@@ -352,7 +353,9 @@ void MainFormTest::openRunsTheWholeChain()
     QCOMPARE(page().savedFile()->text(), saved);
     QVERIFY(w->CorrectedFileSaved());
     const QByteArray bytes = ReadFile(saved);
-    QVERIFY2(bytes.startsWith("\xEF\xBB\xBF" "0 HEAD\r\n"), bytes.constData());
+    QVERIFY2(bytes.startsWith("\xEF\xBB\xBF"
+                              "0 HEAD\r\n"),
+             bytes.constData());
     QVERIFY(bytes.endsWith("0 TRLR\r\n"));
     QVERIFY(bytes.contains("\xc3\x85sa"));
     QCOMPARE(ReadFile(file), SampleGedcom());  // the source is never written
@@ -430,7 +433,8 @@ void MainFormTest::readEncodingChangeWithFileShown()
 void MainFormTest::openWithDifferentGuessEmptiesAndRereads()
 {
     const QString utf8 = Sample();
-    const QString ansi = Sample("Ansi.ged", "0 HEAD\r\n1 GEDC\r\n2 VERS 5.5\r\n0 @I1@ INDI\r\n1 NAME \xc5sa /Ek/\r\n0 TRLR\r\n");
+    const QString ansi = Sample("Ansi.ged",
+                                "0 HEAD\r\n1 GEDC\r\n2 VERS 5.5\r\n0 @I1@ INDI\r\n1 NAME \xc5sa /Ek/\r\n0 TRLR\r\n");
     Start();
     page().manualSteps()->setChecked(true);
     dialogs->QueueFile(utf8);
@@ -500,7 +504,7 @@ void MainFormTest::correctSetsVersionFromHeader_data()
     QByteArray late = "0 HEAD\r\n";
     for (int i = 0; i < 10; ++i)
         late += "1 NOTE x\r\n";
-    late += "1 GEDC\r\n2 VERS 5.5.1\r\n0 TRLR\r\n";  // the VERS row is the twelfth
+    late += "1 GEDC\r\n2 VERS 5.5.1\r\n0 TRLR\r\n";         // the VERS row is the twelfth
     QTest::newRow("twelfth row") << late << -1 << 3 << "";  // the first start's UTF-8 stays
 }
 
@@ -554,7 +558,8 @@ void MainFormTest::saveBeforeAnyCorrection_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("OK corrects first") << int(MsgAnswer::Ok)
-                                       << QStringList{"Källfilen är inte rättad.\rVill du rätta", "Gedcomfilen är inte inläst .\r"};
+                                       << QStringList{"Källfilen är inte rättad.\rVill du rätta",
+                                                      "Gedcomfilen är inte inläst .\r"};
     QTest::newRow("Cancel") << int(MsgAnswer::Cancel) << QStringList{"Källfilen är inte rättad.\rVill du rätta"};
 }
 
@@ -596,15 +601,18 @@ void MainFormTest::heldTargetKeepsOldFile()
     page().open();  // automatic: read, correct, save
 
     // One message with the reason and the offer to save elsewhere.
-    QCOMPARE(MessageTexts(), QStringList{"Kan inte skriva " + target +
-                                         ": filen är skrivskyddad\rVälj \"Spara som…\" för att spara filen i en annan mapp."});
+    QCOMPARE(MessageTexts(),
+             QStringList{"Kan inte skriva " + target +
+                         ": filen är skrivskyddad\rVälj \"Spara som…\" för att spara filen i en annan mapp."});
     QCOMPARE(dialogs->messages()[0].title, QStringLiteral("Skrivfel"));
     QCOMPARE(dialogs->messages()[0].buttons, MsgButtons::OkSaveAs);
     QCOMPARE(dialogs->unexpectedCount(), 0);
     QCOMPARE(ReadFile(target), QByteArray("gammal fil\r\n"));
     if (saveAs) {
         // The chain goes on from the file saved elsewhere.
-        QVERIFY(ReadFile(elsewhere).startsWith("\xEF\xBB\xBF" "0 HEAD\r\n"));
+        QVERIFY(
+            ReadFile(elsewhere).startsWith("\xEF\xBB\xBF"
+                                           "0 HEAD\r\n"));
         QCOMPARE(page().savedFile()->text(), elsewhere);
         QVERIFY(Green(page().lamp(Step::Save)));
         QVERIFY(Green(page().lamp(Step::Validate)));
@@ -631,8 +639,11 @@ void MainFormTest::unmappableCharactersAskFirst_data()
     QTest::newRow("Cancel writes nothing") << int(MsgAnswer::Cancel) << QString() << QByteArray();
     QTest::newRow("OK writes") << int(MsgAnswer::Ok) << QStringLiteral("TreeCorr_ASCII.ged")
                                << QByteArray("1 NAME ?sa /?berg/\r\n");
-    QTest::newRow("Spara som ANSEL keeps the letters")
-        << int(MsgAnswer::Other) << QStringLiteral("TreeCorr_ANSEL.ged") << QByteArray("1 NAME \xEA" "Asa /\xE8" "Oberg/\r\n");
+    QTest::newRow("Spara som ANSEL keeps the letters") << int(MsgAnswer::Other) << QStringLiteral("TreeCorr_ANSEL.ged")
+                                                       << QByteArray(
+                                                              "1 NAME \xEA"
+                                                              "Asa /\xE8"
+                                                              "Oberg/\r\n");
 }
 
 void MainFormTest::unmappableCharactersAskFirst()
@@ -653,7 +664,8 @@ void MainFormTest::unmappableCharactersAskFirst()
     // Å and Ö on the NAME row, Ä on the PLAC row; the NAME row is row 10 of the corrected file.
     const int nameAt = page().corrected()->PaneText().split('\n').indexOf(QStringLiteral("1 NAME Åsa /Öberg/")) + 1;
     QCOMPARE(m[0].text, QStringLiteral("3 tecken kan inte sparas som ASCII, första på rad %1.\r"
-                                       "De skrivs som \"?\". Vill du spara ändå?").arg(nameAt));
+                                       "De skrivs som \"?\". Vill du spara ändå?")
+                            .arg(nameAt));
     const bool saved = !written.isEmpty();
     QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("TreeCorr_*")}, QDir::Files),
              saved ? QStringList{written} : QStringList{});
@@ -706,7 +718,10 @@ void MainFormTest::saveEncodingChangeEmptiesCorrectedPane()
     page().correct();
     page().save();
     QCOMPARE(page().savedFile()->text(), dir->path() + "/Släkt2023Corr_Big_e.ged");
-    QVERIFY(ReadFile(page().savedFile()->text()).startsWith(QByteArray("\xFE\xFF\x00" "0", 4)));
+    QVERIFY(ReadFile(page().savedFile()->text())
+                .startsWith(QByteArray("\xFE\xFF\x00"
+                                       "0",
+                                       4)));
     QVERIFY(QFile::exists(saved));
 }
 
@@ -728,7 +743,9 @@ void MainFormTest::saveErrorList()
     page().correct();
     page().saveErrorList();  // overwritten without a question, in windows-1252
     const QByteArray bytes = ReadFile(list);
-    QVERIFY2(bytes.contains("\r\n\xc5sa /\xd6" "berg/\r\nRad: "), bytes.constData());
+    QVERIFY2(bytes.contains("\r\n\xc5sa /\xd6"
+                            "berg/\r\nRad: "),
+             bytes.constData());
     QVERIFY(bytes.contains("Rad: "));
     QCOMPARE(dialogs->messages().size(), 0);
 
@@ -737,8 +754,9 @@ void MainFormTest::saveErrorList()
     const QString elsewhere = dir->path() + "/annan_fellista.txt";
     dialogs->QueueSaveFile(elsewhere);
     page().saveErrorList();
-    QCOMPARE(MessageTexts(), QStringList{"Kan inte skriva " + list +
-                                         ": filen är skrivskyddad\rVälj \"Spara som…\" för att spara filen i en annan mapp."});
+    QCOMPARE(MessageTexts(),
+             QStringList{"Kan inte skriva " + list +
+                         ": filen är skrivskyddad\rVälj \"Spara som…\" för att spara filen i en annan mapp."});
     QCOMPARE(dialogs->asked().last().request.filter, QStringLiteral("Textfiler (*.txt);;Alla filer (*)"));
     QCOMPARE(ReadFile(elsewhere), bytes);
     QCOMPARE(page().errorListGroup()->title(), elsewhere);

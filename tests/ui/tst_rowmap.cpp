@@ -26,8 +26,8 @@ private Q_SLOTS:
 void RowMapTest::changedRowsAsAComparisonFindsThem_data()
 {
     QTest::addColumn<int>("which");
-    const char* names[] = {"kept", "changed", "removed", "added behind", "added first", "held row moved",
-                           "same text twice"};
+    const char* names[] = {"kept",        "changed",        "removed",        "added behind",
+                           "added first", "held row moved", "same text twice"};
     for (int i = 0; i < 7; ++i)
         QTest::newRow(names[i]) << i;
 }

@@ -128,7 +128,8 @@ void StepsTest::windowTakesEventsDuringAStep()
         // The commands and choices wait; "Avbryt" and closing do not.
         QVERIFY(f.page().stopButton()->isEnabled());
         QCOMPARE(f.page().status()->text(), QStringLiteral("Inläsningen pågår. \"Avbryt\" eller Esc stoppar den."));
-        for (QAction* a : {f.page().command(Command::Open), f.page().command(Command::Read), f.page().command(Command::Correct), f.page().command(Command::Save),
+        for (QAction* a : {f.page().command(Command::Open), f.page().command(Command::Read),
+                           f.page().command(Command::Correct), f.page().command(Command::Save),
                            f.page().command(Command::Validate), f.page().command(Command::SaveErrorList)})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(!f.page().readButton()->isEnabled());

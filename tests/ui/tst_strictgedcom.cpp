@@ -96,10 +96,19 @@ void StrictGedcomTest::saves55AsAnselWhenAsciiWouldLose_data()
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("row");  // a row of the written file
-    QTest::newRow("letters") << File55("\xc3\x85sa /\xc3\x96" "berg/", true) << QStringLiteral("TreeCorr_ANSEL.ged")
-                             << QByteArray("1 NAME \xEA" "Asa /\xE8" "Oberg/\r\n");
+    QTest::newRow("letters") << File55(
+                                    "\xc3\x85sa /\xc3\x96"
+                                    "berg/",
+                                    true)
+                             << QStringLiteral("TreeCorr_ANSEL.ged")
+                             << QByteArray(
+                                    "1 NAME \xEA"
+                                    "Asa /\xE8"
+                                    "Oberg/\r\n");
     QTest::newRow("added submitter") << File55("Karl /Berg/", false) << QStringLiteral("TreeCorr_ANSEL.ged")
-                                     << QByteArray("1 NAME Ok\xE8" "and inskickare\r\n");
+                                     << QByteArray(
+                                            "1 NAME Ok\xE8"
+                                            "and inskickare\r\n");
     QTest::newRow("plain") << File55("Karl /Berg/", true) << QStringLiteral("TreeCorr_ASCII.ged")
                            << QByteArray("1 NAME Karl /Berg/\r\n");
 }
@@ -133,7 +142,9 @@ void StrictGedcomTest::saves55AsAnselWhenAsciiWouldLose()
 void StrictGedcomTest::aSaveEncodingOfTheUsersOwnStays()
 {
     PresetIni("[Settings]\r\nStrictGedcom=1\r\n");
-    const QString file = Sample(QStringLiteral("Tree.ged"), File55("\xc3\x85sa /\xc3\x96" "berg/", true));
+    const QString file = Sample(QStringLiteral("Tree.ged"), File55("\xc3\x85sa /\xc3\x96"
+                                                                   "berg/",
+                                                                   true));
     Start();
     OpenReadAndCorrect(file);
     QCOMPARE(page().saveEncoding()->ItemIndex(), int(kEncAnsel));

@@ -42,11 +42,14 @@ MemoryLineList Lines(const std::vector<std::u16string>& rows) {
 // A minimal valid file around the body rows; the body starts at row 10.
 constexpr int kBodyStart = 10;
 std::vector<std::u16string> Wrapped(std::u16string_view version, const std::vector<std::u16string>& body) {
-    std::vector<std::u16string> rows = {u"0 HEAD",       u"1 SOUR KVISTRA",
-                                        u"1 SUBM @U1@",  u"1 GEDC",
+    std::vector<std::u16string> rows = {u"0 HEAD",
+                                        u"1 SOUR KVISTRA",
+                                        u"1 SUBM @U1@",
+                                        u"1 GEDC",
                                         u"2 VERS " + std::u16string(version),
                                         u"2 FORM LINEAGE-LINKED",
-                                        version == u"5.5" ? u"1 CHAR ANSEL" : u"1 CHAR UTF-8", u"0 @U1@ SUBM",
+                                        version == u"5.5" ? u"1 CHAR ANSEL" : u"1 CHAR UTF-8",
+                                        u"0 @U1@ SUBM",
                                         u"1 NAME Anna"};
     rows.insert(rows.end(), body.begin(), body.end());
     rows.push_back(u"0 TRLR");
@@ -84,23 +87,23 @@ const std::u16string kLong = u"0 @N1@ NOTE " + std::u16string(244, u'x');  // 25
 
 INSTANTIATE_TEST_SUITE_P(
     LineSyntax, BodyRows,
-    ::testing::Values(
-        BodyCase{"EmptyLine", u"5.5.1", {u"0 @I1@ INDI", u""}, K::EmptyLine, 2, S::Warning},
-        BodyCase{"LeadingBlank", u"5.5.1", {u"0 @I1@ INDI", u"  1 SEX M"}, K::LeadingBlank, 2, S::Warning},
-        BodyCase{"NoLevel", u"5.5.1", {u"0 @I1@ INDI", u"SEX M"}, K::BadLevel, 2},
-        BodyCase{"LeadingZero", u"5.5.1", {u"0 @I1@ INDI", u"01 SEX M"}, K::BadLevel, 2},
-        BodyCase{"LevelOver99", u"5.5.1", {u"0 @I1@ INDI", u"100 SEX M"}, K::BadLevel, 2},
-        BodyCase{"LevelJump", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"3 DATE 1850"}, K::LevelJump, 3},
-        BodyCase{"TwoBlanks", u"5.5.1", {u"0 @I1@ INDI", u"1  SEX M"}, K::BadDelimiter, 2},
-        BodyCase{"NoBlankAfterLevel", u"5.5.1", {u"0 @I1@ INDI", u"1SEX M"}, K::BadDelimiter, 2},
-        BodyCase{"XrefUnclosed", u"5.5.1", {u"0 @I1 INDI"}, K::BadXref, 1},
-        BodyCase{"XrefTooLong", u"5.5.1", {u"0 @I12345678901234567890@ INDI"}, K::BadXref, 1},
-        BodyCase{"XrefBelowLevel0", u"5.5.1", {u"0 @I1@ INDI", u"1 @X1@ SEX M"}, K::XrefNotAllowed, 2},
-        BodyCase{"RecordWithoutXref", u"5.5.1", {u"0 INDI"}, K::XrefMissing, 1},
-        BodyCase{"DuplicateXref", u"5.5.1", {u"0 @I1@ INDI", u"0 @I1@ INDI"}, K::DuplicateXref, 2},
-        BodyCase{"TagCharacters", u"5.5.1", {u"0 @I1@ INDI", u"1 SE-X M"}, K::BadTag, 2},
-        BodyCase{"NoTag", u"5.5.1", {u"0 @I1@ INDI", u"1 "}, K::BadTag, 2},
-        BodyCase{"TooLong", u"5.5.1", {kLong}, K::LineTooLong, 1}),
+    ::testing::Values(BodyCase{"EmptyLine", u"5.5.1", {u"0 @I1@ INDI", u""}, K::EmptyLine, 2, S::Warning},
+                      BodyCase{
+                          "LeadingBlank", u"5.5.1", {u"0 @I1@ INDI", u"  1 SEX M"}, K::LeadingBlank, 2, S::Warning},
+                      BodyCase{"NoLevel", u"5.5.1", {u"0 @I1@ INDI", u"SEX M"}, K::BadLevel, 2},
+                      BodyCase{"LeadingZero", u"5.5.1", {u"0 @I1@ INDI", u"01 SEX M"}, K::BadLevel, 2},
+                      BodyCase{"LevelOver99", u"5.5.1", {u"0 @I1@ INDI", u"100 SEX M"}, K::BadLevel, 2},
+                      BodyCase{"LevelJump", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"3 DATE 1850"}, K::LevelJump, 3},
+                      BodyCase{"TwoBlanks", u"5.5.1", {u"0 @I1@ INDI", u"1  SEX M"}, K::BadDelimiter, 2},
+                      BodyCase{"NoBlankAfterLevel", u"5.5.1", {u"0 @I1@ INDI", u"1SEX M"}, K::BadDelimiter, 2},
+                      BodyCase{"XrefUnclosed", u"5.5.1", {u"0 @I1 INDI"}, K::BadXref, 1},
+                      BodyCase{"XrefTooLong", u"5.5.1", {u"0 @I12345678901234567890@ INDI"}, K::BadXref, 1},
+                      BodyCase{"XrefBelowLevel0", u"5.5.1", {u"0 @I1@ INDI", u"1 @X1@ SEX M"}, K::XrefNotAllowed, 2},
+                      BodyCase{"RecordWithoutXref", u"5.5.1", {u"0 INDI"}, K::XrefMissing, 1},
+                      BodyCase{"DuplicateXref", u"5.5.1", {u"0 @I1@ INDI", u"0 @I1@ INDI"}, K::DuplicateXref, 2},
+                      BodyCase{"TagCharacters", u"5.5.1", {u"0 @I1@ INDI", u"1 SE-X M"}, K::BadTag, 2},
+                      BodyCase{"NoTag", u"5.5.1", {u"0 @I1@ INDI", u"1 "}, K::BadTag, 2},
+                      BodyCase{"TooLong", u"5.5.1", {kLong}, K::LineTooLong, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,22 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"LowerCaseTag", u"5.5.1", {u"0 @I1@ INDI", u"1 sex M"}, K::UnknownTag, 2},
         BodyCase{"UnderscoreTag", u"5.5.1", {u"0 @I1@ INDI", u"1 _HDC 4"}, K::UserTag, 2, S::Warning},
         // Rows below an underscore tag are the tag's own business.
-        BodyCase{"BelowUnderscoreTag", u"5.5.1", {u"0 @I1@ INDI", u"1 _H8S x", u"2 FOO y"}, K::UserTag, 2,
-                 S::Warning},
+        BodyCase{"BelowUnderscoreTag", u"5.5.1", {u"0 @I1@ INDI", u"1 _H8S x", u"2 FOO y"}, K::UserTag, 2, S::Warning},
         BodyCase{"EmailIn55", u"5.5", {u"0 @I1@ INDI", u"1 RESI", u"2 EMAIL a@b.se"}, K::TagNotInVersion, 3},
         BodyCase{"NickUnderIndi", u"5.5.1", {u"0 @I1@ INDI", u"1 NICK Kalle"}, K::Misplaced, 2},
         BodyCase{"NameAtLevel0", u"5.5.1", {u"0 NAME Kalle"}, K::Misplaced, 1},
         BodyCase{"ContUnderIndi", u"5.5.1", {u"0 @I1@ INDI", u"1 CONT Text"}, K::Misplaced, 2},
-        BodyCase{"ContUnderDate", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 1850", u"3 CONT x"},
-                 K::Misplaced, 4},
-        BodyCase{"DateUnderPlac", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC Tuna", u"3 DATE 1850"},
-                 K::Misplaced, 4},
-        BodyCase{"TypeUnderFamc", u"5.5.1", {u"0 @F1@ FAM", u"0 @I1@ INDI", u"1 FAMC @F1@", u"2 TYPE x"},
-                 K::Misplaced, 4},
+        BodyCase{"ContUnderDate", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 1850", u"3 CONT x"}, K::Misplaced, 4},
+        BodyCase{
+            "DateUnderPlac", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC Tuna", u"3 DATE 1850"}, K::Misplaced, 4},
+        BodyCase{
+            "TypeUnderFamc", u"5.5.1", {u"0 @F1@ FAM", u"0 @I1@ INDI", u"1 FAMC @F1@", u"2 TYPE x"}, K::Misplaced, 4},
         BodyCase{"ConcUnderEventTitl", u"5.5.1", {u"0 @I1@ INDI", u"1 TITL Greve", u"2 CONC x"}, K::Misplaced, 3},
         BodyCase{"SexTwice", u"5.5.1", {u"0 @I1@ INDI", u"1 SEX M", u"1 SEX F"}, K::Repeated, 3},
-        BodyCase{"TwoDatesInEvent", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 1850", u"2 DATE 1851"},
-                 K::Repeated, 4}),
+        BodyCase{
+            "TwoDatesInEvent", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 1850", u"2 DATE 1851"}, K::Repeated, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The multimedia link: FORM, TITL, FILE side by side in 5.5; FILE with FORM
@@ -133,30 +134,57 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     MediaLinks, BodyRows,
     ::testing::Values(
-        BodyCase{"Form551ShapeIn55", u"5.5",
-                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 FILE x.jpg", u"3 FORM jpeg"}, K::Misplaced, 5},
+        BodyCase{"Form551ShapeIn55",
+                 u"5.5",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 FILE x.jpg", u"3 FORM jpeg"},
+                 K::Misplaced,
+                 5},
         BodyCase{"MissingFormIn55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg"}, K::MissingRow, 2},
         BodyCase{"MissingFileIn55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg"}, K::MissingRow, 2},
-        BodyCase{"ContUnderTitlIn55", u"5.5",
+        BodyCase{"ContUnderTitlIn55",
+                 u"5.5",
                  {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 FILE x.jpg", u"2 TITL Foto", u"3 CONT mer"},
-                 K::Misplaced, 6},
-        BodyCase{"MediIn55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"3 MEDI PHOTO", u"2 FILE x.jpg"},
-                 K::Misplaced, 4},
-        BodyCase{"JpgIn55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpg", u"2 FILE x.jpg"}, K::MediaFormat, 3,
+                 K::Misplaced,
+                 6},
+        BodyCase{"MediIn55",
+                 u"5.5",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"3 MEDI PHOTO", u"2 FILE x.jpg"},
+                 K::Misplaced,
+                 4},
+        BodyCase{"JpgIn55",
+                 u"5.5",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpg", u"2 FILE x.jpg"},
+                 K::MediaFormat,
+                 3,
                  S::Warning},
-        BodyCase{"Form55ShapeIn551", u"5.5.1",
-                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 FORM jpg"}, K::Misplaced, 5},
+        BodyCase{"Form55ShapeIn551",
+                 u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 FORM jpg"},
+                 K::Misplaced,
+                 5},
         BodyCase{"FileWithoutFormIn551", u"5.5.1", {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg"}, K::MissingRow, 3},
         BodyCase{"OneFileNeededIn551", u"5.5.1", {u"0 @I1@ INDI", u"1 OBJE", u"2 TITL Foto"}, K::MissingRow, 2},
-        BodyCase{"TypeUnderLinkIn551", u"5.5.1",
-                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 TYPE PHOTO"}, K::Misplaced, 5},
-        BodyCase{"TiffIn551", u"5.5.1", {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.tif", u"3 FORM TIFF"}, K::MediaFormat,
-                 4, S::Warning},
-        BodyCase{"RowsBelowPointerLink", u"5.5.1",
+        BodyCase{"TypeUnderLinkIn551",
+                 u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 TYPE PHOTO"},
+                 K::Misplaced,
+                 5},
+        BodyCase{"TiffIn551",
+                 u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.tif", u"3 FORM TIFF"},
+                 K::MediaFormat,
+                 4,
+                 S::Warning},
+        BodyCase{"RowsBelowPointerLink",
+                 u"5.5.1",
                  {u"0 @M1@ OBJE", u"1 FILE x.jpg", u"2 FORM jpg", u"0 @I1@ INDI", u"1 OBJE @M1@", u"2 FILE y.jpg"},
-                 K::Misplaced, 6},
-        BodyCase{"NoteUnderLinkIn551", u"5.5.1",
-                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 NOTE Text"}, K::OldMediaShape, 5,
+                 K::Misplaced,
+                 6},
+        BodyCase{"NoteUnderLinkIn551",
+                 u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 NOTE Text"},
+                 K::OldMediaShape,
+                 5,
                  S::Warning}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -178,15 +206,21 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Placeholder", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE -"}, K::BadDate, 3},
         // one blank between a date's words; B.C. after a year alone (5.5.1), or not at all (5.5)
         BodyCase{"BlanksInDate", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT    1969"}, K::BadDate, 3},
-        BodyCase{"BlanksInDate55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE INT 1850  (enligt  prästen)"},
-                 K::BadDate, 3},
+        BodyCase{"BlanksInDate55",
+                 u"5.5",
+                 {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE INT 1850  (enligt  prästen)"},
+                 K::BadDate,
+                 3},
         BodyCase{"DayBeforeChrist551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 15 MAR 44 B.C."}, K::BadDate, 3},
         BodyCase{"YearBeforeChrist55", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 560 B.C."}, K::BadDate, 3},
         // a text that begins with one "@" reads as a pointer
         BodyCase{"NoteBeginsWithAt", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @hemma"}, K::BadValue, 2},
         BodyCase{"HusbNoPointer", u"5.5.1", {u"0 @F1@ FAM", u"1 HUSB I1"}, K::NotAPointer, 2},
-        BodyCase{"ObjeText", u"5.5.1", {u"0 @I1@ INDI", u"1 OBJE bild.jpg", u"2 FILE x.jpg", u"3 FORM jpg"},
-                 K::NotAPointer, 2},
+        BodyCase{"ObjeText",
+                 u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE bild.jpg", u"2 FILE x.jpg", u"3 FORM jpg"},
+                 K::NotAPointer,
+                 2},
         BodyCase{"Dangling", u"5.5.1", {u"0 @F1@ FAM", u"1 HUSB @I9@"}, K::DanglingPointer, 2},
         BodyCase{"DanglingNote", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @N9@"}, K::DanglingPointer, 2},
         BodyCase{"WrongTarget", u"5.5.1", {u"0 @F1@ FAM", u"1 HUSB @F1@"}, K::WrongTarget, 2}),
@@ -212,24 +246,41 @@ INSTANTIATE_TEST_SUITE_P(
     ValueLengths, BodyRows,
     ::testing::Values(
         BodyCase{"Name121", u"5.5.1", {u"0 @I1@ INDI", u"1 NAME " + std::u16string(121, u'n')}, K::ValueLength, 2},
-        BodyCase{"Plac121", u"5.5",
-                 {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC " + std::u16string(121, u'p')}, K::ValueLength, 3},
-        BodyCase{"Type91", u"5.5.1",
-                 {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE " + std::u16string(91, u't')}, K::ValueLength, 3},
-        BodyCase{"Date36", u"5.5.1",
-                 {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE (" + std::u16string(34, u'x') + u")"}, K::ValueLength, 3},
-        BodyCase{"Nick31", u"5.5.1",
-                 {u"0 @I1@ INDI", u"1 NAME A", u"2 NICK " + std::u16string(31, u'k')}, K::ValueLength, 3},
+        BodyCase{
+            "Plac121", u"5.5", {u"0 @I1@ INDI", u"1 BIRT", u"2 PLAC " + std::u16string(121, u'p')}, K::ValueLength, 3},
+        BodyCase{
+            "Type91", u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE " + std::u16string(91, u't')}, K::ValueLength, 3},
+        BodyCase{"Date36",
+                 u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE (" + std::u16string(34, u'x') + u")"},
+                 K::ValueLength,
+                 3},
+        BodyCase{"Nick31",
+                 u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 NAME A", u"2 NICK " + std::u16string(31, u'k')},
+                 K::ValueLength,
+                 3},
         BodyCase{"EmailTooShort", u"5.5.1", {u"0 @I1@ INDI", u"1 RESI", u"2 EMAIL a@b"}, K::ValueLength, 3},
-        BodyCase{"SubmitterName61", u"5.5.1", {u"0 @U2@ SUBM", u"1 NAME " + std::u16string(61, u's')},
-                 K::ValueLength, 2},
-        BodyCase{"File31", u"5.5.1",
-                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE " + std::u16string(31, u'f'), u"3 FORM jpg"}, K::ValueLength,
-                 3, S::Warning},
-        BodyCase{"TempleCode13", u"5.5.1", {u"0 @I1@ INDI", u"1 BAPL", u"2 TEMP Mormon Temple"}, K::ValueLength, 3,
+        BodyCase{
+            "SubmitterName61", u"5.5.1", {u"0 @U2@ SUBM", u"1 NAME " + std::u16string(61, u's')}, K::ValueLength, 2},
+        BodyCase{"File31",
+                 u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE " + std::u16string(31, u'f'), u"3 FORM jpg"},
+                 K::ValueLength,
+                 3,
                  S::Warning},
-        BodyCase{"Pedigree8", u"5.5", {u"0 @I1@ INDI", u"1 FAMC @F1@", u"2 PEDI adoptive", u"0 @F1@ FAM"},
-                 K::ValueLength, 3, S::Warning}),
+        BodyCase{"TempleCode13",
+                 u"5.5.1",
+                 {u"0 @I1@ INDI", u"1 BAPL", u"2 TEMP Mormon Temple"},
+                 K::ValueLength,
+                 3,
+                 S::Warning},
+        BodyCase{"Pedigree8",
+                 u"5.5",
+                 {u"0 @I1@ INDI", u"1 FAMC @F1@", u"2 PEDI adoptive", u"0 @F1@ FAM"},
+                 K::ValueLength,
+                 3,
+                 S::Warning}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Rows close to the problem cases above that the standard allows.
@@ -240,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"DeathY551", u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT Y", u"1 DEAT Y", u"1 BURI"}},
         GoodCase{"MarrY551", u"5.5.1", {u"0 @F1@ FAM", u"1 MARR Y", u"1 ENGA"}},
         GoodCase{"FamEvenValue551", u"5.5.1", {u"0 @F1@ FAM", u"1 EVEN Flyttning", u"2 TYPE Flyttning"}},
-        GoodCase{"SizesAtTheirBounds", u"5.5.1",
+        GoodCase{"SizesAtTheirBounds",
+                 u"5.5.1",
                  {u"0 @I1@ INDI", u"1 NAME " + std::u16string(120, u'n'), u"2 NICK " + std::u16string(30, u'k'),
                   u"1 EVEN", u"2 TYPE " + std::u16string(90, u't'), u"2 PLAC " + std::u16string(120, u'p'),
                   u"2 DATE INT 1711 (" + std::u16string(24, u'x') + u")", u"1 NOTE " + std::u16string(248, u'x'),
@@ -248,15 +300,18 @@ INSTANTIATE_TEST_SUITE_P(
                   u"3 FORM jpg", u"1 RESI", u"2 EMAIL a@b.c", u"1 NOTE @N1@", u"0 @N1@ NOTE Kort"}},
         GoodCase{"Link55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM jpeg", u"2 TITL Foto", u"2 FILE x.jpg"}},
         GoodCase{"Tiff55", u"5.5", {u"0 @I1@ INDI", u"1 OBJE", u"2 FORM TIFF", u"2 FILE x.tif"}},
-        GoodCase{"Link551", u"5.5.1",
+        GoodCase{"Link551",
+                 u"5.5.1",
                  {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"4 MEDI PHOTO", u"2 TITL Foto"}},
-        GoodCase{"TwoFiles551", u"5.5.1",
+        GoodCase{"TwoFiles551",
+                 u"5.5.1",
                  {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE x.jpg", u"3 FORM jpg", u"2 FILE y.tif", u"3 FORM TIF"}},
         GoodCase{"NoteTextContConc", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE Rad ett", u"2 CONT", u"2 CONC  och mer"}},
-        GoodCase{"Dates", u"5.5.1",
+        GoodCase{"Dates",
+                 u"5.5.1",
                  {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE ABT 1850", u"1 CHR", u"2 DATE BET 1850 AND 1851", u"1 DEAT",
-                  u"2 DATE FROM 1900 TO 1901", u"1 BURI", u"2 DATE INT 1901 (ungefär)", u"1 CENS",
-                  u"2 DATE 1699/00", u"1 EMIG", u"2 DATE (okänt)", u"1 IMMI", u"2 DATE @#DJULIAN@ 1 JAN 1700"}},
+                  u"2 DATE FROM 1900 TO 1901", u"1 BURI", u"2 DATE INT 1901 (ungefär)", u"1 CENS", u"2 DATE 1699/00",
+                  u"1 EMIG", u"2 DATE (okänt)", u"1 IMMI", u"2 DATE @#DJULIAN@ 1 JAN 1700"}},
         GoodCase{"ForwardPointer", u"5.5.1", {u"0 @F1@ FAM", u"1 CHIL @I1@", u"0 @I1@ INDI", u"1 FAMC @F1@"}},
         GoodCase{"EscapeIsNoPointer", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @#DJULIAN@ text"}},
         GoodCase{"DoubledAtIsText", u"5.5.1", {u"0 @I1@ INDI", u"1 NOTE @@hemma"}},
@@ -291,7 +346,8 @@ TEST_P(WholeFiles, TheSameProblemsWhenCheckedAsTheRowsCome) {
     const std::vector<Problem> late = checker.Finish();
     EXPECT_TRUE(std::is_sorted(streamed.begin(), streamed.end(),
                                [](const Problem& a, const Problem& b) { return a.row < b.row; }));
-    EXPECT_TRUE(std::is_sorted(late.begin(), late.end(), [](const Problem& a, const Problem& b) { return a.row < b.row; }));
+    EXPECT_TRUE(
+        std::is_sorted(late.begin(), late.end(), [](const Problem& a, const Problem& b) { return a.row < b.row; }));
     std::vector<Problem> merged;
     std::size_t next = 0;
     for (const Problem& p : streamed) {
@@ -314,9 +370,9 @@ TEST_P(WholeFiles, TheSameProblemsWhenCheckedAsTheRowsCome) {
 TEST_P(WholeFiles, TheSameProblemsWithIdsSharedWithAnotherCheck) {
     const auto& rows = GetParam().rows;
     const std::vector<std::u16string> other = {
-        u"0 HEAD", u"1 SOUR X", u"1 SUBM @S9@", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED", u"1 CHAR UTF-8",
-        u"0 @S9@ SUBM", u"1 NAME B", u"0 @S0@ SUBM", u"1 NAME C", u"0 @F9@ FAM", u"0 @I1@ INDI", u"1 FAMS @F2@",
-        u"0 @U1@ INDI", u"0 TRLR"};
+        u"0 HEAD",       u"1 SOUR X",    u"1 SUBM @S9@", u"1 GEDC",      u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED",
+        u"1 CHAR UTF-8", u"0 @S9@ SUBM", u"1 NAME B",    u"0 @S0@ SUBM", u"1 NAME C",     u"0 @F9@ FAM",
+        u"0 @I1@ INDI",  u"1 FAMS @F2@", u"0 @U1@ INDI", u"0 TRLR"};
     const auto check = [](const std::vector<std::u16string>& lines, const std::shared_ptr<CheckIds>& ids, int column) {
         GedcomChecker checker({}, {}, ids, column);
         for (const auto& r : lines) checker.AddLine(r);
@@ -337,9 +393,9 @@ TEST_P(WholeFiles, TheSameProblemsWithIdsSharedWithAnotherCheck) {
 
 std::vector<std::u16string> Header(std::vector<std::u16string> replace) {
     // The minimal file, with "-" marking a row to leave out.
-    std::vector<std::u16string> base = {u"0 HEAD", u"1 SOUR X", u"1 SUBM @U1@", u"1 GEDC", u"2 VERS 5.5.1",
-                                        u"2 FORM LINEAGE-LINKED", u"1 CHAR UTF-8", u"0 @U1@ SUBM", u"1 NAME A",
-                                        u"0 TRLR"};
+    std::vector<std::u16string> base = {
+        u"0 HEAD",       u"1 SOUR X",    u"1 SUBM @U1@", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED",
+        u"1 CHAR UTF-8", u"0 @U1@ SUBM", u"1 NAME A",    u"0 TRLR"};
     std::vector<std::u16string> out;
     for (std::size_t i = 0; i < base.size(); ++i) {
         const std::u16string& r = i < replace.size() && !replace[i].empty() ? replace[i] : base[i];
@@ -449,26 +505,25 @@ TEST_P(CharAgainstEncoding, Reports) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, CharAgainstEncoding,
-    ::testing::Values(
-        EncodingCase{"Utf8WithMark", u"UTF-8", 3, true, true, {}},
-        EncodingCase{"AnselInUtf8WithMark", u"ANSEL", 3, true, false, {K::CharMismatch}},
-        EncodingCase{"AsciiTextInUtf8NoMark", u"ASCII", 3, false, false, {}},
-        EncodingCase{"AnselButUtf8Letters", u"ANSEL", 3, false, true, {K::CharMismatch}},
-        EncodingCase{"UnicodeLittleEndian", u"UNICODE", 4, true, true, {}},
-        EncodingCase{"Utf8ButUtf16", u"UTF-8", 4, true, false, {K::CharMismatch}},
-        EncodingCase{"BigEndianWithoutMark", u"UNICODE", 6, false, true, {K::NoByteOrderMark}},
-        EncodingCase{"AnsiAsciiText", u"ANSEL", 5, false, false, {}},
-        EncodingCase{"AnsiLetters", u"ANSEL", 5, false, true, {K::CharMismatch}},
-        EncodingCase{"UnknownAnsiLetters", u"UTF-8", 0, false, true, {K::CharMismatch}},
-        EncodingCase{"Ascii", u"ASCII", 1, false, false, {}},
-        EncodingCase{"Utf7Plain", u"ASCII", 2, false, false, {}},
-        EncodingCase{"Utf7Letters", u"ASCII", 2, false, true, {K::CharMismatch}},
-        EncodingCase{"AnselLetters", u"ANSEL", 7, false, true, {}},
-        EncodingCase{"AnselAsciiTextSaysAscii", u"ASCII", 7, false, false, {}},
-        EncodingCase{"AnselLettersSayUtf8", u"UTF-8", 7, false, true, {K::CharMismatch}},
-        // A CHAR value outside the standard is reported once, not also as a mismatch.
-        EncodingCase{"CharNamesUtf7", u"UTF-7", 2, false, false, {K::BadCharValue}},
-        EncodingCase{"NoEncodingGiven", u"ANSEL", -1, false, true, {}}),
+    ::testing::Values(EncodingCase{"Utf8WithMark", u"UTF-8", 3, true, true, {}},
+                      EncodingCase{"AnselInUtf8WithMark", u"ANSEL", 3, true, false, {K::CharMismatch}},
+                      EncodingCase{"AsciiTextInUtf8NoMark", u"ASCII", 3, false, false, {}},
+                      EncodingCase{"AnselButUtf8Letters", u"ANSEL", 3, false, true, {K::CharMismatch}},
+                      EncodingCase{"UnicodeLittleEndian", u"UNICODE", 4, true, true, {}},
+                      EncodingCase{"Utf8ButUtf16", u"UTF-8", 4, true, false, {K::CharMismatch}},
+                      EncodingCase{"BigEndianWithoutMark", u"UNICODE", 6, false, true, {K::NoByteOrderMark}},
+                      EncodingCase{"AnsiAsciiText", u"ANSEL", 5, false, false, {}},
+                      EncodingCase{"AnsiLetters", u"ANSEL", 5, false, true, {K::CharMismatch}},
+                      EncodingCase{"UnknownAnsiLetters", u"UTF-8", 0, false, true, {K::CharMismatch}},
+                      EncodingCase{"Ascii", u"ASCII", 1, false, false, {}},
+                      EncodingCase{"Utf7Plain", u"ASCII", 2, false, false, {}},
+                      EncodingCase{"Utf7Letters", u"ASCII", 2, false, true, {K::CharMismatch}},
+                      EncodingCase{"AnselLetters", u"ANSEL", 7, false, true, {}},
+                      EncodingCase{"AnselAsciiTextSaysAscii", u"ASCII", 7, false, false, {}},
+                      EncodingCase{"AnselLettersSayUtf8", u"UTF-8", 7, false, true, {K::CharMismatch}},
+                      // A CHAR value outside the standard is reported once, not also as a mismatch.
+                      EncodingCase{"CharNamesUtf7", u"UTF-7", 2, false, false, {K::BadCharValue}},
+                      EncodingCase{"NoEncodingGiven", u"ANSEL", -1, false, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Hand-written files that follow the standard give no problem at all.
@@ -539,9 +594,9 @@ TEST(Formatting, ProblemAndSummaryLines) {
 }
 
 TEST(Formatting, ValueLengthMessages) {
-    const auto problems = CheckRows(Wrapped(u"5.5.1", {u"0 @I1@ INDI", u"1 NAME " + std::u16string(130, u'n'),
-                                                         u"1 OBJE", u"2 FILE " + std::u16string(45, u'f'),
-                                                         u"3 FORM jpg", u"1 ENDL", u"2 TEMP Mormon Temple"}));
+    const auto problems = CheckRows(
+        Wrapped(u"5.5.1", {u"0 @I1@ INDI", u"1 NAME " + std::u16string(130, u'n'), u"1 OBJE",
+                           u"2 FILE " + std::u16string(45, u'f'), u"3 FORM jpg", u"1 ENDL", u"2 TEMP Mormon Temple"}));
     ASSERT_EQ(problems.size(), 3u) << Describe(problems);
     EXPECT_EQ(FormatProblem(problems[0]), u"Rad 11: fel: NAME-värdet är 130 tecken långt; högst 120 är tillåtet");
     EXPECT_EQ(FormatProblem(problems[1]),
@@ -553,8 +608,8 @@ TEST(Formatting, ValueLengthMessages) {
 }
 
 TEST(Formatting, MessagesNameTheRowsTheyAreAbout) {
-    const auto problems = CheckRows(Wrapped(u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 12 okt 1850",
-                                                         u"1 NICK Kalle", u"0 @F1@ FAM", u"1 HUSB @I9@"}));
+    const auto problems = CheckRows(Wrapped(
+        u"5.5.1", {u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 12 okt 1850", u"1 NICK Kalle", u"0 @F1@ FAM", u"1 HUSB @I9@"}));
     ASSERT_EQ(problems.size(), 3u) << Describe(problems);
     EXPECT_EQ(FormatProblem(problems[0]),
               u"Rad 12: fel: ogiltigt datum \"12 okt 1850\"; det följer inte GEDCOM:s datumformat");

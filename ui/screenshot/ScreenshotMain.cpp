@@ -148,8 +148,9 @@ int main(int argc, char* argv[])
             stepOut = value;
     }
     if ((out.isEmpty() && stepOut.isEmpty()) || open.isEmpty()) {
-        std::fprintf(stderr, "kvistra-screenshot --size 1060x702|max --open FIL --out PNG [--check-out PNG] "
-                             "[--menu-out PNG] [--step-out PNG]\n");
+        std::fprintf(stderr,
+                     "kvistra-screenshot --size 1060x702|max --open FIL --out PNG [--check-out PNG] "
+                     "[--menu-out PNG] [--step-out PNG]\n");
         return 2;
     }
     if (!stepOut.isEmpty() && !Enlarge(open, 1000000)) {
