@@ -165,7 +165,7 @@ public:
     // In strict mode's choice between ASCII and ANSEL the written rows are
     // watched (WrittenAscii).
     int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress) {
-        TGedCom_Converts engine(nullptr, exeName, options_.locale);
+        TGedCom_Converts engine(exeName, options_.locale);
         engine.SetStrict(options_.strict);
         engine.WatchRows(watcher_);
         const bool choice = StrictAsciiOrAnsel(options_, saveEncoding_);

@@ -361,8 +361,8 @@ int ProgressMax(int lines) {
 
 }  // namespace
 
-TGedCom_Converts::TGedCom_Converts(LedSink* owner, std::u16string exeName, const std::string& locale)
-    : owner_(owner), exeName_(std::move(exeName)), dates_(DateTest::Shared(locale)) {}
+TGedCom_Converts::TGedCom_Converts(std::u16string exeName, const std::string& locale)
+    : exeName_(std::move(exeName)), dates_(DateTest::Shared(locale)) {}
 
 TGedCom_Converts::~TGedCom_Converts() = default;
 
@@ -1169,7 +1169,7 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     aCorrectedLines.Clear();
     aCorrectedLines.Hide();
     FRowCount = 0;
-    if (owner_ != nullptr) owner_->SetLedByName(u"ledCorrectFile"sv, true, kColorTeal);
+    aProgressBar1.StepStarted(PassStep::Correcting);
 
     inHead_ = true;
     inIndi_ = underGedc_ = headerSubm_ = false;

@@ -52,11 +52,9 @@ public:
 
 class TGedCom_Converts {
 public:
-    // owner: the window whose correct lamp the pass lights (may be null).
     // exeName: the running program's own file name, written into the header's
     // source row. locale: ICU locale of the date test; empty means the user's.
-    explicit TGedCom_Converts(LedSink* owner = nullptr, std::u16string exeName = u"kvistra",
-                              const std::string& locale = {});
+    explicit TGedCom_Converts(std::u16string exeName = u"kvistra", const std::string& locale = {});
     ~TGedCom_Converts();
     TGedCom_Converts(const TGedCom_Converts&) = delete;
     TGedCom_Converts& operator=(const TGedCom_Converts&) = delete;
@@ -176,7 +174,6 @@ private:
         bool header = false, record = false, is55 = false, is551 = false, from551 = false;
     } ver_;
 
-    LedSink* owner_;
     std::u16string exeName_;
     std::shared_ptr<const DateTest> dates_;  // shared by every engine of the locale
 

@@ -100,6 +100,11 @@ private:
     std::vector<std::u16string_view> lines_;
 };
 
+// The steps of a correction pass, for whoever follows it to show.
+enum class PassStep {
+    Correcting,  // the pass has begun to correct the rows
+};
+
 // The progress indicator of a pass: a maximum, a position from 0, and steps.
 class ProgressIndicator {
 public:
@@ -108,6 +113,8 @@ public:
     virtual void SetPosition(int position) = 0;
     virtual void Enable() = 0;
     virtual void StepIt() = 0;  // advance by one unit
+    // A step of the pass has begun.
+    virtual void StepStarted(PassStep /*step*/) {}
 };
 
 class NullProgress final : public ProgressIndicator {
@@ -119,22 +126,10 @@ public:
         ++position;
         ++steps;
     }
+    void StepStarted(PassStep step) override { started.push_back(step); }
     int max = 0, position = 0, steps = 0;
     bool enabled = false;
-};
-
-// Colours are platform colour values: red in the low byte, then green, then blue.
-using Color = std::uint32_t;
-constexpr Color RgbColor(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
-constexpr Color kColorBlack = RgbColor(0, 0, 0);
-constexpr Color kColorGreen = RgbColor(0, 128, 0);
-constexpr Color kColorTeal = RgbColor(0, 128, 128);
-
-// The window side that the engine calls once per pass to light a lamp.
-class LedSink {
-public:
-    virtual ~LedSink() = default;
-    virtual void SetLedByName(std::u16string_view led, bool state, Color color) = 0;
+    std::vector<PassStep> started;  // the steps the pass reported, in order
 };
 
 }  // namespace kvistra

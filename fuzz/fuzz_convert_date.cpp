@@ -39,9 +39,9 @@ namespace {
 
 TGedCom_Converts& Engine(int i) {
     static const std::array<std::unique_ptr<TGedCom_Converts>, 3> engines{
-        std::make_unique<TGedCom_Converts>(nullptr, u"kvistra-fuzz", "sv_SE"),
-        std::make_unique<TGedCom_Converts>(nullptr, u"kvistra-fuzz", "en_US"),
-        std::make_unique<TGedCom_Converts>(nullptr, u"kvistra-fuzz", "de_DE"),
+        std::make_unique<TGedCom_Converts>(u"kvistra-fuzz", "sv_SE"),
+        std::make_unique<TGedCom_Converts>(u"kvistra-fuzz", "en_US"),
+        std::make_unique<TGedCom_Converts>(u"kvistra-fuzz", "de_DE"),
     };
     return *engines[static_cast<std::size_t>(i)];
 }

@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ViewLineList source(input.lines);
     const int count = source.Count();
 
-    TGedCom_Converts engine(nullptr, u"kvistra-fuzz", "sv_SE");
+    TGedCom_Converts engine(u"kvistra-fuzz", "sv_SE");
     RecordingSink corrected(engine), errors(engine);
     MemoryLineList media;
     NullProgress progress;
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(out == corrected.at.size(), "rows written after the last input row");
 
-    TGedCom_Converts again(nullptr, u"kvistra-fuzz", "sv_SE");
+    TGedCom_Converts again(u"kvistra-fuzz", "sv_SE");
     MemoryLineList corrected2, errors2, media2;
     NullProgress progress2;
     const int result2 = again.Convert_Gedcomfile(LinesWithParts(source), corrected2, errors2, media2, progress2,

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each input runs under one version, the same one every time it runs;
     // over a run every version gets its share.
     const std::u16string_view version = kVersions[(Hash(bytes) >> 16) % kVersions.size()];
-    TGedCom_Converts engine(nullptr, u"kvistra-fuzz", "sv_SE");
+    TGedCom_Converts engine(u"kvistra-fuzz", "sv_SE");
     engine.SetFileVer(version);
     MemoryLineList errors, media;
     for (std::size_t i = 0; i <= rows.size(); ++i) {

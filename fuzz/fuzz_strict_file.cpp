@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FileInput input(Bytes(data, size));
     const ViewLineList source(input.lines);
 
-    TGedCom_Converts strict(nullptr, u"kvistra-fuzz", "sv_SE");
+    TGedCom_Converts strict(u"kvistra-fuzz", "sv_SE");
     strict.SetStrict(true);
     MemoryLineList corrected, errors, media;
     NullProgress progress;

@@ -63,11 +63,20 @@ QString FindMediaFile(const QString& folder, const QString& name);
 // or slash.
 QString MediaFileName(const QString& name);
 
+// The lamps' colours: red in the low byte, then green, then blue.
+using Color = std::uint32_t;
+constexpr Color RgbColor(unsigned r, unsigned g, unsigned b)
+{
+    return r | (g << 8) | (b << 16);
+}
+constexpr Color kColorBlack = RgbColor(0, 0, 0);
+constexpr Color kColorGreen = RgbColor(0, 128, 0);
+constexpr Color kColorTeal = RgbColor(0, 128, 128);
 // The lamp of a step that found something wrong (the read of a file in the
 // wrong encoding) or that the user stopped before its end.
 constexpr Color kColorRed = RgbColor(200, 0, 0);
 
-class TGedcom_MainForm : public QMainWindow, public LedSink {
+class TGedcom_MainForm : public QMainWindow {
     Q_OBJECT
 public:
     // baseName names the settings file <APPDATA>/<base>/<base>.ini; empty
@@ -82,10 +91,10 @@ public:
     // hint leaves the bar as it was.
     void DisplayHint(const QString& hint);
 
-    // The lamp callback of the correction pass; names other than the four
-    // lamps are ignored.
-    void SetLedByName(std::u16string_view led, bool state, Color color) override;
-    void SetLedByName(const QString& led, bool state, Color color);
+    // Lights a lamp by its name; names other than the four lamps are ignored.
+    virtual void SetLedByName(const QString& led, bool state, Color color);
+    // A step the correction pass reported: its lamp in its colour.
+    void ShowPassStep(PassStep step);
 
     // The general error handler: runs a command and shows any error that
     // escapes it in a message box. Nested calls let the error pass on to the

@@ -104,12 +104,11 @@ void TGedcom_MainForm::acCorrectFileExecute()
     std::unique_ptr<TPaneDocument> mediaShown = Mediafiler->NewDocument(size / 16);
     int count = 0;
     int chosen = saveEncoding;
-    TPostedLeds leds(this, *this);
     const bool done = RunStepWork(ledCorrectFile, QStringLiteral("Rättningen"), [&](TStepProgress& progress) {
         corrected->Reserve(static_cast<std::size_t>(rows->Count()) + 16, size + size / 8 + 1024);
         // One pass for a save encoding: whether every character it wrote is ASCII.
         const auto pass = [&](int encoding) -> std::optional<bool> {
-            TGedCom_Converts engine(&leds, exeName);
+            TGedCom_Converts engine(exeName);
             engine.SetStrict(strict);
             if (choice && encoding == kEncAnsel)
                 engine.SetFileNote(kSavedAsAnselText);

@@ -466,6 +466,7 @@ void TGedcom_MainForm::BuildControls()
 void TGedcom_MainForm::Connect()
 {
     FSteps = new TStepRunner(ProgressBar1, this);
+    FSteps->ShowStepsWith([this](PassStep step) { ShowPassStep(step); });
     connect(FSteps, &TStepRunner::BusyChanged, this, &TGedcom_MainForm::HoldCommands);
     connect(btStopStep, &QPushButton::clicked, FSteps, &TStepRunner::Stop);
     // Esc stops at once (a button's own shortcut would click it a moment later).

@@ -22,6 +22,17 @@ QColor ToQColor(Color c)
 {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
+
+// The steps of the correction pass as the window shows them: a lamp, by its
+// name, in a colour.
+struct PassStepLamp {
+    PassStep step;
+    const char* lamp;
+    Color color;
+};
+constexpr PassStepLamp kPassStepLamps[] = {
+    {PassStep::Correcting, "ledCorrectFile", kColorTeal},
+};
 }  // namespace
 
 void TGedcom_MainForm::SetLed(TLed* lamp, bool state, Color color)
@@ -43,9 +54,11 @@ void TGedcom_MainForm::SetLedByName(const QString& led, bool state, Color color)
     }
 }
 
-void TGedcom_MainForm::SetLedByName(std::u16string_view led, bool state, Color color)
+void TGedcom_MainForm::ShowPassStep(PassStep step)
 {
-    SetLedByName(QString::fromUtf16(led.data(), static_cast<qsizetype>(led.size())), state, color);
+    for (const PassStepLamp& shown : kPassStepLamps)
+        if (shown.step == step)
+            SetLedByName(QString::fromLatin1(shown.lamp), true, shown.color);
 }
 
 void TGedcom_MainForm::SetLedsOff()

@@ -34,7 +34,7 @@ void TGedcom_MainForm::GedcomfileDblClick()
 void TGedcom_MainForm::acConvertRowExecute()
 {
     // A fresh engine each time: nothing remembered from earlier rows or runs.
-    TGedCom_Converts engine(this, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String());
+    TGedCom_Converts engine(QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String());
     engine.SetFileVer(rgTestVersion->ItemIndex() == 1 ? std::u16string_view(u"5.5.1") : std::u16string_view(u"5.5"));
     const QString row = edLineToCorrect->text();
     const std::u16string corrected = engine.CorrectaRow(

@@ -48,11 +48,11 @@ void TStepProgress::Phase(int phase, int phases)
     SetPosition(phase);
 }
 
-void TPostedLeds::SetLedByName(std::u16string_view led, bool state, Color color)
+void TStepProgress::StepStarted(PassStep step)
 {
-    QMetaObject::invokeMethod(
-        context_, [to = &to_, name = std::u16string(led), state, color] { to->SetLedByName(name, state, color); },
-        Qt::QueuedConnection);
+    if (context_ && show_)
+        QMetaObject::invokeMethod(
+            context_, [show = show_, step] { show(step); }, Qt::QueuedConnection);
 }
 
 TStepRunner::TStepRunner(QProgressBar* bar, QObject* parent) : QObject(parent), bar_(bar)
@@ -90,7 +90,7 @@ void TStepRunner::ShowProgress()
 
 bool TStepRunner::Run(const std::function<void(TStepProgress&)>& work)
 {
-    TStepProgress progress;
+    TStepProgress progress(this, showSteps_);
     QEventLoop loop;
     bool stopped = false;
     std::exception_ptr error;
@@ -109,7 +109,7 @@ bool TStepRunner::Run(const std::function<void(TStepProgress&)>& work)
         } catch (...) {
             error = std::current_exception();
         }
-        // Noticed after everything the work posted before it (lamp calls).
+        // Noticed after everything the work posted before it (its steps).
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();

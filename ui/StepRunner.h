@@ -6,9 +6,9 @@
 // progress point. Run returns when the work has ended, so the step that
 // called it goes on, or chains into the next one, as before.
 //
-// The work touches no widget: it reports through TStepProgress, and what it
-// hands the window (lamp calls of the correction pass) is posted to the
-// window's thread.
+// The work touches no widget: it reports through TStepProgress, and the
+// steps it reports (those of the correction pass) are posted to the window's
+// thread.
 
 #include <QObject>
 #include <atomic>
@@ -29,10 +29,18 @@ struct StepStopped {};
 // work stops when asked.
 class TStepProgress final : public ProgressIndicator {
 public:
+    // show: called on context's thread with each step the work reports, in
+    // the order they were reported (before the end of the work is noticed
+    // there); none: the steps are not shown.
+    TStepProgress(QObject* context = nullptr, std::function<void(PassStep)> show = {})
+        : context_(context), show_(std::move(show))
+    {
+    }
     void SetMax(int max) override;
     void SetPosition(int position) override;
     void Enable() override {}
     void StepIt() override;
+    void StepStarted(PassStep step) override;
     // A progress point of the work's own: throws StepStopped when a stop was asked.
     void Checkpoint() const;
     // The work's phases as progress: phase of phases done.
@@ -43,21 +51,11 @@ public:
     void AskStop() { stop_.store(true, std::memory_order_relaxed); }
 
 private:
+    QObject* context_;
+    std::function<void(PassStep)> show_;
     std::atomic<int> max_{1};
     std::atomic<int> position_{0};
     std::atomic<bool> stop_{false};
-};
-
-// The lamp calls of a pass on a worker, handed to the window's thread in the
-// order they were made (before the end of the work is noticed there).
-class TPostedLeds final : public LedSink {
-public:
-    TPostedLeds(QObject* context, LedSink& to) : context_(context), to_(to) {}
-    void SetLedByName(std::u16string_view led, bool state, Color color) override;
-
-private:
-    QObject* context_;
-    LedSink& to_;
 };
 
 class TStepRunner final : public QObject {
@@ -72,6 +70,8 @@ public:
     bool Busy() const { return progress_ != nullptr; }
     // Asks the running work to stop; nothing when none runs.
     void Stop();
+    // The window's handler of the steps the work reports (TStepProgress).
+    void ShowStepsWith(std::function<void(PassStep)> show) { showSteps_ = std::move(show); }
 
 Q_SIGNALS:
     // Around every run: the window holds its commands meanwhile.
@@ -81,6 +81,7 @@ private:
     void ShowProgress();
     QProgressBar* bar_;
     TStepProgress* progress_ = nullptr;
+    std::function<void(PassStep)> showSteps_;
 };
 
 }  // namespace kvistra

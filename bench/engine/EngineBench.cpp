@@ -32,7 +32,7 @@ void BM_CorrectionPass(benchmark::State& state) {
     for (auto _ : state) {
         MemoryLineList corrected, errors, media;
         kvistra::NullProgress progress;
-        kvistra::TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        kvistra::TGedCom_Converts engine(u"kvistra", "sv_SE");
         corrections = engine.Convert_Gedcomfile(raw, corrected, errors, media, progress, u"UTF-8");
         benchmark::DoNotOptimize(corrected.Count());
     }

@@ -41,9 +41,9 @@ const Files& Generated(std::u16string_view version) {
         kvistra::bench::WriteExporterFile(f.source, kPersons, version);
         MemoryLineList errors, media;
         kvistra::NullProgress progress;
-        kvistra::TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        kvistra::TGedCom_Converts engine(u"kvistra", "sv_SE");
         engine.Convert_Gedcomfile(f.source, f.corrected, errors, media, progress, u"UTF-8");
-        kvistra::TGedCom_Converts strict(nullptr, u"kvistra", "sv_SE");
+        kvistra::TGedCom_Converts strict(u"kvistra", "sv_SE");
         strict.SetStrict(true);
         strict.Convert_Gedcomfile(f.source, f.strict, errors, media, progress, u"UTF-8");
     }
@@ -116,12 +116,12 @@ int ReportFile(const std::string& path) {
     MemoryLineList source, corrected, errors, media;
     for (auto line : text.lines) source.AppendLine(line);
     kvistra::NullProgress progress;
-    kvistra::TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    kvistra::TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.Convert_Gedcomfile(source, corrected, errors, media, progress, u"UTF-8");
     Report(("Källfil " + path).c_str(), source, CheckOptions{encoding, false});
     Report("Rättad fil (UTF-8 med byte-ordningsmärke)", corrected, CorrectedOptions());
     MemoryLineList strictFile;
-    kvistra::TGedCom_Converts strict(nullptr, u"kvistra", "sv_SE");
+    kvistra::TGedCom_Converts strict(u"kvistra", "sv_SE");
     strict.SetStrict(true);
     strict.Convert_Gedcomfile(source, strictFile, errors, media, progress, u"UTF-8");
     Report("Strikt rättad fil (UTF-8 med byte-ordningsmärke)", strictFile, CorrectedOptions());

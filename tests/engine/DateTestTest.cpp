@@ -115,7 +115,7 @@ TEST(DateTest, SharedTestsAreMadeOncePerLocale) {
     EXPECT_EQ(DateTest::Shared(), sv);
     unsetenv("LC_ALL");
     // Every engine of a locale reads the one shared test.
-    TGedCom_Converts a(nullptr, u"kvistra", "en_US"), b(nullptr, u"kvistra", "en_US");
+    TGedCom_Converts a(u"kvistra", "en_US"), b(u"kvistra", "en_US");
     EXPECT_EQ(&a.Dates(), en.get());
     EXPECT_EQ(&b.Dates(), en.get());
 }
@@ -175,7 +175,7 @@ TEST(DateRule, RowsThroughTheCorrector) {
         {"sv_SE", u"2 NOTE UPDATE 1850", u"2 NOTE UPDATE 1850", u"", 0},
     };
     for (const auto& c : cases) {
-        TGedCom_Converts engine(nullptr, u"kvistra", c.locale);
+        TGedCom_Converts engine(u"kvistra", c.locale);
         engine.SetFileVer(u"5.5.1");
         EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << c.locale << " " << Utf8(c.in);
         EXPECT_EQ(Utf8(engine.FErrorCode), Utf8(c.errors)) << Utf8(c.in);
@@ -220,7 +220,7 @@ TEST(DateRule, CutNeverTakesAYear) {
         {u"2 DATE x1850", u"2 DATE x1850", u"", 0},
     };
     for (const auto& c : cases) {
-        TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        TGedCom_Converts engine(u"kvistra", "sv_SE");
         engine.SetFileVer(u"5.5.1");
         EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << Utf8(c.in);
         EXPECT_EQ(Utf8(engine.FErrorCode), Utf8(c.errors)) << Utf8(c.in);
@@ -229,7 +229,7 @@ TEST(DateRule, CutNeverTakesAYear) {
 }
 
 TEST(DateRule, KeepsTheCallersValueWhenNothingDecides) {
-    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    TGedCom_Converts engine(u"kvistra", "sv_SE");
     std::u16string work = u"unchanged";
     engine.ConvertDate(u"2 DATE", work);
     EXPECT_EQ(Utf8(work), "unchanged");

@@ -23,7 +23,7 @@ PassResult RunPass(const std::vector<std::u16string>& rows, std::u16string_view 
     MemoryLineList raw, corrected, errors, media;
     for (const auto& r : rows) raw.AppendLine(r);
     PassResult res;
-    TGedCom_Converts engine(nullptr, u"kvistra", locale);
+    TGedCom_Converts engine(u"kvistra", locale);
     engine.SetStrict(strict);
     const LinesWithParts prepared(raw);
     const LineSource& source = withParts ? static_cast<const LineSource&>(prepared) : raw;

@@ -226,22 +226,14 @@ TEST(FilePass, EmptyFile) {
     EXPECT_EQ(r.count, 0);
 }
 
-class RecordingLeds : public LedSink {
-public:
-    void SetLedByName(std::u16string_view led, bool state, Color color) override {
-        calls.push_back(Utf8(led) + (state ? " on " : " off ") + std::to_string(color));
-    }
-    std::vector<std::string> calls;
-};
-
-TEST(FilePass, LightsTheCorrectLampTealAndHidesItsPanes) {
-    RecordingLeds leds;
-    TGedCom_Converts engine(&leds, u"kvistra", "sv_SE");
-    MemoryLineList raw{u"0 HEAD"}, corrected, errors, media;
+// The pass tells its progress that it has begun to correct (the window
+// shows that on its correct lamp), once, and hides the panes it fills.
+TEST(FilePass, ReportsItsStepOnceAndHidesItsPanes) {
+    TGedCom_Converts engine(u"kvistra", "sv_SE");
+    MemoryLineList raw{u"0 HEAD", u"1 CHAR UTF-8", u"0 TRLR"}, corrected, errors, media;
     NullProgress progress;
     engine.Convert_Gedcomfile(raw, corrected, errors, media, progress, u"UTF-8");
-    ASSERT_EQ(leds.calls.size(), 1u);
-    EXPECT_EQ(leds.calls[0], "ledCorrectFile on " + std::to_string(RgbColor(0, 128, 128)));
+    EXPECT_EQ(progress.started, std::vector<PassStep>{PassStep::Correcting});
     EXPECT_TRUE(corrected.hidden);
     EXPECT_TRUE(errors.hidden);
 }

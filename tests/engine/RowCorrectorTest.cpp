@@ -27,7 +27,7 @@ class RowCorrector : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(RowCorrector, GivesResultErrorTextAndCount) {
     const RowCase& c = GetParam();
-    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetFileVer(c.version);
     engine.FfileSaveType = u"UTF-8";
     MemoryLineList errors, media;
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(RowsNotText, RowCorrector, ::testing::ValuesIn(kRowsNot
 // clang-format on
 
 TEST(RowCorrectorState, NameRowRemembersTheNameAsWritten) {
-    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetFileVer(u"5.5.1");
     engine.CorrectaRow(u"1 NAME Anna? /Berg/");
     EXPECT_EQ(Utf8(engine.FLastName), "Anna? /Berg/");
@@ -266,7 +266,7 @@ TEST(RowCorrectorState, NameRowRemembersTheNameAsWritten) {
 }
 
 TEST(RowCorrectorState, NameRowWithoutListStillClosesAndCounts) {
-    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetFileVer(u"5.5.1");
     engine.CorrectaRow(u"1 MARR");
     EXPECT_EQ(engine.FCorrectCount, 1);
@@ -276,7 +276,7 @@ TEST(RowCorrectorState, NameRowWithoutListStillClosesAndCounts) {
 }
 
 TEST(RowCorrectorState, SplitGivesContextAndPostTags) {
-    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetFileVer(u"5.5.1");
     engine.CorrectaRow(u"1 EMAIL x@y.se");
     EXPECT_EQ(Utf8(engine.FCMD_1), "EMAI");
@@ -300,7 +300,7 @@ TEST(RowCorrectorState, CharRowNamesTheOutputEncoding) {
         {u"", u"1 CHAR ANSEL", u"1 CHAR"},
     };
     for (const auto& c : cases) {
-        TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        TGedCom_Converts engine(u"kvistra", "sv_SE");
         engine.SetFileVer(u"5.5.1");
         engine.FfileSaveType = c.saveType;
         EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << Utf8(c.saveType);
@@ -328,7 +328,7 @@ TEST(RowCorrectorState, CharRuleTakesTheHeadersCharRowOnly) {
         {{u"0 @I1@ INDI", u"1 CHAR ANSEL"}, u"2 NOTE CHARLOTTE", u"2 NOTE CHARLOTTE", 0},
     };
     for (const auto& c : cases) {
-        TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        TGedCom_Converts engine(u"kvistra", "sv_SE");
         engine.SetFileVer(u"5.5.1");
         engine.FfileSaveType = u"UTF-8";
         for (const char16_t* row : c.before) engine.CorrectaRow(row);
@@ -354,7 +354,7 @@ TEST(RowCorrectorState, VersionRowIsFoundByTag) {
         {{u"0 HEAD", u"0 @N1@ NOTE", u"1 GEDC", u"2 VERS 5.5.1"}, "1.0"},
     };
     for (const auto& c : cases) {
-        TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        TGedCom_Converts engine(u"kvistra", "sv_SE");
         engine.SetFileVer(u"1.0");
         for (const char16_t* row : c.rows) engine.CorrectaRow(row);
         EXPECT_EQ(Utf8(engine.FFileVer), c.version) << Utf8(c.rows[1]);
@@ -362,7 +362,7 @@ TEST(RowCorrectorState, VersionRowIsFoundByTag) {
 }
 
 TEST(RowCorrectorState, VersionRowUnderGedcGovernsTheSameRow) {
-    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetFileVer(u"1.0");
     engine.CorrectaRow(u"1 SOUR HOLGER");
     engine.CorrectaRow(u"2 VERS 8.0");
@@ -373,7 +373,7 @@ TEST(RowCorrectorState, VersionRowUnderGedcGovernsTheSameRow) {
 }
 
 TEST(RowCorrectorState, TypeRowDirectlyAfterEvenGetsSecondText) {
-    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetFileVer(u"5.5.1");
     engine.CorrectaRow(u"1 EVEN");
     EXPECT_EQ(Utf8(engine.CorrectaRow(u"2 TYPE Flyttning")), "2 TYPE Kort text 2");
@@ -411,7 +411,7 @@ TEST(RowCorrectorRobustness, BadRowsGiveAResult) {
                                    u"3 FORM",
                                    u"2 FILE"};
     for (const char16_t* v : {u"", u"1.0", u"5.5", u"5.5.1", u"7.0"}) {
-        TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+        TGedCom_Converts engine(u"kvistra", "sv_SE");
         engine.SetFileVer(v);
         MemoryLineList errors, media;
         for (const auto& r : rows) {

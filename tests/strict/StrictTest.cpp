@@ -60,7 +60,7 @@ Pass RunPass(const Rows& rows, bool strict, std::u16string_view saveType = u"UTF
     MemoryLineList source, corrected, errors, media;
     for (const auto& r : rows) source.AppendLine(r);
     NullProgress progress;
-    TGedCom_Converts engine(nullptr, u"kvistra", locale);
+    TGedCom_Converts engine(u"kvistra", locale);
     engine.SetStrict(strict);
     Pass p;
     p.count = engine.Convert_Gedcomfile(source, corrected, errors, media, progress, saveType);

@@ -34,13 +34,14 @@ using kvistra::test::Step;
 
 namespace {
 
-// A window that also records the lamp calls of the correction pass.
+// A window that also records the lamps lit by name (the steps of the
+// correction pass).
 class TRecordingForm : public TGedcom_MainForm {
 public:
     using TGedcom_MainForm::TGedcom_MainForm;
-    void SetLedByName(std::u16string_view led, bool state, Color color) override
+    void SetLedByName(const QString& led, bool state, Color color) override
     {
-        ledCalls.push_back({QString::fromUtf16(led.data(), static_cast<qsizetype>(led.size())), state, color});
+        ledCalls.push_back({led, state, color});
         TGedcom_MainForm::SetLedByName(led, state, color);
     }
     struct Call {

@@ -88,7 +88,7 @@ TEST_P(CorrectedExport, HasErrorsBeforeAndNoneAfter) {
     EXPECT_GE(Summarize(CheckGedcom(source)).errors, 10);
 
     NullProgress progress;
-    TGedCom_Converts engine(nullptr, u"kvistra", "sv_SE");
+    TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.Convert_Gedcomfile(source, corrected, errors, media, progress, u"UTF-8");
     const auto problems = CheckGedcom(corrected, CheckOptions{3, true});
     std::vector<std::pair<ProblemKind, int>> found;
