@@ -384,6 +384,17 @@ void TGedCom_Converts::AddPiece(View a, View b, View c, View d, View e) {
     FErrorCode.append(a).append(b).append(c).append(d).append(e);
 }
 
+void TGedCom_Converts::AddChange(Rule rule, View before, View after, std::initializer_list<View> text, bool thisRow) {
+    const std::size_t from = FErrorCode.size();
+    for (const View piece : text) FErrorCode.append(piece);
+    ++FCorrectCount;
+    Rebuilt(rule, thisRow ? FRowCount : 0, before, after, from);
+}
+
+void TGedCom_Converts::ReportChange(Rule rule, View before, View after) {
+    Rebuilt(rule, 0, before, after, FErrorCode.size());
+}
+
 // One rule of one of three kinds on the row; true when the rule took it.
 // piece: the rule's error text, when it is made beforehand.
 bool TGedCom_Converts::ApplyRowRule(View pattern, View replacement, bool removal, int lengthLimit, View piece) {
@@ -781,6 +792,25 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
         }
     }
     if (View(aResult) != aDate) ++FCorrectCount;
+}
+
+// The strict date rule on the rebuilt row: capitals, conversions, phrases;
+// a text too long for a DATE row also goes whole to a NOTE row beside it.
+// Strict mode only: kept out of the default rules' code.
+[[gnu::noinline]] void TGedCom_Converts::StrictDateRow() {
+    tmp_.assign(Trim(row_));  // the row before the rule (its room serves every row)
+    const StrictDate d = kvistra::StrictDateRow(tmp_, *dates_, ver_.from551, work_, rep_);
+    switch (d.action) {
+        case StrictDate::Action::Keep: row_.Trim(); return;
+        case StrictDate::Action::Drop: row_.Clear(); break;
+        case StrictDate::Action::Rewrite:
+            row_.Rewrite([&](std::u16string& row) { row.swap(work_); });
+            if (d.note) Added(Rule::StrictDate);
+            break;
+    }
+    Took(Rule::StrictDate);
+    FErrorCode.append(rep_);
+    ++FCorrectCount;
 }
 
 // --- Media rules -----------------------------------------------------------

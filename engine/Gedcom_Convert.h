@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CorrectionPass.h"
 #include "DateTest.h"
 #include "LineList.h"
 #include "RowText.h"
@@ -50,7 +51,7 @@ public:
     }
 };
 
-class TGedCom_Converts {
+class TGedCom_Converts final : public CorrectionPass {
 public:
     // exeName: the running program's own file name, written into the header's
     // source row. locale: ICU locale of the date test; empty means the user's.
@@ -72,10 +73,11 @@ public:
     int Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink& aCorrectedFile, LineSink& aCorrectedLines,
                            LineSink& aMediaFiles, ProgressIndicator& aProgressBar1, std::u16string_view aSaveFileType);
 
-    // The FileVer property: sets FFileVer, which governs the version rules.
-    void SetFileVer(std::u16string_view v);
+    // The FileVer property: FFileVer, which governs the version rules.
+    std::u16string_view FileVer() const override { return FFileVer; }
+    void SetFileVer(std::u16string_view v) override;
 
-    const DateTest& Dates() const { return *dates_; }
+    const DateTest& Dates() const override { return *dates_; }
 
     // Strict GEDCOM (off by default): corrections beyond the default rules
     // that bring the file within the standard without losing a word (dates
@@ -90,7 +92,13 @@ public:
 
     // The header's CHAR value as the source wrote it (the pass writes the
     // save encoding there).
-    std::u16string_view SourceChar() const { return charSource_; }
+    std::u16string_view SourceChar() const override { return charSource_; }
+    // The save encoding's name, which the pass writes into the CHAR row.
+    std::u16string_view SaveType() const override { return FfileSaveType; }
+    // Strict mode's changes (StrictFile), as CorrectionPass tells.
+    void AddChange(Rule rule, std::u16string_view before, std::u16string_view after,
+                   std::initializer_list<std::u16string_view> text, bool thisRow) override;
+    void ReportChange(Rule rule, std::u16string_view before, std::u16string_view after) override;
 
     // The row before a person's name as the source wrote it: the NOTE strict
     // mode writes under a NAME row whose marks went.
@@ -98,13 +106,6 @@ public:
 
     // The next passes tell watcher what they do with each row (null: nobody).
     void WatchRows(RowWatcher* watcher) { watcher_ = watcher; }
-
-    // Strict mode's record rules (StrictFile): a change whose error text
-    // begins at textFrom in FErrorCode; row as RowWatcher::Rebuilt has it.
-    void Rebuilt(Rule rule, int row, std::u16string_view before, std::u16string_view after, std::size_t textFrom);
-    // The row rules: a rule changed the current row; wrote rows beside it.
-    void Took(Rule rule) { rowRules_.Add(rule); }
-    void Added(Rule rule) { added_ = rule; }
 
     // State, readable for the window, the test tool and tests. FFileVer is
     // set through SetFileVer.
@@ -128,6 +129,12 @@ public:
     struct Row;
 
 private:
+    // Strict mode's record rules (StrictFile): a change whose error text
+    // begins at textFrom in FErrorCode; row as RowWatcher::Rebuilt has it.
+    void Rebuilt(Rule rule, int row, std::u16string_view before, std::u16string_view after, std::size_t textFrom);
+    // The row rules: a rule changed the current row; wrote rows beside it.
+    void Took(Rule rule) { rowRules_.Add(rule); }
+    void Added(Rule rule) { added_ = rule; }
     std::u16string_view CorrectRow(std::u16string_view in, LineSink* errors, LineSink* media,
                                    const RowParts* parts = nullptr);
     bool ApplyRowRule(std::u16string_view pattern, std::u16string_view replacement, bool removal, int lengthLimit,
@@ -155,7 +162,7 @@ private:
     std::u16string_view KeepSpaces(std::u16string_view in, const Row& p, std::u16string_view result);
     std::u16string_view CorrectBelowDrop(std::u16string_view in, LineSink* errors, const RowParts* parts);
     void EndDrop();
-    void StrictDateRow();  // StrictStructure.cpp
+    void StrictDateRow();
     void Watch(int row, std::u16string_view before, std::u16string_view after, bool held);
 
     bool strict_ = false;
@@ -209,8 +216,5 @@ private:
     RowText row_;  // the row the stages correct, with the bits of its characters
     std::u16string work_, tmp_, rep_, out_, keep_;
 };
-
-// Version order: texts compared code by code, a prefix sorting first.
-inline bool VersionAtLeast(std::u16string_view v, std::u16string_view min) { return v.compare(min) >= 0; }
 
 }  // namespace kvistra

@@ -7,7 +7,6 @@
 
 #include "CodeTags.h"
 #include "GedcomDate.h"
-#include "Gedcom_Convert.h"
 #include "RowReader.h"
 #include "StrictDate.h"
 #include "TagKey.h"
@@ -384,16 +383,13 @@ std::u16string LevelText(int level) {
 
 }  // namespace
 
-StrictFile::StrictFile(LineSink& out, TGedCom_Converts& engine) : out_(out), engine_(engine) {}
+StrictFile::StrictFile(LineSink& out, CorrectionPass& pass) : out_(out), pass_(pass) {}
 
-bool StrictFile::Is551() const { return VersionAtLeast(engine_.FFileVer, u"5.5.1"sv); }
-bool StrictFile::Is55() const { return engine_.FFileVer == u"5.5"sv; }
+bool StrictFile::Is551() const { return VersionAtLeast(pass_.FileVer(), u"5.5.1"sv); }
+bool StrictFile::Is55() const { return pass_.FileVer() == u"5.5"sv; }
 
 void StrictFile::Change(Rule rule, View before, View after, std::initializer_list<View> text, bool thisRow) {
-    const std::size_t from = engine_.FErrorCode.size();
-    for (const View piece : text) engine_.FErrorCode.append(piece);
-    ++engine_.FCorrectCount;
-    engine_.Rebuilt(rule, thisRow ? engine_.FRowCount : 0, before, after, from);
+    pass_.AddChange(rule, before, after, text, thisRow);
 }
 
 void StrictFile::AppendLine(View line) {
@@ -544,7 +540,7 @@ void StrictFile::Header(Rows& rows) {
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const Parsed p = Parse(rows[i]);
         if (p.level <= 0 || p.tag != u"DATE"sv) continue;
-        const StrictDate d = StrictDateValue(p.value, engine_.Dates(), Is551());
+        const StrictDate d = StrictDateValue(p.value, pass_.Dates(), Is551());
         if (d.action == StrictDate::Action::Keep) continue;
         const std::u16string before = rows[i], value(p.value);
         if (d.action == StrictDate::Action::Drop) {
@@ -608,12 +604,12 @@ void StrictFile::Header(Rows& rows) {
             // The mark joins the name the source gave (the text above names it).
             const std::u16string old(Parse(rows[name]).value), nameBefore = rows[name];
             rows[name] = MakeRow(2, u"NAME", old.empty() ? whole : old + u" (" + whole + u")");
-            engine_.Rebuilt(Rule::StrictHeader, 0, nameBefore, rows[name], engine_.FErrorCode.size());
+            pass_.ReportChange(Rule::StrictHeader, nameBefore, rows[name]);
         }
     }
 
     // GEDC with VERS and FORM.
-    View version = engine_.FFileVer;
+    View version = pass_.FileVer();
     if (!VersionAtLeast(version, u"5.0"sv)) version = kFallbackVersion;
     const std::u16string ver(version);
     if (gedc == std::u16string::npos) {
@@ -642,13 +638,13 @@ void StrictFile::Header(Rows& rows) {
             }
         }
     }
-    if (!VersionAtLeast(engine_.FFileVer, u"5.0"sv)) engine_.SetFileVer(ver);
+    if (!VersionAtLeast(pass_.FileVer(), u"5.0"sv)) pass_.SetFileVer(ver);
 
     // CHAR among the first rows, naming the save encoding by the standard's name.
     chr = std::u16string::npos;
     for (std::size_t i = 1; i < rows.size() && chr == std::u16string::npos; ++i)
         if (const Parsed p = Parse(rows[i]); p.level == 1 && p.tag == u"CHAR"sv) chr = i;
-    const View name = CharName(engine_.FfileSaveType);
+    const View name = CharName(pass_.SaveType());
     if (chr == std::u16string::npos) {
         if (!name.empty()) {
             rows.insert(rows.begin() + 1, MakeRow(1, u"CHAR", name));
@@ -687,9 +683,9 @@ void StrictFile::DropCharVersion(Rows& rows) {
     const std::size_t vers = Child(rows, chr, u"VERS");
     if (vers == std::u16string::npos) return;
     // The set the header names once its rules are done.
-    View now = CharName(engine_.FfileSaveType);
+    View now = CharName(pass_.SaveType());
     if (now.empty()) now = Parse(rows[chr]).value;
-    const View source = engine_.SourceChar();
+    const View source = pass_.SourceChar();
     const auto same = [](View a, View b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
                    const auto upper = [](char16_t c) {
@@ -850,7 +846,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
                     date = OneBlankBetweenWords(value);
                     if (date.empty()) date = value;
                 } else {
-                    date = ConvertedDate(value, engine_.Dates(), v551);
+                    date = ConvertedDate(value, pass_.Dates(), v551);
                 }
             }
             View tag = u"NOTE";
@@ -1058,42 +1054,29 @@ void StrictFile::FitLongValues(Rows& rows) {
 
 // --- Date rows -----------------------------------------------------------------
 
-// The strict date rule on the rebuilt row: capitals, conversions, phrases;
-// a text too long for a DATE row also goes whole to a NOTE row beside it.
-void TGedCom_Converts::StrictDateRow() {
-    tmp_.assign(text::Trim(row_));  // the row before the rule (its room serves every row)
-    const View before = tmp_;
-    const Parsed p = Parse(before);
-    const StrictDate d = StrictDateValue(p.value, *dates_, ver_.from551);
+StrictDate StrictDateRow(View row, const DateTest& dates, bool v551, std::u16string& out, std::u16string& text) {
+    const Parsed p = Parse(row);
+    const StrictDate d = StrictDateValue(p.value, dates, v551);
+    text.clear();
     switch (d.action) {
-        case StrictDate::Action::Keep: row_.Trim(); return;
+        case StrictDate::Action::Keep: break;
         case StrictDate::Action::Drop:
-            row_.Clear();
-            Took(Rule::StrictDate);
-            ++FCorrectCount;
-            if (p.value.empty()) FErrorCode.append(u" \"").append(before).append(u"\" utan v\u00e4rde borttagen, ");
-            return;
+            if (p.value.empty()) text.append(u" \"").append(row).append(u"\" utan v\u00e4rde borttagen, ");
+            break;
         case StrictDate::Action::Rewrite: {
             const std::string level = std::to_string(p.level < 0 ? 1 : p.level);
-            row_.Rewrite([&](std::u16string& row) {
-                row.assign(level.begin(), level.end());
-                row.append(u" DATE ").append(d.value);
-                FErrorCode.append(before).append(u"-> ").append(row);
-                if (d.note) {
-                    FErrorCode.append(u" + ").append(level.begin(), level.end()).append(u" NOTE");
-                    row.append(u"\r\n")
-                        .append(level.begin(), level.end())
-                        .append(u" NOTE ")
-                        .append(DateNoteText(p.value));
-                }
-            });
-            FErrorCode.append(u", ");
-            Took(Rule::StrictDate);
-            if (d.note) Added(Rule::StrictDate);
-            ++FCorrectCount;
-            return;
+            out.assign(level.begin(), level.end());
+            out.append(u" DATE ").append(d.value);
+            text.append(row).append(u"-> ").append(out);
+            if (d.note) {
+                text.append(u" + ").append(level.begin(), level.end()).append(u" NOTE");
+                out.append(u"\r\n").append(level.begin(), level.end()).append(u" NOTE ").append(DateNoteText(p.value));
+            }
+            text.append(u", ");
+            break;
         }
     }
+    return d;
 }
 
 }  // namespace kvistra

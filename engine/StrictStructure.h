@@ -7,8 +7,8 @@
 // it, a family's adoption into an EVEN with TYPE Adoption, a long text into
 // CONC rows. The header gets the rows a file must have (GEDC, CHAR early, the
 // submitter link, a short source mark), and the file its submitter record and
-// trailer. Every change goes into the engine's error text and counts as one
-// correction.
+// trailer. Every change goes into the pass's error text and counts as one
+// correction (CorrectionPass).
 
 #include <cstddef>
 #include <initializer_list>
@@ -17,18 +17,17 @@
 #include <unordered_set>
 #include <vector>
 
+#include "CorrectionPass.h"
 #include "LineList.h"
 #include "Rules.h"
+#include "StrictDate.h"
 
 namespace kvistra {
 
-class TGedCom_Converts;
-
 class StrictFile final : public LineSink {
 public:
-    // out: where the rebuilt rows go; engine: its version, save encoding,
-    // error text and correction count.
-    StrictFile(LineSink& out, TGedCom_Converts& engine);
+    // out: where the rebuilt rows go; pass: the file pass the rows come from.
+    StrictFile(LineSink& out, CorrectionPass& pass);
 
     void Clear() override { out_.Clear(); }
     void Hide() override { out_.Hide(); }
@@ -64,7 +63,7 @@ private:
     bool Is55() const;
 
     LineSink& out_;
-    TGedCom_Converts& engine_;
+    CorrectionPass& pass_;
     Rows rows_;  // the current record: its first count_ strings
     std::size_t count_ = 0;
     std::u16string recordTag_;  // the tag of the current record's level-0 row
@@ -80,5 +79,13 @@ private:
     std::unordered_set<std::u16string> submitters_;  // ids of the submitter records
     std::u16string placed_;                          // the row KeepWhole wrote last
 };
+
+// The strict date rule on one DATE row (as the row rules left it, trimmed):
+// what becomes of it (the strict value's action and whether a NOTE keeps the
+// text). Drop: text names a row without a value (empty for a placeholder).
+// Rewrite: out holds the new row, and after CR LF the NOTE row that keeps the
+// text whole; text is the error text of the change.
+StrictDate StrictDateRow(std::u16string_view row, const DateTest& dates, bool v551, std::u16string& out,
+                         std::u16string& text);
 
 }  // namespace kvistra
