@@ -53,8 +53,6 @@ constexpr std::uint64_t kNameTag = TagKey(u"NAME"), kFileTag = TagKey(u"FILE"), 
                         kChrTag = TagKey(u"CHR"), kBirtTag = TagKey(u"BIRT"), kEvenTag = TagKey(u"EVEN"),
                         kIndiTag = TagKey(u"INDI");
 
-// A text such as a context tag is the tag packed in key (four characters).
-inline bool IsTag(const std::u16string& text, std::uint64_t key) { return text.size() == 4 && TagKey(text) == key; }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -141,6 +139,18 @@ inline void SetText(std::u16string& s, View v) {
     CopyUnits(s.data(), v.data(), v.size());
     s.resize(v.size());
 }
+
+}  // namespace
+
+// A tag's first four characters: a tag of four packs to its key, a shorter
+// one to 0, which is no tag's key.
+inline void TGedCom_Converts::ContextTag::Set(View tag) {
+    size_ = tag.size() < 4 ? tag.size() : 4;
+    for (std::size_t i = 0; i < size_; ++i) text_[i] = tag[i];
+    key_ = size_ == 4 ? TagKey(tag.substr(0, 4)) : 0;
+}
+
+namespace {
 
 // The row in its normal shape: level, blank, tag, blank, value. Level-0 rows,
 // rows that are no GEDCOM line, and rows with a cross-reference right after
@@ -923,7 +933,7 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
             if (p.level == u'2' && p.key == kFileTag && !linkFileSeen_) {
                 linkFileSeen_ = true;
                 ReleaseHeld();
-            } else if (IsTag(FCMD_2, kFileTag) || IsTag(FCMD_2, kFormTag)) {
+            } else if (FCMD_2.Key() == kFileTag || FCMD_2.Key() == kFormTag) {
                 // rows below the FILE row stay as they are
             } else if (p.level == u'3' && p.key == kContTag) {
                 // a continuation of the title becomes a note of the link
@@ -1024,14 +1034,14 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         linkFileSeen_ = relevelling_ = prevLevel2File_ = false;
     }
     if (p.level == u'1') {
-        SetText(FCMD_1, p.context);
+        FCMD_1.Set(p.context);
         FAddRow.clear();
-        inLink_ = IsTag(FCMD_1, kObjeTag);
+        inLink_ = FCMD_1.Key() == kObjeTag;
     } else if (p.level == u'2') {
-        prevLevel2File_ = IsTag(FCMD_2, kFileTag);
-        SetText(FCMD_2, p.context);
+        prevLevel2File_ = FCMD_2.Key() == kFileTag;
+        FCMD_2.Set(p.context);
     } else if (p.level == u'3') {
-        SetText(FCMD_3, p.context);
+        FCMD_3.Set(p.context);
     }
 
     // The version row, "2 VERS" directly under the header's "1 GEDC" row,

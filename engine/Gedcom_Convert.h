@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CorrectionPass.h"
@@ -107,8 +108,50 @@ public:
     // The next passes tell watcher what they do with each row (null: nobody).
     void WatchRows(RowWatcher* watcher) { watcher_ = watcher; }
 
-    // State, readable for the window, the test tool and tests. FFileVer is
-    // set through SetFileVer.
+    // The engine's state as the rules left it, for the test tool and tests
+    // (only the engine changes it). FFileVer is set through SetFileVer.
+    int CorrectCount() const { return FCorrectCount; }
+    bool SOURdone() const { return FSOURdone; }
+    int LastNameNumber() const { return FLastNameNumber; }
+    int RowCount() const { return FRowCount; }
+    // The change texts not yet written to the error list (FErrorCode); taken
+    // out, they are no one's (the next NAME row closes no entry for them).
+    std::u16string_view ErrorCode() const { return FErrorCode; }
+    std::u16string TakeErrorCode() { return std::exchange(FErrorCode, {}); }
+    std::u16string_view CMD_1() const { return FCMD_1; }  // the context tags of the level-1, 2 and 3 rows
+    std::u16string_view CMD_2() const { return FCMD_2; }
+    std::u16string_view CMD_3() const { return FCMD_3; }
+    std::u16string_view AddFormCMD() const { return FAddFormCMD; }
+    bool LastNameSave() const { return FLastNameSave; }
+    std::u16string_view LastName() const { return FLastName; }
+    std::u16string_view LastPost() const { return FLastPost; }
+    // The rows a media link's FILE row released (FAddRow), which go after
+    // the row's own result; taking them clears them, as the pass does.
+    std::u16string_view AddRow() const { return FAddRow; }
+    std::u16string TakeAddRow() { return std::exchange(FAddRow, {}); }
+    // The save encoding's name for rows corrected one at a time (a pass sets
+    // it from its argument).
+    void SetSaveType(std::u16string_view name) { FfileSaveType.assign(name); }
+
+    // A row split into level, tag and value (defined in the .cpp).
+    struct Row;
+
+private:
+    // The first four characters of a row's tag, held in place, and packed
+    // (PackTag) when there are four: the tag's key then.
+    class ContextTag {
+    public:
+        void Set(std::u16string_view tag);
+        operator std::u16string_view() const { return {text_, size_}; }
+        std::uint64_t Key() const { return key_; }
+
+    private:
+        char16_t text_[4] = {};
+        std::size_t size_ = 0;
+        std::uint64_t key_ = 0;
+    };
+
+    // The state the rules read and write.
     std::u16string FFileVer;
     int FCorrectCount = 0;
     bool FSOURdone = false;
@@ -116,19 +159,15 @@ public:
     int FRowCount = 0;
     std::u16string FAddRow;
     std::u16string FErrorCode;
-    std::u16string FCMD_1;
+    ContextTag FCMD_1;
     std::u16string FAddFormCMD;  // the held link-structure FORM row and the rows below it, CR LF joined
-    std::u16string FCMD_2;
-    std::u16string FCMD_3;
+    ContextTag FCMD_2;
+    ContextTag FCMD_3;
     std::u16string FfileSaveType;
     bool FLastNameSave = false;
     std::u16string FLastName;
     std::u16string FLastPost;
 
-    // A row split into level, tag and value (defined in the .cpp).
-    struct Row;
-
-private:
     // Strict mode's record rules (StrictFile): a change whose error text
     // begins at textFrom in FErrorCode; row as RowWatcher::Rebuilt has it.
     void Rebuilt(Rule rule, int row, std::u16string_view before, std::u16string_view after, std::size_t textFrom);

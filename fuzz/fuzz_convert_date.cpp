@@ -47,21 +47,21 @@ TGedCom_Converts& Engine(int i) {
 }
 
 void CheckDate(TGedCom_Converts& engine, std::u16string_view row) {
-    engine.FErrorCode.clear();
-    engine.FCorrectCount = 0;
+    engine.TakeErrorCode();
+    const int counted = engine.CorrectCount();
     const std::u16string initial = std::u16string(text::Trim(row)) + u" ";
     std::u16string work = initial;
     engine.ConvertDate(row, work);
     // Written out only when a check fails.
     const auto where = [&] {
         return "locale " + engine.Dates().LocaleName() + ", row \"" + Printable(row) + "\" -> \"" + Printable(work) +
-               "\", error text \"" + Printable(engine.FErrorCode) + "\"";
+               "\", error text \"" + Printable(engine.ErrorCode()) + "\"";
     };
 
-    FUZZ_CHECK(engine.FCorrectCount == (work != row ? 1 : 0), where());
+    FUZZ_CHECK(engine.CorrectCount() - counted == (work != row ? 1 : 0), where());
     if (row.size() >= 25) {
         FUZZ_CHECK(work == row, where());
-        FUZZ_CHECK(engine.FErrorCode.empty(), where());
+        FUZZ_CHECK(engine.ErrorCode().empty(), where());
         return;
     }
     const std::u16string prefix = std::u16string(row.substr(0, 6)) + u" ";
@@ -77,16 +77,16 @@ void CheckDate(TGedCom_Converts& engine, std::u16string_view row) {
     const bool placeholder = value == u"-" || value == u"--" || value == u"?" || value == u"D\u00F6pt";
     FUZZ_CHECK(work.empty() == placeholder, where());
     if (placeholder) {
-        FUZZ_CHECK(engine.FErrorCode == u" \"" + std::u16string(text::Trim(row)) + u"\" borttagen, ", where());
+        FUZZ_CHECK(engine.ErrorCode() == u" \"" + std::u16string(text::Trim(row)) + u"\" borttagen, ", where());
         return;
     }
     const std::u16string notCut = u" \"" + std::u16string(text::Trim(row)) + u"\" inte kortad: ";
-    if (engine.FErrorCode.starts_with(notCut)) {
+    if (engine.ErrorCode().starts_with(notCut)) {
         FUZZ_CHECK(work == initial, where());
-        FUZZ_CHECK(engine.FErrorCode.ends_with(u", "), where());
-    } else if (!engine.FErrorCode.empty()) {
+        FUZZ_CHECK(engine.ErrorCode().ends_with(u", "), where());
+    } else if (!engine.ErrorCode().empty()) {
         FUZZ_CHECK(cutPiece && work != row, where());
-        FUZZ_CHECK(engine.FErrorCode == std::u16string(row) + u"-> " + work + u", ", where());
+        FUZZ_CHECK(engine.ErrorCode() == std::u16string(row) + u"-> " + work + u", ", where());
         // The piece ends where the row's text ends; what stands before it
         // is no digit when the piece begins with one.
         std::size_t end = row.size();

@@ -44,7 +44,7 @@ public:
     }
     void AppendLine(std::u16string_view line) override {
         rows.AppendLine(line);
-        at.push_back(engine_.FRowCount);
+        at.push_back(engine_.RowCount());
     }
     void Hide() override { hidden = true; }
     int Count() const { return rows.Count(); }
@@ -97,13 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NullProgress progress;
     const int result = engine.Convert_Gedcomfile(source, corrected, errors, media, progress, input.SaveFileType());
 
-    FUZZ_CHECK(result == engine.FCorrectCount, std::to_string(result));
+    FUZZ_CHECK(result == engine.CorrectCount(), std::to_string(result));
     FUZZ_CHECK(result >= 0, std::to_string(result));
     FUZZ_CHECK(corrected.hidden && errors.hidden, "");
     FUZZ_CHECK(progress.max == ExpectedProgressMax(count),
                std::to_string(progress.max) + " for " + std::to_string(count));
     FUZZ_CHECK(progress.steps == count / 100, std::to_string(progress.steps));
-    FUZZ_CHECK(engine.FRowCount == count, std::to_string(engine.FRowCount));
+    FUZZ_CHECK(engine.RowCount() == count, std::to_string(engine.RowCount()));
 
     for (int i = 0; i < corrected.Count(); ++i) {
         const std::u16string_view row = corrected.Row(i);

@@ -38,12 +38,12 @@ bool HasLoneBreak(std::u16string_view s) {
 
 void CheckRow(TGedCom_Converts& engine, std::u16string_view row, LineSink& errors, LineSink& media,
               std::u16string_view version) {
-    const int heldBefore = Pieces(engine.FAddFormCMD);
+    const int heldBefore = Pieces(engine.AddFormCMD());
     const std::u16string result = engine.CorrectaRow(row, &errors, &media);
     // Written out only when a check fails.
     const auto where = [&] {
         return "version \"" + Printable(version) + "\", row \"" + Printable(row) + "\" -> \"" + Printable(result) +
-               "\", FAddRow \"" + Printable(engine.FAddRow) + "\"";
+               "\", FAddRow \"" + Printable(engine.AddRow()) + "\"";
     };
 
     FUZZ_CHECK(!HasLoneBreak(result), where());
@@ -58,16 +58,16 @@ void CheckRow(TGedCom_Converts& engine, std::u16string_view row, LineSink& error
     }
     if (row.empty()) FUZZ_CHECK(result.empty(), where());
 
-    const int rows = Pieces(result) + Pieces(engine.FAddRow);
+    const int rows = Pieces(result) + Pieces(engine.AddRow());
     const int allowed = 1 + (MaySplit(row) ? 1 : 0) + heldBefore;
     FUZZ_CHECK(rows <= allowed, where() + "\nrows " + std::to_string(rows) + ", allowed " + std::to_string(allowed));
 
     if (IsSafeRow(row)) {
         FUZZ_CHECK(result == row, where());
-        FUZZ_CHECK(engine.FAddRow.empty(), where());
+        FUZZ_CHECK(engine.AddRow().empty(), where());
     }
     // The file pass writes the released row and clears it.
-    engine.FAddRow.clear();
+    engine.TakeAddRow();
 }
 
 }  // namespace

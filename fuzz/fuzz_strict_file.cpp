@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryLineList corrected, errors, media;
     NullProgress progress;
     const int result = strict.Convert_Gedcomfile(source, corrected, errors, media, progress, input.SaveFileType());
-    FUZZ_CHECK(result == strict.FCorrectCount, std::to_string(result));
-    FUZZ_CHECK(strict.FRowCount == source.Count(), std::to_string(strict.FRowCount));
+    FUZZ_CHECK(result == strict.CorrectCount(), std::to_string(result));
+    FUZZ_CHECK(strict.RowCount() == source.Count(), std::to_string(strict.RowCount()));
     for (int i = 0; i < corrected.Count(); ++i) {
         const std::u16string_view row = corrected.Line(i);
         FUZZ_CHECK(!row.empty(), "an empty row in strict mode");

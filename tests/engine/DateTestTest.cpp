@@ -178,8 +178,8 @@ TEST(DateRule, RowsThroughTheCorrector) {
         TGedCom_Converts engine(u"kvistra", c.locale);
         engine.SetFileVer(u"5.5.1");
         EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << c.locale << " " << Utf8(c.in);
-        EXPECT_EQ(Utf8(engine.FErrorCode), Utf8(c.errors)) << Utf8(c.in);
-        EXPECT_EQ(engine.FCorrectCount, c.count) << Utf8(c.in);
+        EXPECT_EQ(Utf8(engine.ErrorCode()), Utf8(c.errors)) << Utf8(c.in);
+        EXPECT_EQ(engine.CorrectCount(), c.count) << Utf8(c.in);
     }
 }
 
@@ -223,8 +223,8 @@ TEST(DateRule, CutNeverTakesAYear) {
         TGedCom_Converts engine(u"kvistra", "sv_SE");
         engine.SetFileVer(u"5.5.1");
         EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << Utf8(c.in);
-        EXPECT_EQ(Utf8(engine.FErrorCode), Utf8(c.errors)) << Utf8(c.in);
-        EXPECT_EQ(engine.FCorrectCount, c.count) << Utf8(c.in);
+        EXPECT_EQ(Utf8(engine.ErrorCode()), Utf8(c.errors)) << Utf8(c.in);
+        EXPECT_EQ(engine.CorrectCount(), c.count) << Utf8(c.in);
     }
 }
 
@@ -233,7 +233,7 @@ TEST(DateRule, KeepsTheCallersValueWhenNothingDecides) {
     std::u16string work = u"unchanged";
     engine.ConvertDate(u"2 DATE", work);
     EXPECT_EQ(Utf8(work), "unchanged");
-    EXPECT_EQ(engine.FCorrectCount, 1);  // it differs from the row
+    EXPECT_EQ(engine.CorrectCount(), 1);  // it differs from the row
 }
 
 }  // namespace

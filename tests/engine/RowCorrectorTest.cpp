@@ -29,15 +29,15 @@ TEST_P(RowCorrector, GivesResultErrorTextAndCount) {
     const RowCase& c = GetParam();
     TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetFileVer(c.version);
-    engine.FfileSaveType = u"UTF-8";
+    engine.SetSaveType(u"UTF-8");
     MemoryLineList errors, media;
     for (const char16_t* row : c.before) engine.CorrectaRow(row, &errors, &media);
-    engine.FErrorCode.clear();
-    const int counted = engine.FCorrectCount;
+    engine.TakeErrorCode();
+    const int counted = engine.CorrectCount();
     const std::u16string out = engine.CorrectaRow(c.in, &errors, &media);
     EXPECT_EQ(Utf8(out), Utf8(c.out));
-    EXPECT_EQ(Utf8(engine.FErrorCode), Utf8(c.errors));
-    EXPECT_EQ(engine.FCorrectCount - counted, c.count);
+    EXPECT_EQ(Utf8(engine.ErrorCode()), Utf8(c.errors));
+    EXPECT_EQ(engine.CorrectCount() - counted, c.count);
 }
 
 // clang-format off
@@ -261,30 +261,30 @@ TEST(RowCorrectorState, NameRowRemembersTheNameAsWritten) {
     TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetFileVer(u"5.5.1");
     engine.CorrectaRow(u"1 NAME Anna? /Berg/");
-    EXPECT_EQ(Utf8(engine.FLastName), "Anna? /Berg/");
-    EXPECT_EQ(engine.FLastNameNumber, 2);
+    EXPECT_EQ(Utf8(engine.LastName()), "Anna? /Berg/");
+    EXPECT_EQ(engine.LastNameNumber(), 2);
 }
 
 TEST(RowCorrectorState, NameRowWithoutListStillClosesAndCounts) {
     TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetFileVer(u"5.5.1");
     engine.CorrectaRow(u"1 MARR");
-    EXPECT_EQ(engine.FCorrectCount, 1);
+    EXPECT_EQ(engine.CorrectCount(), 1);
     engine.CorrectaRow(u"1 NAME Per /Ek/");
-    EXPECT_EQ(engine.FCorrectCount, 2);
-    EXPECT_TRUE(engine.FErrorCode.empty());
+    EXPECT_EQ(engine.CorrectCount(), 2);
+    EXPECT_TRUE(engine.ErrorCode().empty());
 }
 
 TEST(RowCorrectorState, SplitGivesContextAndPostTags) {
     TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetFileVer(u"5.5.1");
     engine.CorrectaRow(u"1 EMAIL x@y.se");
-    EXPECT_EQ(Utf8(engine.FCMD_1), "EMAI");
+    EXPECT_EQ(Utf8(engine.CMD_1()), "EMAI");
     engine.CorrectaRow(u"2 SEX M");
-    EXPECT_EQ(Utf8(engine.FCMD_2), "SEX");
+    EXPECT_EQ(Utf8(engine.CMD_2()), "SEX");
     engine.CorrectaRow(u"0 @I1@ INDI");
-    EXPECT_EQ(Utf8(engine.FLastPost), "@I1@");
-    EXPECT_EQ(Utf8(engine.FCMD_1), "EMAI");  // a level-0 row leaves the context
+    EXPECT_EQ(Utf8(engine.LastPost()), "@I1@");
+    EXPECT_EQ(Utf8(engine.CMD_1()), "EMAI");  // a level-0 row leaves the context
 }
 
 TEST(RowCorrectorState, CharRowNamesTheOutputEncoding) {
@@ -302,10 +302,10 @@ TEST(RowCorrectorState, CharRowNamesTheOutputEncoding) {
     for (const auto& c : cases) {
         TGedCom_Converts engine(u"kvistra", "sv_SE");
         engine.SetFileVer(u"5.5.1");
-        engine.FfileSaveType = c.saveType;
+        engine.SetSaveType(c.saveType);
         EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << Utf8(c.saveType);
-        EXPECT_EQ(engine.FCorrectCount, 1);
-        EXPECT_TRUE(engine.FErrorCode.empty());
+        EXPECT_EQ(engine.CorrectCount(), 1);
+        EXPECT_TRUE(engine.ErrorCode().empty());
     }
 }
 
@@ -330,12 +330,12 @@ TEST(RowCorrectorState, CharRuleTakesTheHeadersCharRowOnly) {
     for (const auto& c : cases) {
         TGedCom_Converts engine(u"kvistra", "sv_SE");
         engine.SetFileVer(u"5.5.1");
-        engine.FfileSaveType = u"UTF-8";
+        engine.SetSaveType(u"UTF-8");
         for (const char16_t* row : c.before) engine.CorrectaRow(row);
-        const int counted = engine.FCorrectCount;
+        const int counted = engine.CorrectCount();
         EXPECT_EQ(Utf8(engine.CorrectaRow(c.in)), Utf8(c.out)) << Utf8(c.in);
-        EXPECT_EQ(engine.FCorrectCount - counted, c.count) << Utf8(c.in);
-        EXPECT_TRUE(engine.FErrorCode.empty()) << Utf8(c.in);
+        EXPECT_EQ(engine.CorrectCount() - counted, c.count) << Utf8(c.in);
+        EXPECT_TRUE(engine.ErrorCode().empty()) << Utf8(c.in);
     }
 }
 
@@ -357,7 +357,7 @@ TEST(RowCorrectorState, VersionRowIsFoundByTag) {
         TGedCom_Converts engine(u"kvistra", "sv_SE");
         engine.SetFileVer(u"1.0");
         for (const char16_t* row : c.rows) engine.CorrectaRow(row);
-        EXPECT_EQ(Utf8(engine.FFileVer), c.version) << Utf8(c.rows[1]);
+        EXPECT_EQ(Utf8(engine.FileVer()), c.version) << Utf8(c.rows[1]);
     }
 }
 
@@ -366,10 +366,10 @@ TEST(RowCorrectorState, VersionRowUnderGedcGovernsTheSameRow) {
     engine.SetFileVer(u"1.0");
     engine.CorrectaRow(u"1 SOUR HOLGER");
     engine.CorrectaRow(u"2 VERS 8.0");
-    EXPECT_EQ(Utf8(engine.FFileVer), "1.0");  // the exporter's version is not the file's
+    EXPECT_EQ(Utf8(engine.FileVer()), "1.0");  // the exporter's version is not the file's
     engine.CorrectaRow(u"1 GEDC");
     engine.CorrectaRow(u"2 VERS 5.5.1");
-    EXPECT_EQ(Utf8(engine.FFileVer), "5.5.1");
+    EXPECT_EQ(Utf8(engine.FileVer()), "5.5.1");
 }
 
 TEST(RowCorrectorState, TypeRowDirectlyAfterEvenGetsSecondText) {
@@ -377,7 +377,7 @@ TEST(RowCorrectorState, TypeRowDirectlyAfterEvenGetsSecondText) {
     engine.SetFileVer(u"5.5.1");
     engine.CorrectaRow(u"1 EVEN");
     EXPECT_EQ(Utf8(engine.CorrectaRow(u"2 TYPE Flyttning")), "2 TYPE Kort text 2");
-    EXPECT_EQ(Utf8(engine.FErrorCode), " \"2 TYPE\"->\"2 TYPE Kort text 2\"  Föregående post EVEN , ");
+    EXPECT_EQ(Utf8(engine.ErrorCode()), " \"2 TYPE\"->\"2 TYPE Kort text 2\"  Föregående post EVEN , ");
     EXPECT_EQ(Utf8(engine.CorrectaRow(u"2 TYPE Flyttning")), "2 TYPE Flyttning");
 }
 
