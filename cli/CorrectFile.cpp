@@ -19,7 +19,8 @@
 #include "RowStream.h"
 #include "TerminalProgress.h"
 #include "TextFile.h"
-#include "Workflow.h"
+#include "CorrectChain.h"
+#include "ReadChecks.h"
 
 namespace kvistra::cli {
 

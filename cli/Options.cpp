@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "TextFile.h"
-#include "Workflow.h"
+#include "CorrectChain.h"
 
 namespace kvistra::cli {
 

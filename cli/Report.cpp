@@ -6,7 +6,7 @@
 #include "GedcomLine.h"
 #include "Options.h"
 #include "TextFile.h"
-#include "Workflow.h"
+#include "CorrectChain.h"
 
 namespace kvistra::cli {
 

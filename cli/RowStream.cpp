@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Workflow.h"
+#include "ReadChecks.h"
 
 namespace kvistra::cli {
 

@@ -17,7 +17,7 @@
 #include "RowMap.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
-#include "Workflow.h"
+#include "CorrectChain.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

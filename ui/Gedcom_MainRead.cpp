@@ -14,7 +14,8 @@
 #include "StepRunner.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
-#include "Workflow.h"
+#include "CorrectChain.h"
+#include "ReadChecks.h"
 
 namespace kvistra {
 

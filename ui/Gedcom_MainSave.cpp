@@ -17,7 +17,7 @@
 #include "StepRunner.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
-#include "Workflow.h"
+#include "CorrectChain.h"
 
 namespace kvistra {
 

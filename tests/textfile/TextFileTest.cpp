@@ -13,7 +13,8 @@
 #include <unicode/ucnv.h>
 
 #include "TempDir.h"
-#include "Workflow.h"
+#include "CorrectChain.h"
+#include "ReadChecks.h"
 
 namespace kvistra {
 namespace {

@@ -9,7 +9,8 @@
 #include "ExporterFile.h"
 #include "TempDir.h"
 #include "TextFile.h"
-#include "Workflow.h"
+#include "CorrectChain.h"
+#include "ReadChecks.h"
 
 namespace kvistra {
 namespace {

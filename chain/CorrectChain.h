@@ -1,7 +1,10 @@
 #pragma once
-// The version steps of the correct chain, shared by the window and the batch
-// program: the version named by the header's VERS rows, the header row that a
-// version choice rewrites, and the save encoding that follows the version.
+// The correct chain's decisions, shared by the window and kvistra-cli: what a
+// read file is (a GEDCOM file or not), the version named by the header's VERS
+// rows, the header row that a version choice rewrites, the save encoding that
+// follows the version, and strict mode's choice between ASCII and ANSEL made
+// on the text the correction writes. The chain runs: read (textfile/), these
+// steps, the engine's pass (TGedCom_Converts), save (textfile/).
 
 #include <deque>
 #include <functional>
@@ -42,27 +45,6 @@ int FindHeaderRow(const LineSource& rows, std::u16string_view aFind);
 // row, "0 " and a tag or a cross-reference ("0 HEAD", "0 @I1@ INDI").
 enum class SourceKind { Gedcom, Empty, NotGedcom };
 SourceKind KindOfSource(const LineSource& rows);
-
-// The number of rows that hold a NUL character, which no GEDCOM text has:
-// the sign of a file read in the wrong encoding. rows are views into text.
-int RowsWithNul(std::u16string_view text, const std::vector<std::u16string_view>& rows);
-int RowsWithNul(const std::vector<std::u16string_view>& rows);
-
-// The report of such rows: "N rader innehåller NUL-tecken: fel läskodning?".
-std::string NulRowsMessage(int rows);
-
-// The number of rows that hold U+FFFD, the character a byte that is not
-// valid in the read encoding becomes.
-int RowsWithReplacement(const std::vector<std::u16string_view>& rows);
-// The rows of a decoded text that could not be read in its encoding: 0 when
-// every byte was valid in it.
-int UndecodableRows(std::size_t replaced, const std::vector<std::u16string_view>& rows);
-// The same from the count of rows that hold U+FFFD, for rows read one at a time.
-int UndecodableRows(std::size_t replaced, int rowsWithReplacement);
-
-// The report of such rows: "N rader kunde inte läsas som UTF-8: fel
-// läskodning?" (with the entry text of the read encoding).
-std::string UndecodableRowsMessage(int rows, int encoding);
 
 // The rows in which the correction named the save encoding: a CHAR row
 // (the tag at the 3rd character, a level other than 0) whose text from the
