@@ -184,113 +184,6 @@ constexpr View WordAt(View text, std::size_t at) {
     return text.substr(at, end == View::npos ? View::npos : end - at);
 }
 
-// The rule chain of the record stage, tried in order; the first rule that
-// takes the row ends the chain. A rule takes a row by its level, tag and
-// value, never by text in the value.
-enum class Match {
-    Tag,       // the row's tag is the pattern; a replacement renames the tag alone
-    WholeRow,  // the row is the pattern, level and tag with no value ("1 MARR")
-    TagValue,  // the row's tag and value are the pattern's ("FORM MA"); a replacement writes both
-};
-enum class Kind { Length, Removal, Replacement };
-
-struct ChainRule {
-    Kind kind;
-    Match match;
-    View pattern;
-    View replacement;
-    Rule id;
-    // The tag the rule is about.
-    constexpr std::uint64_t Key() const {
-        if (match == Match::WholeRow) return TagKey(WordAt(pattern, 2));
-        return TagKey(WordAt(pattern, 0));
-    }
-};
-
-// The row is in shape when the chain runs (one blank after the tag, the
-// value trimmed), so no rule is written for extra blanks.
-constexpr std::array<ChainRule, 21> kRuleChain = {{
-    {Kind::Length, Match::Tag, u"TITL", {}, Rule::EmptyText},
-    {Kind::Replacement, Match::Tag, u"COMM", u"EMAIL", Rule::CommToEmail},
-    {Kind::Length, Match::Tag, u"CONT", {}, Rule::EmptyText},
-    {Kind::Removal, Match::Tag, u"_HDC", {}, Rule::HolgerTag},
-    {Kind::Removal, Match::Tag, u"_HDS", {}, Rule::HolgerTag},
-    {Kind::Removal, Match::Tag, u"_HDM", {}, Rule::HolgerTag},
-    {Kind::Removal, Match::Tag, u"_H8S", {}, Rule::HolgerTag},
-    {Kind::Removal, Match::Tag, u"_H8P", {}, Rule::HolgerTag},
-    {Kind::Removal, Match::Tag, u"_HDP", {}, Rule::HolgerTag},
-    {Kind::Removal, Match::Tag, u"_H8V", {}, Rule::HolgerTag},
-    {Kind::Removal, Match::Tag, u"_HDV", {}, Rule::HolgerTag},
-    {Kind::Replacement, Match::TagValue, u"FORM MA", u"FORM TIFF", Rule::FormMa},
-    {Kind::Replacement, Match::Tag, u"REMA", u"NOTE", Rule::TagToNote},
-    {Kind::Replacement, Match::Tag, u"FORE", u"NICK", Rule::ForeToNick},
-    {Kind::Replacement, Match::Tag, u"PARI", u"NOTE", Rule::TagToNote},
-    {Kind::Replacement, Match::Tag, u"INFO", u"NOTE", Rule::TagToNote},
-    {Kind::Replacement, Match::Tag, u"MISC", u"NOTE", Rule::TagToNote},
-    {Kind::Replacement, Match::WholeRow, u"1 MARR", u"1 MARR Y", Rule::EventY},
-    {Kind::Replacement, Match::WholeRow, u"1 ENGA", u"1 ENGA Y", Rule::EventY},
-    {Kind::Replacement, Match::WholeRow, u"1 ADOP", u"1 ADOP Y", Rule::EventY},
-    {Kind::Replacement, Match::WholeRow, u"1 BURI", u"1 BURI Y", Rule::EventY},
-}};
-
-// The chain's rules as bits: all of them; those that remove a row by its
-// tag (Holger's own tags); and the one that removes an empty CONT row, which
-// strict mode keeps (a blank line of the text).
-constexpr std::uint32_t kAllRules = (std::uint32_t{1} << kRuleChain.size()) - 1;
-constexpr std::uint32_t RulesWhere(bool (*take)(const ChainRule&)) {
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < kRuleChain.size(); ++i)
-        if (take(kRuleChain[i])) bits |= std::uint32_t{1} << i;
-    return bits;
-}
-constexpr std::uint32_t kHolgerTagRules = RulesWhere([](const ChainRule& r) { return r.kind == Kind::Removal; });
-constexpr std::uint32_t kEmptyContRule = RulesWhere(
-    [](const ChainRule& r) { return r.kind == Kind::Length && r.pattern == u"CONT"sv; });
-
-// GEDCOM 5.5.1 gives these events no value: the " Y" of the chain goes again.
-struct EventWithoutY {
-    View pattern, replacement, piece;
-    std::uint64_t key;  // the event's tag
-};
-constexpr std::array<EventWithoutY, 3> kEventsWithoutY = {{
-    {u"1 BURI Y", u"1 BURI", u" 1 BURI Y -> 1 BURI, ", TagKey(u"BURI")},
-    {u"1 ENGA Y", u"1 ENGA", u" 1 ENGA Y -> 1 ENGA, ", TagKey(u"ENGA")},
-    {u"1 ADOP Y", u"1 ADOP", u" 1 ADOP Y -> 1 ADOP, ", TagKey(u"ADOP")},
-}};
-
-
-// Where a cut of the date rule may begin (0-based): never inside a number
-// (a digit after a digit: "31 FEB" is no "1 FEB"), and never on a sign joined
-// to what stands before it (the dash of "1850-1860" is no minus).
-bool CutMayStartAt(View row, std::size_t at) {
-    const char16_t c = row[at], before = row[at - 1];
-    if (IsDigit(c)) return !IsDigit(before);
-    if (c == u'-' || c == u'+') return before <= 32;
-    return true;
-}
-
-// The first year of a date row from position from (0-based): where its first
-// number begins that is no day or month (three or more digits, or above 31);
-// npos when it has none.
-std::size_t FirstYear(View row, std::size_t from) {
-    for (std::size_t i = from; i < row.size(); ++i) {
-        if (!IsDigit(row[i])) continue;
-        std::size_t end = i;
-        while (end < row.size() && IsDigit(row[end])) ++end;
-        if (end - i >= 3 || (end - i == 2 && (row[i] - u'0') * 10 + (row[i + 1] - u'0') > 31)) return i;
-        i = end;
-    }
-    return View::npos;
-}
-
-// Date values that stand for "no date": a row whose whole value is one goes.
-constexpr std::array<View, 4> kDatePlaceholders = {u"-", u"--", u"?", u"Döpt"};
-
-bool IsDatePlaceholder(View value) {
-    for (View w : kDatePlaceholders)
-        if (value == w) return true;
-    return false;
-}
 
 struct Pattern {
     View text;
@@ -301,15 +194,6 @@ struct Pattern {
 inline bool Has(const RowText& row, const Pattern& p) {
     return (row.Mask() & p.mask) == p.mask && Contains(row, p.text);
 }
-
-// Media types that a 5.5 file does not carry, and those 5.5.1 does not.
-// Media rows that a 5.5 file does not carry, and those 5.5.1 does not: each
-// is a whole row, level, tag and value.
-constexpr View kMediaRows55[] = {u"3 MEDI PHOTO", u"3 MEDI VIDEO", u"2 TYPE PHOTO", u"2 TYPE DOCUMENT",
-                                 u"2 TYPE VIDEO"};
-constexpr View kType551[] = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT"};
-constexpr View kMediPhoto = u"3 MEDI PHOTO";
-constexpr View kFormTiff = u"3 FORM TIFF";
 
 // The row is exactly the pattern, such as the bare event "1 MARR": an event
 // that carries text ("1 BURI Willis Cemetery") is no row for a fill-in.
@@ -375,11 +259,6 @@ TGedCom_Converts::TGedCom_Converts(std::u16string exeName, const std::string& lo
     : exeName_(std::move(exeName)), dates_(DateTest::Shared(locale)) {}
 
 TGedCom_Converts::~TGedCom_Converts() = default;
-
-void TGedCom_Converts::SetStrict(bool on) {
-    strict_ = on;
-    chainRules_ = on ? kAllRules & ~kEmptyContRule : kAllRules;
-}
 
 void TGedCom_Converts::SetFileVer(View v) {
     FFileVer.assign(v);
@@ -527,6 +406,10 @@ void TGedCom_Converts::WriteEntry(LineSink* errors) {
     errors->AppendLine(out_);
 }
 
+// === Rule place: name marks ===============================================
+// A NAME row closes the entry of the person before and loses its "?" and
+// "+" marks (NameStage, RemoveMark, WithoutMark).
+
 void TGedCom_Converts::NameStage(LineSink* errors, View source, bool personName) {
     if (!FErrorCode.empty()) {
         WriteEntry(errors);
@@ -573,7 +456,31 @@ void TGedCom_Converts::RemoveMark(char16_t mark, View piece) {
     ++FLastNameNumber, ++FCorrectCount;
 }
 
-// --- Header stage ----------------------------------------------------------
+// === Rule place: header rules =============================================
+// The rules about the file as a whole: the version row that governs every
+// version rule (VersionRow), the CHAR row that names the save encoding
+// (CharRow), and the header stage: the submitter link, the source mark, the
+// form name (HeaderStage).
+
+// The version row, "2 VERS" directly under the header's "1 GEDC" row,
+// governs every rule from this row on.
+void TGedCom_Converts::VersionRow(const Row& p) {
+    if (underGedc_ && p.level == u'2' && p.key == kVersTag && p.tag == u"VERS"sv) SetFileVer(p.value);
+}
+
+// The header's "1 CHAR" row names the output encoding: the row, rebuilt, in
+// place of the rebuild of the raw row; true when it took the row. The rows
+// below it ("2 VERS") and the word CHAR in any text stay as written.
+bool TGedCom_Converts::CharRow(View in, const Row& p) {
+    if (!(inHead_ && p.level == u'1' && p.key == kCharTag)) return false;
+    charSource_.assign(p.value);
+    tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
+    tmp_.append(FfileSaveType);
+    row_.Rewrite([&](std::u16string& row) { Rebuild(tmp_, SplitRow(tmp_, CharMask(tmp_)), row); });
+    if (const Row now = SplitRow(row_, row_.Mask()); now.value != p.value || now.tag != p.tag) Took(Rule::HeaderChar);
+    ++FCorrectCount;
+    return true;
+}
 
 void TGedCom_Converts::HeaderStage(const Row& p) {
     static constexpr Pattern kSubm = u"@S1@ SUBM", kHolger = u"HOLGER", kLineage = u"Lineage-Linked";
@@ -603,34 +510,81 @@ void TGedCom_Converts::HeaderStage(const Row& p) {
     }
 }
 
-// --- Record stage ----------------------------------------------------------
+// === Rule place: record rule chain ========================================
+// The chain of the record stage (kRuleChain): one table of rules, tried in
+// order, each taking a row by its level, tag and value.
 
-// The format rows in the names that each version uses.
-void TGedCom_Converts::FormFixups(const Row& p) {
-    // The whole row before and after; the first that is the row is taken.
-    struct FormName {
-        bool v55;  // a 5.5 file; else 5.5.1
-        View from, to;
-    };
-    static constexpr FormName kNames[] = {
-        {true, u"2 FORM TIF", u"2 FORM TIFF"},
-        {true, u"2 FORM JPG", u"2 FORM jpeg"},
-        // 5.5 keeps the format beside the FILE row, under OBJE.
-        {true, u"3 FORM jpg", u"2 FORM jpeg"},
-        {true, u"3 FORM TIF", u"2 FORM TIFF"},
-        {false, u"3 FORM TIFF", u"3 FORM TIF"},
-        {false, u"3 FORM jpeg", u"3 FORM jpg"},
-    };
-    if (p.key != kFormTag) return;
-    const bool v55 = ver_.is55 && (p.level == u'2' || p.level == u'3');
-    if (!v55 && !(ver_.is551 && p.level == u'3')) return;
-    ++FCorrectCount;
-    for (const FormName& n : kNames)
-        if (n.v55 == v55 && View(row_) == n.from) {
-            row_.Assign(n.to);
-            Took(Rule::MediaFormName);
-            return;
-        }
+namespace {
+
+// The rule chain of the record stage, tried in order; the first rule that
+// takes the row ends the chain. A rule takes a row by its level, tag and
+// value, never by text in the value.
+enum class Match {
+    Tag,       // the row's tag is the pattern; a replacement renames the tag alone
+    WholeRow,  // the row is the pattern, level and tag with no value ("1 MARR")
+    TagValue,  // the row's tag and value are the pattern's ("FORM MA"); a replacement writes both
+};
+enum class Kind { Length, Removal, Replacement };
+
+struct ChainRule {
+    Kind kind;
+    Match match;
+    View pattern;
+    View replacement;
+    Rule id;
+    // The tag the rule is about.
+    constexpr std::uint64_t Key() const {
+        if (match == Match::WholeRow) return TagKey(WordAt(pattern, 2));
+        return TagKey(WordAt(pattern, 0));
+    }
+};
+
+// The row is in shape when the chain runs (one blank after the tag, the
+// value trimmed), so no rule is written for extra blanks.
+constexpr std::array<ChainRule, 21> kRuleChain = {{
+    {Kind::Length, Match::Tag, u"TITL", {}, Rule::EmptyText},
+    {Kind::Replacement, Match::Tag, u"COMM", u"EMAIL", Rule::CommToEmail},
+    {Kind::Length, Match::Tag, u"CONT", {}, Rule::EmptyText},
+    {Kind::Removal, Match::Tag, u"_HDC", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_HDS", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_HDM", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_H8S", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_H8P", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_HDP", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_H8V", {}, Rule::HolgerTag},
+    {Kind::Removal, Match::Tag, u"_HDV", {}, Rule::HolgerTag},
+    {Kind::Replacement, Match::TagValue, u"FORM MA", u"FORM TIFF", Rule::FormMa},
+    {Kind::Replacement, Match::Tag, u"REMA", u"NOTE", Rule::TagToNote},
+    {Kind::Replacement, Match::Tag, u"FORE", u"NICK", Rule::ForeToNick},
+    {Kind::Replacement, Match::Tag, u"PARI", u"NOTE", Rule::TagToNote},
+    {Kind::Replacement, Match::Tag, u"INFO", u"NOTE", Rule::TagToNote},
+    {Kind::Replacement, Match::Tag, u"MISC", u"NOTE", Rule::TagToNote},
+    {Kind::Replacement, Match::WholeRow, u"1 MARR", u"1 MARR Y", Rule::EventY},
+    {Kind::Replacement, Match::WholeRow, u"1 ENGA", u"1 ENGA Y", Rule::EventY},
+    {Kind::Replacement, Match::WholeRow, u"1 ADOP", u"1 ADOP Y", Rule::EventY},
+    {Kind::Replacement, Match::WholeRow, u"1 BURI", u"1 BURI Y", Rule::EventY},
+}};
+
+// The chain's rules as bits: all of them; those that remove a row by its
+// tag (Holger's own tags); and the one that removes an empty CONT row, which
+// strict mode keeps (a blank line of the text).
+constexpr std::uint32_t kAllRules = (std::uint32_t{1} << kRuleChain.size()) - 1;
+constexpr std::uint32_t RulesWhere(bool (*take)(const ChainRule&)) {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kRuleChain.size(); ++i)
+        if (take(kRuleChain[i])) bits |= std::uint32_t{1} << i;
+    return bits;
+}
+constexpr std::uint32_t kHolgerTagRules = RulesWhere([](const ChainRule& r) { return r.kind == Kind::Removal; });
+constexpr std::uint32_t kEmptyContRule = RulesWhere(
+    [](const ChainRule& r) { return r.kind == Kind::Length && r.pattern == u"CONT"sv; });
+
+}  // namespace
+
+// Strict mode keeps an empty CONT row (a blank line of the text).
+void TGedCom_Converts::SetStrict(bool on) {
+    strict_ = on;
+    chainRules_ = on ? kAllRules & ~kEmptyContRule : kAllRules;
 }
 
 bool TGedCom_Converts::RuleChain(const Row& p, std::uint32_t rules) {
@@ -699,6 +653,7 @@ bool TGedCom_Converts::RuleChain(const Row& p, std::uint32_t rules) {
     return false;
 }
 
+// === Rule place: fill-ins =================================================
 // Events and TYPE rows without a value get one; date rows go to the date rule.
 // Each fill-in takes a row by its level, tag and value.
 void TGedCom_Converts::FillIns(const Row& p) {
@@ -745,7 +700,46 @@ void TGedCom_Converts::FillIns(const Row& p) {
     }
 }
 
-// --- Dates -----------------------------------------------------------------
+// === Rule place: dates =====================================================
+// The default date rule (ConvertDate, kDatePlaceholders) and the strict one
+// (StrictDateRow, whose rules are in StrictDate.cpp).
+
+namespace {
+
+// Where a cut of the date rule may begin (0-based): never inside a number
+// (a digit after a digit: "31 FEB" is no "1 FEB"), and never on a sign joined
+// to what stands before it (the dash of "1850-1860" is no minus).
+bool CutMayStartAt(View row, std::size_t at) {
+    const char16_t c = row[at], before = row[at - 1];
+    if (IsDigit(c)) return !IsDigit(before);
+    if (c == u'-' || c == u'+') return before <= 32;
+    return true;
+}
+
+// The first year of a date row from position from (0-based): where its first
+// number begins that is no day or month (three or more digits, or above 31);
+// npos when it has none.
+std::size_t FirstYear(View row, std::size_t from) {
+    for (std::size_t i = from; i < row.size(); ++i) {
+        if (!IsDigit(row[i])) continue;
+        std::size_t end = i;
+        while (end < row.size() && IsDigit(row[end])) ++end;
+        if (end - i >= 3 || (end - i == 2 && (row[i] - u'0') * 10 + (row[i + 1] - u'0') > 31)) return i;
+        i = end;
+    }
+    return View::npos;
+}
+
+// Date values that stand for "no date": a row whose whole value is one goes.
+constexpr std::array<View, 4> kDatePlaceholders = {u"-", u"--", u"?", u"Döpt"};
+
+bool IsDatePlaceholder(View value) {
+    for (View w : kDatePlaceholders)
+        if (value == w) return true;
+    return false;
+}
+
+}  // namespace
 
 void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
     if (aDate.size() >= 25) {
@@ -823,7 +817,62 @@ void TGedCom_Converts::ConvertDate(View aDate, std::u16string& aResult) {
     ++FCorrectCount;
 }
 
-// --- Media rules -----------------------------------------------------------
+// === Rule place: media rules ===============================================
+// The version-specific rules of media links and records: the format rows'
+// names (FormFixups), the rows 5.5 does not carry (MediaRemovals55), and
+// 5.5.1's link structure, whose FORM row follows its FILE row
+// (MediaStage551, with Hold, ReleaseHeld, FlushHeld and MoveDown).
+
+namespace {
+
+// Media rows that a 5.5 file does not carry, and those 5.5.1 does not: each
+// is a whole row, level, tag and value.
+constexpr View kMediaRows55[] = {u"3 MEDI PHOTO", u"3 MEDI VIDEO", u"2 TYPE PHOTO", u"2 TYPE DOCUMENT",
+                                 u"2 TYPE VIDEO"};
+constexpr View kType551[] = {u"2 TYPE PHOTO", u"2 TYPE DOCUMENT"};
+constexpr View kMediPhoto = u"3 MEDI PHOTO";
+constexpr View kFormTiff = u"3 FORM TIFF";
+
+// GEDCOM 5.5.1 gives these events no value: the " Y" of the chain goes again.
+struct EventWithoutY {
+    View pattern, replacement, piece;
+    std::uint64_t key;  // the event's tag
+};
+constexpr std::array<EventWithoutY, 3> kEventsWithoutY = {{
+    {u"1 BURI Y", u"1 BURI", u" 1 BURI Y -> 1 BURI, ", TagKey(u"BURI")},
+    {u"1 ENGA Y", u"1 ENGA", u" 1 ENGA Y -> 1 ENGA, ", TagKey(u"ENGA")},
+    {u"1 ADOP Y", u"1 ADOP", u" 1 ADOP Y -> 1 ADOP, ", TagKey(u"ADOP")},
+}};
+
+}  // namespace
+
+// The format rows in the names that each version uses.
+void TGedCom_Converts::FormFixups(const Row& p) {
+    // The whole row before and after; the first that is the row is taken.
+    struct FormName {
+        bool v55;  // a 5.5 file; else 5.5.1
+        View from, to;
+    };
+    static constexpr FormName kNames[] = {
+        {true, u"2 FORM TIF", u"2 FORM TIFF"},
+        {true, u"2 FORM JPG", u"2 FORM jpeg"},
+        // 5.5 keeps the format beside the FILE row, under OBJE.
+        {true, u"3 FORM jpg", u"2 FORM jpeg"},
+        {true, u"3 FORM TIF", u"2 FORM TIFF"},
+        {false, u"3 FORM TIFF", u"3 FORM TIF"},
+        {false, u"3 FORM jpeg", u"3 FORM jpg"},
+    };
+    if (p.key != kFormTag) return;
+    const bool v55 = ver_.is55 && (p.level == u'2' || p.level == u'3');
+    if (!v55 && !(ver_.is551 && p.level == u'3')) return;
+    ++FCorrectCount;
+    for (const FormName& n : kNames)
+        if (n.v55 == v55 && View(row_) == n.from) {
+            row_.Assign(n.to);
+            Took(Rule::MediaFormName);
+            return;
+        }
+}
 
 void TGedCom_Converts::MediaRemovals55(const Row& p) {
     if ((p.level == u'3' && p.key == kMediTag) || (p.level == u'2' && p.key == kTypeTag))
@@ -1044,21 +1093,8 @@ std::u16string_view TGedCom_Converts::CorrectRow(View in, LineSink* errors, Line
         FCMD_3.Set(p.context);
     }
 
-    // The version row, "2 VERS" directly under the header's "1 GEDC" row,
-    // governs every rule from this row on.
-    if (underGedc_ && p.level == u'2' && p.key == kVersTag && p.tag == u"VERS"sv) SetFileVer(p.value);
-
-    // The header's "1 CHAR" row names the output encoding. The rows below it
-    // ("2 VERS") and the word CHAR in any text stay as written.
-    if (inHead_ && p.level == u'1' && p.key == kCharTag) {
-        charSource_.assign(p.value);
-        tmp_.assign(Mid(in, 1, 7)).push_back(u' ');
-        tmp_.append(FfileSaveType);
-        row_.Rewrite([&](std::u16string& row) { Rebuild(tmp_, SplitRow(tmp_, CharMask(tmp_)), row); });
-        if (const Row now = SplitRow(row_, row_.Mask()); now.value != p.value || now.tag != p.tag)
-            Took(Rule::HeaderChar);
-        ++FCorrectCount;
-    } else {
+    VersionRow(p);
+    if (!CharRow(in, p)) {
         // The normal shape holds the row's own characters and blanks.
         row_.RewriteWithin(inMask | kBlankBit, [&](std::u16string& row) { Rebuild(in, p, row); });
     }

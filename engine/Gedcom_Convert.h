@@ -4,6 +4,11 @@
 // as a date (ConvertDate), and runs a whole file through both
 // (Convert_Gedcomfile), filling the corrected file, the person-by-person error
 // list and the media list.
+//
+// Where each kind of rule lives: one block each, found by searching for
+// "Rule place:". Gedcom_Convert.cpp: header rules, name marks, record rule
+// chain, fill-ins, dates, media rules; StrictStructure.cpp: strict
+// structure; StrictDate.cpp: strict dates.
 
 #include <cstdint>
 #include <memory>
@@ -188,6 +193,8 @@ private:
     void WriteEntry(LineSink* errors);
     void NameStage(LineSink* errors, std::u16string_view source, bool personName);
     void RemoveMark(char16_t mark, std::u16string_view piece);
+    void VersionRow(const Row& parts);
+    bool CharRow(std::u16string_view in, const Row& parts);
     void HeaderStage(const Row& parts);
     void FormFixups(const Row& parts);
     bool RuleChain(const Row& parts, std::uint32_t rules);  // rules: the chain's rules to try, as bits

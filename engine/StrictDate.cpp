@@ -12,6 +12,10 @@
 
 namespace kvistra {
 
+// === Rule place: strict dates =============================================
+// Strict mode's date rules: a DATE value into the GEDCOM date grammar, or a
+// date phrase that keeps the text (StrictDateValue, ConvertedDate).
+
 namespace {
 
 using View = std::u16string_view;

@@ -14,6 +14,12 @@
 
 namespace kvistra {
 
+// === Rule place: strict structure =========================================
+// Strict mode's rules on whole records (StrictFile): the header (Header,
+// DropCharVersion), the records (Record, SplitLongRows), long values
+// (FitLongValues), notes beside dates (PlaceDateNotes) and the DATE row
+// (StrictDateRow, with the date rules of StrictDate.cpp).
+
 namespace {
 
 using View = std::u16string_view;
