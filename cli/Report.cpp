@@ -26,7 +26,7 @@ View TrimBlanks(View s) {
 // false when only the row's shape changed.
 bool ContentChanged(View before, View after) {
     gedcom::Line a, b;
-    if (!gedcom::ParseLine(before, a, nullptr) || !gedcom::ParseLine(after, b, nullptr))
+    if (!gedcom::ReadLine(before, a, nullptr) || !gedcom::ReadLine(after, b, nullptr))
         return TrimBlanks(before) != TrimBlanks(after);
     return a.tag != b.tag || a.level != b.level || a.xref != b.xref || TrimBlanks(a.value) != TrimBlanks(b.value);
 }
@@ -34,7 +34,7 @@ bool ContentChanged(View before, View after) {
 // The same row in another place: its tag and value (a moved row may change level).
 bool SameRow(View a, View b) {
     gedcom::Line x, y;
-    if (!gedcom::ParseLine(a, x, nullptr) || !gedcom::ParseLine(b, y, nullptr)) return false;
+    if (!gedcom::ReadLine(a, x, nullptr) || !gedcom::ReadLine(b, y, nullptr)) return false;
     return x.tag == y.tag && TrimBlanks(x.value) == TrimBlanks(y.value);
 }
 
@@ -43,13 +43,13 @@ bool SameRow(View a, View b) {
 // the first; rows.size() when none is left.
 std::size_t OwnRow(View before, const std::vector<View>& rows, const std::vector<bool>& used) {
     gedcom::Line row;
-    const bool read = gedcom::ParseLine(before, row, nullptr);
+    const bool read = gedcom::ReadLine(before, row, nullptr);
     std::size_t sameTag = rows.size(), first = rows.size();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         if (used[k]) continue;
         if (first == rows.size()) first = k;
         gedcom::Line other;
-        if (!read || !gedcom::ParseLine(rows[k], other, nullptr) || other.tag != row.tag) continue;
+        if (!read || !gedcom::ReadLine(rows[k], other, nullptr) || other.tag != row.tag) continue;
         if (other.level == row.level) return k;
         if (sameTag == rows.size()) sameTag = k;
     }
@@ -74,7 +74,7 @@ void SplitRows(View text, std::vector<View>& rows) {
 void ChangeLog::Corrected(const RowOutcome& o) {
     if (o.row > 0) {
         gedcom::Line line;
-        if (gedcom::ParseLine(o.before, line, nullptr) && line.level == 0) {
+        if (gedcom::ReadLine(o.before, line, nullptr) && line.level == 0) {
             Emit();
             record_.assign(line.xref);
         }

@@ -4,7 +4,8 @@
 // and never by text found somewhere in it. It reads as leniently as the
 // exports come: any number of digits and of blanks between the parts; a
 // caller that holds a row to the standard's grammar (one or two digits, one
-// blank) checks the positions.
+// blank) checks the positions. A checker that names each fault of that
+// grammar reads with kReadLine (below).
 //
 // Rules defined by the exporter's fixed positions (the tag as it stands from
 // the third character) read them with PositionalTag.
@@ -18,11 +19,14 @@
 namespace kvistra::gedcom {
 
 struct RowRead {
-    std::uint64_t key = 0;          // TagKey of the tag (kReadKey)
-    std::int32_t level = -1;        // the level as a number (held below a million); -1: no GEDCOM line
-    std::uint32_t levelLength = 0;  // the digits at the row's start, also when they are no level
+    std::uint64_t key = 0;    // TagKey of the tag (kReadKey)
+    std::int32_t level = -1;  // the level as a number (held below a million); -1: no GEDCOM line
+    // The digits at the row's start (kReadLine: after its blanks), also when
+    // they are no level.
+    std::uint32_t levelAt = 0, levelLength = 0;
     // The cross-reference: an "@" after the blanks behind the digits, up to
-    // the next blank (its length 0: none).
+    // the next blank (kReadLine: to the closing "@", or the row's end when
+    // there is none); its length 0: none.
     std::uint32_t xrefAt = 0, xrefLength = 0;
     // The tag: after the blanks behind the digits or the cross-reference, up
     // to the next blank. Read also in a row that is no GEDCOM line.
@@ -39,35 +43,53 @@ struct RowRead {
 // What ReadRow works out beyond the positions of level, cross-reference and
 // tag: the tag's key and the trimmed value. A caller that needs neither
 // (strict mode reads a record's rows again and again) asks for kReadParts.
-enum ReadExtras : unsigned { kReadParts = 0, kReadKey = 1, kReadValue = 2, kReadAll = 3 };
+//
+// kReadLine reads as a checker of the standard's grammar does, so that it
+// can name every fault by the positions: a tab is a blank too before the
+// level and between the parts before the tag (levelAt: where the digits
+// begin), and a cross-reference runs from its "@" to the closing "@",
+// blanks and all. The tag still ends at the first blank of code 32.
+enum ReadExtras : unsigned { kReadParts = 0, kReadKey = 1, kReadValue = 2, kReadAll = 3, kReadLine = 4 };
 
 // Reads a row (of fewer than 2^32 characters).
 template <unsigned kExtras = kReadAll>
 [[gnu::always_inline]] constexpr RowRead ReadRow(std::u16string_view row) {
+    constexpr bool kLine = (kExtras & kReadLine) != 0;
+    constexpr auto blank = [](char16_t c) { return c == u' ' || (kLine && c == u'\t'); };
     RowRead r;
     const char16_t* const s = row.data();
     const std::size_t n = row.size();
     std::size_t i = 0;
-    if (n >= 3 && s[1] == u' ' && s[0] >= u'0' && s[0] <= u'9') {
+    if constexpr (kLine) {
+        while (i < n && blank(s[i])) ++i;
+        r.levelAt = static_cast<std::uint32_t>(i);
+    }
+    if (n >= i + 3 && s[i + 1] == u' ' && s[i] >= u'0' && s[i] <= u'9') {
         // Most rows: one digit, one blank.
-        r.level = s[0] - u'0';
+        r.level = s[i] - u'0';
         r.levelLength = 1;
-        i = 2;
+        i += 2;
     } else {
         std::int32_t level = 0;
         while (i < n && s[i] >= u'0' && s[i] <= u'9') {
             if (level < 100000) level = level * 10 + (s[i] - u'0');
             ++i;
         }
-        r.levelLength = static_cast<std::uint32_t>(i);
-        if (i > 0 && (i == n || s[i] == u' ')) r.level = level;
+        r.levelLength = static_cast<std::uint32_t>(i - r.levelAt);
+        if (r.levelLength > 0 && (i == n || s[i] == u' ')) r.level = level;
     }
-    while (i < n && s[i] == u' ') ++i;
+    while (i < n && blank(s[i])) ++i;
     if (i < n && s[i] == u'@') {
         r.xrefAt = static_cast<std::uint32_t>(i);
-        while (i < n && s[i] != u' ') ++i;
+        if constexpr (kLine) {
+            while (++i < n && s[i] != u'@') {
+            }
+            if (i < n) ++i;
+        } else {
+            while (i < n && s[i] != u' ') ++i;
+        }
         r.xrefLength = static_cast<std::uint32_t>(i - r.xrefAt);
-        while (i < n && s[i] == u' ') ++i;
+        while (i < n && blank(s[i])) ++i;
     }
     const std::size_t t = i;
     if constexpr ((kExtras & kReadKey) != 0) {
@@ -100,7 +122,7 @@ constexpr std::u16string_view PartOf(std::u16string_view row, std::size_t at, st
     return std::u16string_view(row.data() + at, length);
 }
 constexpr std::u16string_view LevelOf(std::u16string_view row, const RowRead& r) {
-    return PartOf(row, 0, r.levelLength);
+    return PartOf(row, r.levelAt, r.levelLength);
 }
 constexpr std::u16string_view XrefOf(std::u16string_view row, const RowRead& r) {
     return PartOf(row, r.xrefAt, r.xrefLength);

@@ -331,7 +331,7 @@ void Checker::Add(View text) {
         return;
     }
     gedcom::Line line;
-    if (gedcom::ParseLine(text, line, nullptr)) {
+    if (gedcom::ReadLine(text, line, nullptr)) {
         if (line.level == 0 && ++headerRecords_ > 1) {
             StartChecking();
             Check(text);
@@ -372,7 +372,7 @@ void Checker::Check(View text) {
 void Checker::CheckRow(int row, View text) {
     gedcom::LineIssues issues;
     gedcom::Line line;
-    const bool ok = gedcom::ParseLine(text, line, &issues);
+    const bool ok = gedcom::ReadLine(text, line, &issues);
     for (int k = 0; k < issues.count; ++k) {
         const gedcom::LineIssue& is = issues.items[k];
         Report(row, is.warning ? Severity::Warning : Severity::Error, is.kind, {is.text, is.detail, is.tail});

@@ -1,6 +1,8 @@
 #pragma once
 // One GEDCOM line split by its grammar: level, delimiter, optional pointer id
-// (@X1@), delimiter, tag, and an optional delimiter and value.
+// (@X1@), delimiter, tag, and an optional delimiter and value. The line is
+// read by gedcom::ReadRow (its checker's reading, kReadLine); this names
+// each fault of the grammar by the positions it gives.
 
 #include <string_view>
 
@@ -35,6 +37,6 @@ struct LineIssues {
 // Splits a line. False when the line cannot be read as level + tag (an empty
 // line, no level, no tag): the row then takes no part in the structure.
 // Issues, when given, receive every syntax problem found, also on success.
-bool ParseLine(std::u16string_view text, Line& line, LineIssues* issues);
+bool ReadLine(std::u16string_view text, Line& line, LineIssues* issues);
 
 }  // namespace kvistra::gedcom

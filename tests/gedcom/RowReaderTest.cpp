@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,49 @@ TEST(RowReader, ReadsEveryPartAndWhereItStands) {
         EXPECT_EQ(TagOf(c.row, r).data(), c.row.data() + r.tagAt);
         EXPECT_EQ(ValueOf(c.row, r).data(), c.row.data() + r.valueAt);
         EXPECT_EQ(r.key, TagKey(c.tag)) << "the key packed while reading is the tag's TagKey";
+    }
+}
+
+// The checker's reading (kReadLine) of the rows where it differs: blanks
+// and tabs before the level and between the parts before the tag, and a
+// cross-reference that runs to its closing "@". Each row with where its
+// digits begin, and its level, digits, cross-reference and tag.
+struct LineCase {
+    View row;
+    std::uint32_t levelAt;
+    int level;
+    View digits, xref, tag;
+};
+
+const LineCase kLineCases[] = {
+    {u"1 NAME Anna", 0, 1, u"1", u"", u"NAME"},
+    {u" \t2 DATE 1850", 2, 2, u"2", u"", u"DATE"},
+    {u"1 \t NOTE x", 0, 1, u"1", u"", u"NOTE"},
+    {u"1\tNOTE x", 0, -1, u"1", u"", u"NOTE"},
+    {u"1 NOTE\tx y", 0, 1, u"1", u"", u"NOTE\tx"},
+    {u"0 @I 1@ INDI", 0, 0, u"0", u"@I 1@", u"INDI"},
+    {u"0 @I1@\t INDI", 0, 0, u"0", u"@I1@", u"INDI"},
+    {u"0 @I1@INDI", 0, 0, u"0", u"@I1@", u"INDI"},
+    {u"0 @I1 INDI", 0, 0, u"0", u"@I1 INDI", u""},
+    {u"0 @@ INDI", 0, 0, u"0", u"@@", u"INDI"},
+    {u"0 @", 0, 0, u"0", u"@", u""},
+    {u"  ", 2, -1, u"", u"", u""},
+    {u"12 PLAC Båstad", 0, 12, u"12", u"", u"PLAC"},
+};
+
+TEST(RowReader, ReadsAsTheCheckerWithReadLine) {
+    for (const LineCase& c : kLineCases) {
+        SCOPED_TRACE("row \"" + Utf8(c.row) + "\"");
+        const RowRead r = ReadRow<kReadLine>(c.row);
+        EXPECT_EQ(r.levelAt, c.levelAt);
+        EXPECT_EQ(r.level, c.level);
+        EXPECT_EQ(LevelOf(c.row, r), c.digits);
+        EXPECT_EQ(XrefOf(c.row, r), c.xref);
+        EXPECT_EQ(TagOf(c.row, r), c.tag);
+        // The key and value are read beside it when asked for.
+        const RowRead all = ReadRow<kReadLine | kReadAll>(c.row);
+        EXPECT_EQ(all.key, TagKey(c.tag));
+        EXPECT_EQ(all.tagAt, r.tagAt);
     }
 }
 
