@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "CodeTags.h"
+#include "GedcomSchema.h"
 #include "GedcomDate.h"
 #include "RowReader.h"
 #include "StrictDate.h"
@@ -125,57 +126,6 @@ bool HasDigit(View s) {
     return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-// Events, and whether they take the value "Y" in 5.5 and in 5.5.1; every
-// other value belongs in a row below the event.
-struct Event {
-    View tag;
-    bool family;
-    bool y55, y551;
-    bool fillY55, fillY551;  // the correction gives the bare row a " Y"
-};
-constexpr Event kEvents[] = {
-    {u"BIRT", false, true, true, true, true},     {u"CHR", false, true, true, true, true},
-    {u"DEAT", false, true, true, false, false},   {u"BURI", false, true, false, true, false},
-    {u"CREM", false, true, false, false, false},  {u"ADOP", false, true, false, true, false},
-    {u"BAPM", false, true, false, false, false},  {u"BARM", false, true, false, false, false},
-    {u"BASM", false, true, false, false, false},  {u"BLES", false, true, false, false, false},
-    {u"CHRA", false, true, false, false, false},  {u"CONF", false, true, false, false, false},
-    {u"FCOM", false, true, false, false, false},  {u"ORDN", false, true, false, false, false},
-    {u"NATU", false, true, false, false, false},  {u"EMIG", false, true, false, false, false},
-    {u"IMMI", false, true, false, false, false},  {u"CENS", false, true, false, false, false},
-    {u"PROB", false, true, false, false, false},  {u"WILL", false, true, false, false, false},
-    {u"GRAD", false, true, false, false, false},  {u"RETI", false, true, false, false, false},
-    {u"RESI", false, false, false, false, false}, {u"MARR", true, true, true, true, true},
-    {u"ANUL", true, true, false, false, false},   {u"CENS", true, true, false, false, false},
-    {u"DIV", true, true, false, false, false},    {u"DIVF", true, true, false, false, false},
-    {u"ENGA", true, true, false, true, false},    {u"MARB", true, true, false, false, false},
-    {u"MARC", true, true, false, false, false},   {u"MARL", true, true, false, false, false},
-    {u"MARS", true, true, false, false, false},   {u"RESI", true, false, false, false, false},
-};
-
-// One of 256 bits for a packed tag (by a multiplier under which the usual
-// tags that are no event, NAME, NOTE, SOUR, FAMS and the rest, fall on no
-// event's bit).
-constexpr unsigned TagBit(std::uint64_t key) { return static_cast<unsigned>((key * 0xFD3641BE2A1EE3EBULL) >> 56); }
-
-const Event* FindEvent(std::uint64_t key, bool family) {
-    static constexpr auto kKeys = [] {
-        std::array<std::uint64_t, std::size(kEvents)> keys{};
-        for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = TagKey(kEvents[i].tag);
-        return keys;
-    }();
-    // The bits of the events' tags: most tags are none of them.
-    static constexpr auto kBits = [] {
-        std::array<std::uint64_t, 4> bits{};
-        for (const std::uint64_t k : kKeys) bits[TagBit(k) / 64] |= std::uint64_t{1} << (TagBit(k) % 64);
-        return bits;
-    }();
-    if (key == 0 || (kBits[TagBit(key) / 64] >> (TagBit(key) % 64) & 1) == 0) return nullptr;
-    for (std::size_t i = 0; i < kKeys.size(); ++i)
-        if (kKeys[i] == key && kEvents[i].family == family) return &kEvents[i];
-    return nullptr;
-}
-
 // Tags whose text may go on in CONC rows below them (or beside them, for
 // CONT and CONC rows themselves).
 constexpr View kContinued[] = {u"NOTE", u"TEXT", u"CONT", u"CONC", u"AUTH", u"PUBL", u"TITL", u"SOUR"};
@@ -199,55 +149,153 @@ View CharName(View saveType) {
     return saveType;
 }
 
-// --- Value lengths ----------------------------------------------------------------
+// --- The standard's facts -------------------------------------------------------
+// Which rows are events, which take "Y" and how long a tag's value may be
+// come from the standard's facts (gedcom::Schema). Where strict mode does
+// otherwise, the difference is one of the named rules here.
 
-// The longest value the standard allows a tag whose text cannot go on in
-// CONC rows (DATE has its own rule, a FILE path stays as it is). EVEN, NAME
-// and TYPE have the smallest bound of their structures here; LimitAt gives
-// each structure its own.
-struct Limit {
+using gedcom::Node;
+
+// RESI of a person or of a family is an event here, in both versions: the
+// exporter writes the residence's place as its value, which goes below it as
+// an event's value does (the checker takes the value as it stands).
+constexpr std::uint64_t kResiTag = TagKey(u"RESI");
+// The events whose bare row the correction gives a " Y" (its rule chain and
+// fill-ins), in the versions that allow the "Y": an event whose value goes
+// below it is left as the correction writes it.
+constexpr View kFilledWithY[] = {u"BIRT", u"CHR", u"BURI", u"ADOP", u"MARR", u"ENGA"};
+// Values strict mode never cuts: a DATE has its own rule (StrictDateRow), a
+// FILE path cut would name another file.
+constexpr View kKeptWhole[] = {u"DATE", u"FILE"};
+// EVEN has rules of its own (its value is its type; Record).
+constexpr std::uint64_t kEvenTag = TagKey(u"EVEN");
+
+// The structures whose bound for a tag differs from the tag's own, as strict
+// mode tells them: by the row above (a record: level 0; a row below a
+// record; either). The header's source is told apart first (LimitAt).
+enum class Above : std::uint8_t { Record, Below, Any };
+struct SizePlace {
+    Above above;
     View tag;
-    std::uint8_t max;
+    Node node;
 };
-constexpr Limit kLimits[] = {
-    {u"ABBR", 60},  {u"ADDR", 60},  {u"ADR1", 60},  {u"ADR2", 60},  {u"ADR3", 60},  {u"AFN", 12},    {u"AGE", 12},
-    {u"AGNC", 120}, {u"ANCE", 4},   {u"CALN", 120}, {u"CAST", 90},  {u"CAUS", 90},  {u"CITY", 60},   {u"COPR", 90},
-    {u"CTRY", 60},  {u"DESC", 4},   {u"DEST", 20},  {u"DSCR", 248}, {u"EDUC", 248}, {u"EMAIL", 120}, {u"EVEN", 15},
-    {u"FACT", 90},  {u"FAMF", 120}, {u"FAX", 60},   {u"FONE", 120}, {u"FORM", 120}, {u"IDNO", 30},   {u"LANG", 15},
-    {u"LATI", 8},   {u"LONG", 8},   {u"MEDI", 15},  {u"NAME", 60},  {u"NATI", 120}, {u"NCHI", 3},    {u"NICK", 30},
-    {u"NMR", 3},    {u"NPFX", 30},  {u"NSFX", 30},  {u"OCCU", 90},  {u"ORDI", 3},   {u"PAGE", 248},  {u"PEDI", 7},
-    {u"PHON", 25},  {u"PLAC", 120}, {u"POST", 10},  {u"PROP", 248}, {u"QUAY", 1},   {u"REFN", 20},   {u"RELA", 25},
-    {u"RELI", 90},  {u"RESN", 7},   {u"RFN", 90},   {u"RIN", 12},   {u"ROLE", 15},  {u"ROMN", 120},  {u"SEX", 7},
-    {u"SPFX", 30},  {u"SSN", 11},   {u"STAE", 60},  {u"STAT", 10},  {u"SURN", 120}, {u"TEMP", 5},    {u"TIME", 12},
-    {u"TITL", 120}, {u"TYPE", 15},  {u"VERS", 15},  {u"WWW", 120},
+constexpr SizePlace kSizePlaces[] = {
+    {Above::Record, u"INDI", Node::Indi},    {Above::Record, u"SUBM", Node::SubmRec},
+    {Above::Record, u"REPO", Node::RepoRec}, {Above::Below, u"SOUR", Node::SourCit},
+    {Above::Any, u"FAMC", Node::IndiFamc},   {Above::Any, u"NAME", Node::Name},
+    {Above::Any, u"FONE", Node::NameVar},    {Above::Any, u"ROMN", Node::NameVar},
+    {Above::Any, u"REFN", Node::Refn},       {Above::Any, u"FORM", Node::Form551},
 };
 
-// The tag's bound in the table (for EVEN, NAME and TYPE the smallest of
-// their structures); 0: none. An open-addressed table of the packed tags:
-// nearly every row asks.
-std::size_t TagLimit(std::uint64_t key) {
-    struct Slot {
-        std::uint64_t key = 0;
-        std::uint8_t max = 0;
-    };
-    constexpr std::size_t kSlots = 256;
-    constexpr auto slotOf = [](std::uint64_t k) { return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 56); };
-    static constexpr auto kTable = [&] {
-        std::array<Slot, kSlots> table{};
-        for (const Limit& l : kLimits) {
-            const std::uint64_t tagKey = TagKey(l.tag);
-            std::size_t at = slotOf(tagKey);
-            while (table[at].key != 0) at = (at + 1) % kSlots;
-            table[at] = {tagKey, l.max};
-        }
-        return table;
-    }();
-    if (key == 0) return 0;
-    for (std::size_t at = slotOf(key);; at = (at + 1) % kSlots) {
-        if (kTable[at].key == key) return kTable[at].max;
-        if (kTable[at].key == 0) return 0;
+// How strict mode bounds a tag's values: never (kKeptWhole); a text that
+// goes on in CONC rows only where a structure gives the tag a size of its
+// own (a person's TITL); any other tag everywhere the standard gives a size.
+enum class Bounding : std::uint8_t { Never, OwnPlaces, Everywhere };
+template <std::size_t N>
+bool IsOneOf(View tag, const View (&tags)[N]) {
+    return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
+}
+Bounding BoundingOf(gedcom::TagId id, View tag) {
+    if (id == gedcom::kNoTag || IsOneOf(tag, kKeptWhole)) return Bounding::Never;
+    return IsOneOf(tag, kContinued) ? Bounding::OwnPlaces : Bounding::Everywhere;
+}
+
+// The bound of a tag's value below a structure (Node::Count: anywhere else);
+// 0: none to keep.
+std::size_t Bound(gedcom::TagId id, Bounding how, Node node) {
+    if (how == Bounding::Never) return 0;
+    const gedcom::Schema& schema = gedcom::Schema::Get();
+    const std::uint8_t size = schema.MaxSize(id, node);
+    return how == Bounding::OwnPlaces && size == schema.MaxSize(id, Node::Count) ? 0 : size;
+}
+
+// What a tag is below a person or a family.
+enum EventBits : std::uint8_t {
+    kEventPlace = 1,  // it opens an event or an attribute: the rows below it are an event's
+    kEvent = 2,       // an event that takes "Y" or nothing: any other value goes below it
+    kY55 = 4,         // "Y" allowed in 5.5
+    kY551 = 8,        // and in 5.5.1
+    kFillY = 16,      // the correction gives its bare row " Y" where "Y" is allowed
+};
+
+struct TagFacts {
+    std::uint64_t key = 0;
+    // The smallest bound of the tag's value in the structures strict mode
+    // tells apart (0: none): a value no longer than this fits anywhere.
+    std::uint8_t smallest = 0;
+    std::uint8_t person = 0, family = 0;  // EventBits
+
+    std::size_t Smallest() const { return smallest == 0 ? SIZE_MAX : smallest; }
+};
+bool IsEvent(const TagFacts& f) { return ((f.person | f.family) & kEvent) != 0; }
+
+std::uint8_t EventBitsOf(gedcom::TagId id, std::uint64_t key, View tag, Node record) {
+    const gedcom::Schema& schema = gedcom::Schema::Get();
+    std::uint8_t bits = key == kResiTag ? kEvent : 0;
+    for (const gedcom::Version v : {gedcom::Version::V55, gedcom::Version::V551}) {
+        const gedcom::Rule* r = schema.Lookup(v, record, id);
+        if (r == nullptr) continue;
+        const bool event = r->child == Node::IndiEvent || r->child == Node::AdopEvent || r->child == Node::FamEvent;
+        if (event || r->child == Node::Attr) bits |= kEventPlace;
+        if (!event || key == kEvenTag) continue;
+        if (r->value == gedcom::Value::YNull) bits |= kEvent | (v == gedcom::Version::V55 ? kY55 : kY551);
+        else if (r->value == gedcom::Value::None) bits |= kEvent;
+    }
+    if (IsOneOf(tag, kFilledWithY)) bits |= kFillY;
+    return bits;
+}
+
+// The facts of the tags that have any, by packed tag: an open-addressed
+// table, read for nearly every row.
+struct FactsTable {
+    // Room for eight times the tags: nearly every tag is found at its slot.
+    static constexpr std::size_t kSlots = 1024;
+    static constexpr std::size_t SlotOf(std::uint64_t key) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 54);
+    }
+    std::array<TagFacts, kSlots> slots{};
+};
+
+[[gnu::noinline, gnu::cold]] FactsTable BuildFacts() {
+    FactsTable table;
+    const gedcom::Schema& schema = gedcom::Schema::Get();
+    for (gedcom::TagId id = 0; id < schema.TagCount(); ++id) {
+        const View tag = schema.TagText(id);
+        TagFacts f{TagKey(tag)};
+        const Bounding how = BoundingOf(id, tag);
+        const auto bound = [&](Node node) {
+            if (const std::size_t b = Bound(id, how, node); b != 0 && (f.smallest == 0 || b < f.smallest))
+                f.smallest = static_cast<std::uint8_t>(b);
+        };
+        bound(Node::Count);
+        bound(Node::HeadSour);
+        for (const SizePlace& place : kSizePlaces) bound(place.node);
+        f.person = EventBitsOf(id, f.key, tag, Node::Indi);
+        f.family = EventBitsOf(id, f.key, tag, Node::Fam);
+        // Every tag of the standard has its slot: the usual tags without
+        // facts (DATE, SOUR, NOTE) are found at once, not after a search.
+        std::size_t at = FactsTable::SlotOf(f.key);
+        while (table.slots[at].key != 0) at = (at + 1) % FactsTable::kSlots;
+        table.slots[at] = f;
+    }
+    return table;
+}
+
+// The facts of a packed tag (all 0 for a tag without any).
+[[gnu::always_inline]] inline const TagFacts& FactsOf(std::uint64_t key) {
+    static const FactsTable kTable = BuildFacts();
+    static constexpr TagFacts kNone;
+    if (key == 0) return kNone;
+    for (std::size_t at = FactsTable::SlotOf(key);; at = (at + 1) % FactsTable::kSlots) {
+        if (kTable.slots[at].key == key) return kTable.slots[at];
+        if (kTable.slots[at].key == 0) return kNone;
     }
 }
+
+// Whether an event below a person or family takes "Y" in the version, and
+// whether the correction gives its bare row one.
+bool TakesY(std::uint8_t bits, bool v551) { return (bits & (v551 ? kY551 : kY55)) != 0; }
+bool FilledWithY(std::uint8_t bits, bool v551) { return (bits & kFillY) != 0 && TakesY(bits, v551); }
 
 // What a structure takes below it, as far as a kept text's NOTE goes.
 enum class Kind : std::uint8_t {
@@ -269,9 +317,6 @@ bool TakesNote(Kind k) {
            k == Kind::NamePlac || k == Kind::Cit;
 }
 
-constexpr View kAttributes[] = {u"CAST", u"DSCR", u"EDUC", u"IDNO", u"NATI", u"NCHI", u"NMR",
-                                u"OCCU", u"PROP", u"RELI", u"SSN",  u"TITL", u"FACT"};
-
 Kind KindOf(Kind parent, int level, View tag, bool v551) {
     if (level == 0) {
         if (tag == u"HEAD"sv) return Kind::Head;
@@ -289,14 +334,12 @@ Kind KindOf(Kind parent, int level, View tag, bool v551) {
     switch (parent) {
         case Kind::Indi:
             if (tag == u"NAME"sv) return Kind::NamePlac;
-            if (FindEvent(TagKey(tag), false) || tag == u"EVEN"sv ||
-                std::find(std::begin(kAttributes), std::end(kAttributes), tag) != std::end(kAttributes))
-                return Kind::Event;
+            if (FactsOf(TagKey(tag)).person & kEventPlace) return Kind::Event;
             for (View t : {u"FAMC"sv, u"FAMS"sv, u"ASSO"sv, u"BAPL"sv, u"CONL"sv, u"ENDL"sv, u"SLGC"sv})
                 if (tag == t) return Kind::Noted;
             return Kind::Other;
         case Kind::Fam:
-            if (FindEvent(TagKey(tag), true) || tag == u"EVEN"sv) return Kind::Event;
+            if (FactsOf(TagKey(tag)).family & kEventPlace) return Kind::Event;
             return tag == u"SLGS"sv ? Kind::Noted : Kind::Other;
         case Kind::Event: return tag == u"PLAC"sv ? Kind::NamePlac : Kind::Other;
         case Kind::NamePlac: return v551 && (tag == u"FONE"sv || tag == u"ROMN"sv) ? Kind::NamePlac : Kind::Other;
@@ -335,24 +378,20 @@ std::size_t LimitAt(const std::vector<std::u16string>& rows, std::size_t i) {
     Parsed parent;
     do parent = Parse(rows[--up]);
     while (up > 0 && (parent.level < 0 || parent.level >= p.level));
-    const bool headSource = parent.level == 1 && parent.tag == u"SOUR"sv && Parse(rows[0]).tag == u"HEAD"sv;
-    if (p.tag == u"TITL"sv) return parent.level == 0 && parent.tag == u"INDI"sv ? 120 : 0;  // elsewhere CONC goes on
-    if (p.tag == u"EVEN"sv && parent.tag == u"SOUR"sv && parent.level > 0 && !headSource) return 15;
-    if (p.tag == u"LANG"sv) return parent.level == 0 && parent.tag == u"SUBM"sv ? 90 : 15;
-    if (p.tag == u"STAT"sv) return parent.tag == u"FAMC"sv ? 15 : 10;
-    if (p.tag == u"NAME"sv) {
-        if (parent.level == 0 && parent.tag == u"SUBM"sv) return 60;
-        if ((parent.level == 0 && parent.tag == u"REPO"sv) || headSource) return 90;
+    Node node = Node::Count;
+    if (parent.level == 1 && parent.tag == u"SOUR"sv && Parse(rows[0]).tag == u"HEAD"sv) {
+        node = Node::HeadSour;
+    } else {
+        for (const SizePlace& place : kSizePlaces) {
+            const bool above = place.above == Above::Any || (place.above == Above::Record) == (parent.level == 0);
+            if (above && parent.tag == place.tag) {
+                node = place.node;
+                break;
+            }
+        }
     }
-    if (p.tag == u"TYPE"sv) {
-        if (parent.tag == u"NAME"sv || parent.tag == u"FONE"sv || parent.tag == u"ROMN"sv) return 30;
-        if (parent.tag == u"REFN"sv) return 40;
-        if (parent.tag == u"FORM"sv) return 15;
-        return 90;
-    }
-    if (p.tag == u"EVEN"sv) return 90;
-    if (p.tag == u"NAME"sv) return 120;
-    return TagLimit(TagKey(p.tag));
+    const gedcom::TagId id = gedcom::Schema::Get().Find(p.tag);
+    return Bound(id, BoundingOf(id, p.tag), node);
 }
 
 // What of a value fits in max characters: cut after a word where there is
@@ -399,37 +438,39 @@ void StrictFile::Change(Rule rule, View before, View after, std::initializer_lis
 }
 
 void StrictFile::AppendLine(View line) {
+    // Compared by packed tag: every row of the file comes here.
+    static constexpr std::uint64_t kHead = TagKey(u"HEAD"), kTrlr = TagKey(u"TRLR"), kSubm = TagKey(u"SUBM"),
+                                   kNick = TagKey(u"NICK"), kEmail = TagKey(u"EMAIL"), kAdop = TagKey(u"ADOP"),
+                                   kNote = TagKey(u"NOTE"), kDate = TagKey(u"DATE");
     const Parsed p = Parse<gedcom::kReadKey>(line);
     if (p.level == 0) {
         if (count_ != 0) EndRecord(line);
-        if (!headerDone_ && p.tag != u"HEAD"sv) AddHeader();
-        needs_ = p.tag == u"HEAD"sv || p.tag == u"TRLR"sv;
+        if (!headerDone_ && p.key != kHead) AddHeader();
+        needs_ = p.key == kHead || p.key == kTrlr;
         CopyInto(recordTag_, p.tag);
-        if (p.tag == u"SUBM"sv && !p.xref.empty()) submitters_.emplace(p.xref);
+        if (p.key == kSubm && !p.xref.empty()) submitters_.emplace(p.xref);
     } else if (p.level == 1) {
-        needs_ = needs_ || p.tag == u"NICK"sv || p.tag == u"EMAIL"sv || p.tag == u"ADOP"sv ||
-                 (p.tag == u"SUBM"sv && p.value == link_) ||
-                 (!p.value.empty() &&
-                  (p.tag == u"EVEN"sv || (p.value != u"Y"sv && (FindEvent(p.key, false) || FindEvent(p.key, true)))));
-    } else if (p.tag == u"EMAIL"sv) {
+        needs_ = needs_ || p.key == kNick || p.key == kEmail || p.key == kAdop ||
+                 (p.key == kSubm && p.value == link_) ||
+                 (!p.value.empty() && (p.key == kEvenTag || (p.value != u"Y"sv && IsEvent(FactsOf(p.key)))));
+    } else if (p.key == kEmail) {
         needs_ = true;
     }
     if (line.size() > kMaxText) needs_ = true;
     // A value longer than its tag allows; a NOTE beside a DATE row (a long
     // date's text, which not every structure takes there).
-    if (p.level > 0 && p.value.size() > 1) {
-        const std::size_t limit = TagLimit(p.key);
-        longValue_ = longValue_ || (limit != 0 && p.value.size() > limit);
+    if (p.level > 0 && p.value.size() > 1) longValue_ = longValue_ || p.value.size() > FactsOf(p.key).Smallest();
+    if (p.key == kNote) {
+        if (p.level == dateLevel_) dateNote_ = true;
+        if (p.level > 0 && p.value.empty()) emptyNote_ = true;
     }
-    if (p.level == dateLevel_ && p.tag == u"NOTE"sv) dateNote_ = true;
-    if (p.level > 0 && p.value.empty() && p.tag == u"NOTE"sv) emptyNote_ = true;
-    dateLevel_ = p.tag == u"DATE"sv ? p.level : -1;
+    dateLevel_ = p.key == kDate ? p.level : -1;
     // The record's rows reuse the strings of the records before.
     if (count_ < rows_.size()) CopyInto(rows_[count_], line);
     else rows_.emplace_back(line);
     // A media link's format by its name in the file's version ("2 FORM jpg"
     // in a 5.5 file is "2 FORM jpeg").
-    if (p.level >= 2 && p.tag == u"FORM"sv && (p.value.size() == 3 || p.value.size() == 4)) {
+    if (p.level >= 2 && (p.value.size() == 3 || p.value.size() == 4) && p.key == TagKey(u"FORM")) {
         if (const View name = MediaFormName(p.value, Is55(), Is551()); !name.empty()) {
             std::u16string& row = rows_[count_];
             const std::u16string before = row;
@@ -440,8 +481,7 @@ void StrictFile::AppendLine(View line) {
     // A text that begins with one "@" and is no pointer has each "@" written
     // "@@" (GEDCOM's "@" of a text), so that no reader takes it for a pointer.
     // A DATE's "@#D" is its calendar escape.
-    if (!p.value.empty() && p.value[0] == u'@' && p.level > 0 && p.tag != u"DATE"sv &&
-        text::BeginsWithLoneAt(p.value)) {
+    if (!p.value.empty() && p.value[0] == u'@' && p.level > 0 && p.key != kDate && text::BeginsWithLoneAt(p.value)) {
         std::u16string& row = rows_[count_];
         const std::u16string before = row;
         row.resize(row.size() - p.value.size());
@@ -839,9 +879,10 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(2, tag, value));
             Change(Rule::StrictEventValue, before, rows[i] + u"\r\n" + rows[i + 1],
                    {u" 1 EVEN "sv, value, u" -> 1 EVEN + 2 "sv, tag, u" "sv, value, u", "sv});
-        } else if (const Event* e = FindEvent(TagKey(p.tag), family); e != nullptr && !p.value.empty()) {
-            const bool yAllowed = v551 ? e->y551 : e->y55;
-            if (yAllowed && p.value == u"Y"sv) continue;
+        } else if (const TagFacts& f = FactsOf(TagKey(p.tag));
+                   ((family ? f.family : f.person) & kEvent) != 0 && !p.value.empty()) {
+            const std::uint8_t event = family ? f.family : f.person;
+            if (TakesY(event, v551) && p.value == u"Y"sv) continue;
             CopyInto(value, p.value);
             // The value goes below the event: a date to DATE, a place to PLAC
             // (for the events whose value an exporter uses for the place),
@@ -864,7 +905,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
                        value.size() <= 120 && Child(rows, i, u"PLAC") == std::u16string::npos) {
                 tag = u"PLAC";
             }
-            const bool fill = v551 ? e->fillY551 : e->fillY55;
+            const bool fill = FilledWithY(event, v551);
             const std::u16string before = rows[i];
             rows[i] = MakeRow(1, p.tag, fill ? u"Y"sv : View());
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(2, tag, moved));
@@ -905,7 +946,7 @@ void StrictFile::SplitLongRows(Rows& rows) {
         if (rows[i].size() <= kMaxText) continue;
         const Parsed p = Parse(rows[i]);
         if (p.level < 0 || p.value.size() <= kMaxText) continue;
-        if (std::find(std::begin(kContinued), std::end(kContinued), p.tag) == std::end(kContinued)) continue;
+        if (!IsOneOf(p.tag, kContinued)) continue;
         const bool sibling = p.tag == u"CONT"sv || p.tag == u"CONC"sv;
         const int level = sibling ? p.level : p.level + 1;
         const std::u16string value(p.value), head(View(rows[i]).substr(0, rows[i].size() - p.value.size())),
@@ -1041,7 +1082,7 @@ void StrictFile::FitLongValues(Rows& rows) {
         if (p.level <= 0 || p.value.size() <= 1) continue;
         View value = p.value;
         while (!value.empty() && value.back() == u' ') value.remove_suffix(1);
-        const std::size_t smallest = TagLimit(TagKey(p.tag));
+        const std::size_t smallest = FactsOf(TagKey(p.tag)).smallest;
         if (smallest == 0 || value.size() <= smallest || IsCodeTag(p.tag)) continue;
         const std::size_t limit = LimitAt(rows, i);
         if (limit == 0 || value.size() <= limit) continue;

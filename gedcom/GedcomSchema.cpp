@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <initializer_list>
+#include <iterator>
 
 namespace kvistra::gedcom {
 
@@ -70,8 +71,9 @@ const Schema& Schema::Get() {
     return schema;
 }
 
-TagId Schema::Find(View tag) const {
-    const std::uint64_t key = TagKey(tag);
+TagId Schema::Find(View tag) const { return FindKey(TagKey(tag)); }
+
+TagId Schema::FindKey(std::uint64_t key) const {
     if (key == 0) return kNoTag;
     auto it = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair<std::uint64_t, TagId>{key, 0});
     return (it != byKey_.end() && it->first == key) ? it->second : kNoTag;
@@ -505,20 +507,38 @@ constexpr SizeDef kSizes[] = {
     {u"VERS", kAny, 1, 15},
     {u"WWW", kAny, 5, 120},
 };
+
 }  // namespace
 
+std::uint8_t Schema::MaxSize(TagId tag, Node parent) const {
+    if (tag >= tags_.size()) return 0;
+    const std::uint8_t size = sizes_[static_cast<std::size_t>(parent) * tags_.size() + tag];
+    return size == 0 ? 0 : kSizes[size - 1].max;
+}
+
 void Schema::SetSizes() {
+    // Each tag's own size below every structure, then the structures' own
+    // (as places in kSizes, counted from 1).
+    static_assert(std::size(kSizes) < 255);
+    sizes_.assign(static_cast<std::size_t>(kNodeCount + 1) * tags_.size(), 0);
+    const auto cell = [&](int node, TagId id) -> std::uint8_t& {
+        return sizes_[static_cast<std::size_t>(node) * tags_.size() + id];
+    };
+    for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+        const TagId id = Find(kSizes[i].tag);
+        if (kSizes[i].parent == kAny)
+            for (int n = 0; n <= kNodeCount; ++n) cell(n, id) = static_cast<std::uint8_t>(i + 1);
+    }
+    for (std::size_t i = 0; i < std::size(kSizes); ++i)
+        if (kSizes[i].parent != kAny)
+            cell(static_cast<int>(kSizes[i].parent), Find(kSizes[i].tag)) = static_cast<std::uint8_t>(i + 1);
     for (Rule& r : rules_) {
-        const SizeDef* found = nullptr;
-        for (const SizeDef& d : kSizes) {
-            if (d.tag != tags_[r.tag].text) continue;
-            if (d.parent == r.parent) found = &d;
-            else if (d.parent == kAny && (found == nullptr || found->parent == kAny)) found = &d;
-        }
-        if (found == nullptr) continue;
-        r.minSize = found->min;
-        r.maxSize = found->max;
-        r.sizeWarning = found->warning || IsCodeTag(tags_[r.tag].text);
+        const std::uint8_t at = cell(static_cast<int>(r.parent), r.tag);
+        if (at == 0) continue;
+        const SizeDef& found = kSizes[at - 1];
+        r.minSize = found.min;
+        r.maxSize = found.max;
+        r.sizeWarning = found.warning || IsCodeTag(tags_[r.tag].text);
     }
 }
 

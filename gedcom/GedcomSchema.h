@@ -129,8 +129,10 @@ class Schema {
 public:
     static const Schema& Get();
 
-    // The id of a standard tag, or kNoTag.
+    // The id of a standard tag, or kNoTag; by the tag's packed key (TagKey) too.
     TagId Find(std::u16string_view tag) const;
+    TagId FindKey(std::uint64_t key) const;
+    TagId TagCount() const { return static_cast<TagId>(tags_.size()); }
     std::u16string_view TagText(TagId id) const { return tags_[id].text; }
     // The versions that define the tag.
     std::uint8_t TagVersions(TagId id) const { return tags_[id].versions; }
@@ -140,6 +142,11 @@ public:
         int i = lookup_[static_cast<int>(v)][static_cast<std::size_t>(parent) * tags_.size() + tag];
         return i < 0 ? nullptr : &rules_[static_cast<std::size_t>(i)];
     }
+    // The longest value the standard gives the tag below a structure
+    // ({Size=min:max}): the structure's own size for the tag, else the tag's
+    // own (Node::Count: the tag's own); 0: none given. It holds where the tag
+    // stands by the grammar or not.
+    std::uint8_t MaxSize(TagId tag, Node parent) const;
     // The rules of a structure that are required in a version.
     const std::vector<const Rule*>& Required(Version v, Node parent) const {
         return required_[static_cast<int>(v)][static_cast<std::size_t>(parent)];
@@ -166,6 +173,7 @@ private:
     std::array<std::vector<int>, 2> lookup_;
     std::array<std::array<std::vector<const Rule*>, kNodeCount>, 2> required_;
     std::array<int, kNodeCount> ruleCount_{};
+    std::vector<std::uint8_t> sizes_;  // by structure (Node::Count: none) and tag: a place in the size table, from 1
 };
 
 }  // namespace kvistra::gedcom

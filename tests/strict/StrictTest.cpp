@@ -639,6 +639,98 @@ INSTANTIATE_TEST_SUITE_P(
             u" 3 FORM JPEG -> 3 FORM jpg, "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each place with its bound of a value: a value of the bound's length stays,
+// one character more is cut to the bound (its whole text goes to a NOTE). 0:
+// no bound (a text that goes on in CONC rows, a file path): a value of 200
+// characters stays.
+struct BoundCase {
+    std::u16string_view version;
+    Rows above;                // the rows of the record above the row
+    std::u16string_view head;  // the row's level and tag
+    std::size_t bound;
+};
+
+const BoundCase kBounds[] = {
+    {u"5.5.1", {u"0 @I1@ INDI"}, u"1 TITL", 120},
+    {u"5.5.1", {u"0 @S1@ SOUR"}, u"1 TITL", 0},
+    {u"5.5.1", {u"0 @I1@ INDI"}, u"1 NOTE", 0},
+    {u"5.5", {u"0 @I1@ INDI"}, u"1 NAME", 120},
+    {u"5.5.1", {u"0 @U2@ SUBM"}, u"1 NAME", 60},
+    {u"5.5.1", {u"0 @R1@ REPO"}, u"1 NAME", 90},
+    {u"5.5.1", {u"0 @S1@ SOUR", u"0 @I1@ INDI", u"1 SOUR @S1@"}, u"2 EVEN", 15},
+    {u"5.5", {u"0 @S1@ SOUR", u"1 DATA"}, u"2 EVEN", 90},
+    {u"5.5.1", {u"0 @I1@ INDI", u"1 NAME Karl /Berg/"}, u"2 TYPE", 30},
+    {u"5.5.1", {u"0 @I1@ INDI", u"1 NAME Karl /Berg/"}, u"2 NICK", 30},
+    {u"5.5.1", {u"0 @I1@ INDI", u"1 REFN 12"}, u"2 TYPE", 40},
+    {u"5.5.1", {u"0 @I1@ INDI", u"1 EVEN"}, u"2 TYPE", 90},
+    {u"5.5", {u"0 @I1@ INDI", u"1 DEAT"}, u"2 CAUS", 90},
+    {u"5.5", {u"0 @I1@ INDI", u"1 BIRT"}, u"2 PLAC", 120},
+    {u"5.5.1", {u"0 @I1@ INDI", u"1 OBJE"}, u"2 FILE", 0},
+};
+
+TEST(StrictBounds, EachPlaceKeepsItsOwnBound) {
+    for (const BoundCase& c : kBounds) {
+        const std::size_t length = c.bound == 0 ? 200 : c.bound;
+        for (const std::size_t n : {length, length + (c.bound == 0 ? 0 : 1)}) {
+            SCOPED_TRACE(Utf8(c.head) + " of " + std::to_string(n) + " characters in " + Utf8(c.version));
+            Rows body = c.above;
+            body.push_back(std::u16string(c.head) + u" " + std::u16string(n, u'x'));
+            const Rows out = Body(RunPass(Wrapped(c.version, body), true).corrected);
+            const auto row = std::find_if(out.begin(), out.end(), [&](const std::u16string& r) {
+                return r.starts_with(std::u16string(c.head) + u" ");
+            });
+            ASSERT_NE(row, out.end()) << Show(out);
+            EXPECT_EQ(row->size() - c.head.size() - 1, std::min(n, length)) << Show(out);
+        }
+    }
+}
+
+// The events of a person and a family: a value other than "Y" goes below the
+// event (a year to DATE), the bare row gets the "Y" the correction gives it
+// where the version allows one; a "Y" stays where the version allows it.
+// RESI is an event too (its text a place); an attribute keeps its value.
+struct EventCase {
+    std::u16string_view version;
+    std::u16string_view record, row;
+    Rows expected;
+};
+
+const EventCase kEventCases[] = {
+    {u"5.5", u"0 @I1@ INDI", u"1 BIRT 1850", {u"1 BIRT Y", u"2 DATE 1850"}},
+    {u"5.5.1", u"0 @I1@ INDI", u"1 BIRT 1850", {u"1 BIRT Y", u"2 DATE 1850"}},
+    {u"5.5", u"0 @I1@ INDI", u"1 DEAT 1850", {u"1 DEAT", u"2 DATE 1850"}},
+    {u"5.5.1", u"0 @I1@ INDI", u"1 DEAT Y", {u"1 DEAT Y"}},
+    {u"5.5", u"0 @I1@ INDI", u"1 BURI 1850", {u"1 BURI Y", u"2 DATE 1850"}},
+    {u"5.5.1", u"0 @I1@ INDI", u"1 BURI 1850", {u"1 BURI", u"2 DATE 1850"}},
+    {u"5.5", u"0 @I1@ INDI", u"1 CREM Y", {u"1 CREM Y"}},
+    {u"5.5", u"0 @I1@ INDI", u"1 ADOP 1850", {u"1 ADOP Y", u"2 DATE 1850"}},
+    {u"5.5.1", u"0 @I1@ INDI", u"1 ADOP 1850", {u"1 ADOP", u"2 DATE 1850"}},
+    {u"5.5.1", u"0 @I1@ INDI", u"1 RESI 1850", {u"1 RESI", u"2 DATE 1850"}},
+    {u"5.5", u"0 @I1@ INDI", u"1 RESI Tuna", {u"1 RESI", u"2 PLAC Tuna"}},
+    {u"5.5.1", u"0 @I1@ INDI", u"1 CREM Tuna", {u"1 CREM", u"2 PLAC Tuna"}},
+    {u"5.5.1", u"0 @I1@ INDI", u"1 OCCU 1850", {u"1 OCCU 1850"}},
+    {u"5.5", u"0 @I1@ INDI", u"1 MARR 1850", {u"1 MARR 1850"}},
+    {u"5.5", u"0 @F1@ FAM", u"1 MARR 1850", {u"1 MARR Y", u"2 DATE 1850"}},
+    {u"5.5.1", u"0 @F1@ FAM", u"1 MARR Y", {u"1 MARR Y"}},
+    {u"5.5", u"0 @F1@ FAM", u"1 ENGA 1850", {u"1 ENGA Y", u"2 DATE 1850"}},
+    {u"5.5.1", u"0 @F1@ FAM", u"1 ENGA 1850", {u"1 ENGA", u"2 DATE 1850"}},
+    {u"5.5", u"0 @F1@ FAM", u"1 DIV Y", {u"1 DIV Y"}},
+    {u"5.5.1", u"0 @F1@ FAM", u"1 DIV 1850", {u"1 DIV", u"2 DATE 1850"}},
+    {u"5.5", u"0 @F1@ FAM", u"1 RESI 1850", {u"1 RESI", u"2 DATE 1850"}},
+    {u"5.5.1", u"0 @F1@ FAM", u"1 EVEN Flytt", {u"1 EVEN Flytt"}},
+};
+
+TEST(StrictEvents, ValueGoesBelowUnlessTheVersionTakesIt) {
+    for (const EventCase& c : kEventCases) {
+        SCOPED_TRACE(Utf8(c.record) + " / " + Utf8(c.row) + " in " + Utf8(c.version));
+        const Rows out = Body(
+            RunPass(Wrapped(c.version, {std::u16string(c.record), std::u16string(c.row)}), true).corrected);
+        Rows expected = {std::u16string(c.record)};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(Show(out), Show(expected));
+    }
+}
+
 // The header's source DATA takes no NOTE: a long date's text goes to the
 // header's NOTE, as a CONT row when the header has one.
 TEST(StrictFile, LongDateOfTheHeadersSourceGoesToTheHeadersNote) {
