@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -97,88 +99,135 @@ std::uint64_t IdKey(View id) {
 // ---------------------------------------------------------------- ids
 
 // The records' pointer ids: for each, by its number (IdKey), the row and the
-// record type each check defined it with, in an open-addressing table of
-// three arrays (8 bytes for the number, 6 for each check's row and type).
-// A large file has hundreds of thousands of records; two checks of one
-// run (the source and its corrected file) share the numbers of their ids.
+// record type each check defined it with; two checks of one run (the source
+// and its corrected file, each on a thread of its own) share the numbers of
+// their ids. A large file has hundreds of thousands of records, so an id
+// takes 16 bytes: 56 bits of its number (the other 8 choose the part of the
+// table it is in), a 4-bit mark of the record type for each check (the types
+// are few: each check keeps a list of them) and each check's row. Each of the
+// 256 parts is an open-addressing table with a lock of its own that grows by
+// an eighth when nine tenths full, so the table is never held twice while it
+// grows, stays at least four fifths full, and the two checks seldom wait for
+// each other.
 class CheckIds {
 public:
-    explicit CheckIds(int columns) : columns_(static_cast<std::size_t>(columns)) {}
-
     struct Definition {
         std::uint32_t row = 0;  // 0: not defined
         TagId type = gedcom::kNoTag;
     };
     // Defines key in column at row; the definition before, when there is one.
     Definition Define(std::uint64_t key, int column, std::uint32_t row, TagId type) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (2 * (used_ + 1) > keys_.size() + keys_.size() / 2) Grow();
-        const std::size_t at = Slot(key);
-        if (keys_[at] == 0) {
-            keys_[at] = key;
-            ++used_;
+        Part& part = PartOf(key);
+        const std::lock_guard<std::mutex> lock(part.mutex);
+        if (10 * (part.used + 1) > 9 * part.slots.size()) Grow(part);
+        Slot& slot = part.slots[Find(part, Rest(key))];
+        if (slot.word == 0) {
+            slot.word = Rest(key) << kMarkBits;
+            ++part.used;
         }
-        const std::size_t cell = at * columns_ + static_cast<std::size_t>(column);
-        const Definition before{rows_[cell], types_[cell]};
+        const Definition before = DefinitionOf(slot, key, column);
         if (before.row == 0) {
-            rows_[cell] = row;
-            types_[cell] = type;
+            slot.row[column] = row;
+            SetMark(slot, column, MarkOf(type, key, column));
         }
         return before;
     }
     Definition Find(std::uint64_t key, int column) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (keys_.empty()) return {};
-        const std::size_t at = Slot(key);
-        if (keys_[at] == 0) return {};
-        const std::size_t cell = at * columns_ + static_cast<std::size_t>(column);
-        return {rows_[cell], types_[cell]};
+        Part& part = PartOf(key);
+        const std::lock_guard<std::mutex> lock(part.mutex);
+        if (part.slots.empty()) return {};
+        const Slot& slot = part.slots[Find(part, Rest(key))];
+        return slot.word == 0 ? Definition{} : DefinitionOf(slot, key, column);
     }
     // A check starts afresh (the corrected file written a second time).
     void Clear(int column) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        for (std::size_t cell = static_cast<std::size_t>(column); cell < rows_.size(); cell += columns_) {
-            rows_[cell] = 0;
-            types_[cell] = gedcom::kNoTag;
-        }
+        // Before the first id no column has anything to clear.
+        if (made_.load(std::memory_order_acquire))
+            for (Part& part : *parts_) {
+                const std::lock_guard<std::mutex> lock(part.mutex);
+                for (Slot& slot : part.slots) slot.row[column] = 0;
+            }
+        Types& types = types_[static_cast<std::size_t>(column)];
+        types.rare.clear();
     }
 
 private:
-    // The slot of key, or the free slot where it goes.
-    std::size_t Slot(std::uint64_t key) const {
-        const std::size_t mask = keys_.size() - 1;
-        std::size_t i = static_cast<std::size_t>(key) & mask;
-        while (keys_[i] != 0 && keys_[i] != key) i = (i + 1) & mask;
+    static constexpr int kParts = 256, kPartBits = 8, kMarkBits = 8;
+    static constexpr std::uint64_t kRestMask = (std::uint64_t{1} << (64 - kPartBits)) - 1;
+    // A type mark: an index into a check's list, or kRare for a type looked up in its map.
+    static constexpr std::uint8_t kRare = 15;
+
+    struct Slot {
+        std::uint64_t word = 0;  // the number's rest above the marks (4 bits a column); 0: free
+        std::uint32_t row[2] = {0, 0};
+    };
+    struct Part {
+        std::mutex mutex;
+        std::vector<Slot> slots;
+        std::size_t used = 0;
+    };
+    // The record types of one check (only its own thread uses them).
+    struct Types {
+        std::array<TagId, kRare> list{};
+        std::uint8_t count = 0;
+        std::map<std::uint64_t, TagId> rare;  // the 16th type and on, by id
+    };
+
+    Part& PartOf(std::uint64_t key) {
+        std::call_once(making_, [this] {
+            parts_ = std::make_unique<std::array<Part, kParts>>();
+            made_.store(true, std::memory_order_release);
+        });
+        return (*parts_)[static_cast<std::size_t>(key >> (64 - kPartBits))];
+    }
+    // Never 0, which marks a free slot.
+    static std::uint64_t Rest(std::uint64_t key) { return (key & kRestMask) == 0 ? 1 : key & kRestMask; }
+    // The slot of rest, or the free slot where it goes; the search starts
+    // where the low 32 bits put it in the part.
+    static std::size_t Find(const Part& part, std::uint64_t rest) {
+        const std::size_t n = part.slots.size();
+        std::size_t i = static_cast<std::size_t>((rest & 0xFFFFFFFFu) * n >> 32);
+        while (part.slots[i].word != 0 && part.slots[i].word >> kMarkBits != rest)
+            if (++i == n) i = 0;
         return i;
     }
-    // Kept at most three quarters full.
-    void Grow() {
-        std::vector<std::uint64_t> keys(std::max<std::size_t>(keys_.size() * 2, 64), 0);
-        std::vector<std::uint32_t> rows(keys.size() * columns_, 0);
-        std::vector<TagId> types(keys.size() * columns_, gedcom::kNoTag);
-        keys.swap(keys_);
-        rows.swap(rows_);
-        types.swap(types_);
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            if (keys[k] == 0) continue;
-            const std::size_t at = Slot(keys[k]);
-            keys_[at] = keys[k];
-            std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(k * columns_), columns_,
-                        rows_.begin() + static_cast<std::ptrdiff_t>(at * columns_));
-            std::copy_n(types.begin() + static_cast<std::ptrdiff_t>(k * columns_), columns_,
-                        types_.begin() + static_cast<std::ptrdiff_t>(at * columns_));
+    static void Grow(Part& part) {
+        std::vector<Slot> slots(std::max<std::size_t>(16, part.slots.size() + part.slots.size() / 8));
+        slots.swap(part.slots);
+        for (const Slot& s : slots)
+            if (s.word != 0) part.slots[Find(part, s.word >> kMarkBits)] = s;
+    }
+    static void SetMark(Slot& slot, int column, std::uint8_t mark) {
+        const int shift = 4 * column;
+        slot.word = (slot.word & ~(std::uint64_t{0xF} << shift)) | (std::uint64_t{mark} << shift);
+    }
+    Definition DefinitionOf(const Slot& slot, std::uint64_t key, int column) const {
+        const std::uint32_t row = slot.row[column];
+        if (row == 0) return {};
+        const Types& types = types_[static_cast<std::size_t>(column)];
+        const auto mark = static_cast<std::uint8_t>((slot.word >> (4 * column)) & 0xF);
+        return {row, mark == kRare ? types.rare.at(key) : types.list[mark]};
+    }
+    std::uint8_t MarkOf(TagId type, std::uint64_t key, int column) {
+        Types& types = types_[static_cast<std::size_t>(column)];
+        const auto end = types.list.begin() + types.count;
+        const auto known = std::find(types.list.begin(), end, type);
+        if (known != end) return static_cast<std::uint8_t>(known - types.list.begin());
+        if (types.count < kRare) {
+            types.list[types.count] = type;
+            return types.count++;
         }
+        types.rare[key] = type;
+        return kRare;
     }
 
-    const std::size_t columns_;
-    std::mutex mutex_;
-    std::size_t used_ = 0;
-    std::vector<std::uint64_t> keys_;  // 0: free
-    std::vector<std::uint32_t> rows_;  // columns_ per slot
-    std::vector<TagId> types_;
+    std::once_flag making_;
+    std::atomic<bool> made_{false};
+    std::unique_ptr<std::array<Part, kParts>> parts_;  // made with the first id
+    std::array<Types, 2> types_;
 };
 
-std::shared_ptr<CheckIds> SharedCheckIds() { return std::make_shared<CheckIds>(2); }
+std::shared_ptr<CheckIds> SharedCheckIds() { return std::make_shared<CheckIds>(); }
 
 class GedcomChecker::Checker {
 public:
@@ -187,7 +236,7 @@ public:
           schema_(Schema::Get()),
           sink_(sink),
           column_(ids ? column : 0),
-          ids_(ids ? std::move(ids) : std::make_shared<CheckIds>(1)) {
+          ids_(ids ? std::move(ids) : std::make_shared<CheckIds>()) {
         ids_->Clear(column_);
     }
 

@@ -578,6 +578,116 @@ TEST(ValidFiles, BrokenPointerIsReportedInRowOrder) {
     EXPECT_EQ(problems[1].kind, K::UserTag);
 }
 
+// The lines of the problems, each after its row.
+std::vector<std::string> LinesOf(const std::vector<Problem>& problems) {
+    std::vector<std::string> out;
+    for (const Problem& p : problems) out.push_back(Utf8(FormatProblem(p)));
+    return out;
+}
+
+// A file of many records, each pointing to the next: enough ids that the
+// table of ids grows many times in every part. Every 4,999th person points
+// to a family that does not exist, every 3,001st family names a family as
+// its husband, and every 7,001st person is defined a second time at the end.
+struct ManyRecords {
+    std::vector<std::u16string> rows;
+    std::vector<std::string> expected;  // the pointers' and ids' problems, in row order
+};
+
+ManyRecords MakeManyRecords(int persons) {
+    ManyRecords m;
+    m.rows = Wrapped(u"5.5.1", {});
+    m.rows.pop_back();  // 0 TRLR
+    const auto row = [&m] { return std::to_string(m.rows.size() + 1); };
+    const auto add = [&m](const std::string& text) { m.rows.emplace_back(text.begin(), text.end()); };
+    std::vector<std::string> firstRows(static_cast<std::size_t>(persons) + 1);
+    for (int k = 1; k <= persons; ++k) {
+        const std::string n = std::to_string(k);
+        firstRows[static_cast<std::size_t>(k)] = row();
+        add("0 @I" + n + "@ INDI");
+        const std::string family = k % 4999 == 0 ? "@F" + std::to_string(k + persons) + "@" : "@F" + n + "@";
+        if (k % 4999 == 0)
+            m.expected.push_back("Rad " + row() + ": fel: pekaren " + family + " leder till en post som inte finns");
+        add("1 FAMS " + family);
+        add("0 @F" + n + "@ FAM");
+        const std::string husband = k % 3001 == 0 ? "@F" + n + "@" : "@I" + n + "@";
+        if (k % 3001 == 0)
+            m.expected.push_back("Rad " + row() + ": fel: pekaren " + husband +
+                                 " leder till en FAM-post; här väntas en INDI-post");
+        add("1 HUSB " + husband);
+    }
+    for (int k = 7001; k <= persons; k += 7001) {
+        const std::string n = std::to_string(k);
+        m.expected.push_back("Rad " + row() + ": fel: pekar-id:t @I" + n + "@ finns redan på rad " +
+                             firstRows[static_cast<std::size_t>(k)]);
+        add("0 @I" + n + "@ INDI");
+    }
+    add("0 TRLR");
+    std::sort(m.expected.begin(), m.expected.end(), [](const std::string& a, const std::string& b) {
+        return std::stoi(a.substr(4)) < std::stoi(b.substr(4));
+    });
+    return m;
+}
+
+// Every id is found again at its own row with its own record type, however
+// much the table grew in between; alone, and in both columns of a shared
+// table checked side by side (the other column a file of its own).
+TEST(Ids, ManyRecordsKeepTheirRowsAndTypes) {
+    const ManyRecords m = MakeManyRecords(40000);
+    const ManyRecords other = MakeManyRecords(12000);
+    ASSERT_EQ(m.expected.size(), 8u + 13u + 5u);
+    EXPECT_EQ(LinesOf(CheckRows(m.rows)), m.expected);
+
+    const auto check = [](const std::vector<std::u16string>& rows, const std::shared_ptr<CheckIds>& ids, int column) {
+        GedcomChecker checker({}, {}, ids, column);
+        for (const auto& r : rows) checker.AddLine(r);
+        return LinesOf(checker.Finish());
+    };
+    const std::shared_ptr<CheckIds> ids = SharedCheckIds();
+    std::vector<std::string> second;
+    std::thread corrected([&] { second = check(other.rows, ids, 1); });
+    const std::vector<std::string> first = check(m.rows, ids, 0);
+    corrected.join();
+    EXPECT_EQ(first, m.expected);
+    EXPECT_EQ(second, other.expected);
+}
+
+// A pointer to a record of another type names that type, for every type of
+// record a file defines, also when it defines more than a handful (the
+// misplaced ones are errors of their own, not looked at here).
+TEST(Ids, EveryRecordTypeIsNamed) {
+    const std::u16string_view tags[] = {u"FAM",  u"SOUR", u"REPO", u"OBJE", u"NOTE", u"SUBM", u"SUBN",
+                                        u"BIRT", u"DEAT", u"CHR",  u"BURI", u"MARR", u"PLAC", u"DATE",
+                                        u"NAME", u"SEX",  u"TITL", u"OCCU", u"RESI", u"EVEN", u"_EGEN"};
+    std::vector<std::u16string> body;
+    for (std::size_t k = 0; k < std::size(tags); ++k)
+        body.push_back(u"0 @X" + std::u16string(1, static_cast<char16_t>(u'a' + k)) + u"@ " + std::u16string(tags[k]));
+    body.push_back(u"0 @F0@ FAM");
+    for (std::size_t k = 0; k < std::size(tags); ++k)
+        body.push_back(u"1 HUSB @X" + std::u16string(1, static_cast<char16_t>(u'a' + k)) + u"@");
+    const std::vector<std::u16string> rows = Wrapped(u"5.5.1", body);
+    const auto wrongTargets = [](const std::vector<Problem>& problems) {
+        std::vector<std::u16string> out;
+        for (const Problem& p : problems)
+            if (p.kind == K::WrongTarget) out.push_back(p.text);
+        return out;
+    };
+    std::vector<std::u16string> expected;
+    for (std::size_t k = 0; k < std::size(tags); ++k)
+        expected.push_back(u"pekaren @X" + std::u16string(1, static_cast<char16_t>(u'a' + k)) + u"@ leder till en " +
+                           std::u16string(tags[k] == u"_EGEN" ? u"okänd" : tags[k]) +
+                           u"-post; här väntas en INDI-post");
+    EXPECT_EQ(wrongTargets(CheckRows(rows)), expected);
+
+    // The same in the second column of a shared table, after the first.
+    const std::shared_ptr<CheckIds> ids = SharedCheckIds();
+    for (int column : {0, 1}) {
+        GedcomChecker checker({}, {}, ids, column);
+        for (const auto& r : rows) checker.AddLine(r);
+        EXPECT_EQ(wrongTargets(checker.Finish()), expected) << "column " << column;
+    }
+}
+
 TEST(Formatting, ProblemAndSummaryLines) {
     Problem error{12, S::Error, K::UnknownTag, u"okänd tagg REMA"};
     Problem warning{3, S::Warning, K::UserTag, u"egen tagg _HDC"};
