@@ -90,7 +90,10 @@ std::vector<int> CharRowsNaming(const LineSource& rows, int encoding) {
     const std::u16string_view text = Encoding(encoding).text;
     for (int i = 0; i < rows.Count(); ++i) {
         const std::u16string_view row = rows.Line(i);
-        if (row.size() == 7 + text.size() && row[0] != u'0' && row.substr(2, 5) == u"CHAR " && row.substr(7) == text)
+        const LevelAndTag at = Split(row);
+        if (at.level == 0 && i > 0) break;  // the header has ended
+        if (at.level == 1 && !at.xref && at.tag == u"CHAR" && row.size() == 7 + text.size() &&
+            row.starts_with(u"1 CHAR ") && row.substr(7) == text)
             found.push_back(i);
     }
     return found;

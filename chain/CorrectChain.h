@@ -46,9 +46,9 @@ int FindHeaderRow(const LineSource& rows, std::u16string_view aFind);
 enum class SourceKind { Gedcom, Empty, NotGedcom };
 SourceKind KindOfSource(const LineSource& rows);
 
-// The rows in which the correction named the save encoding: a CHAR row
-// (the tag at the 3rd character, a level other than 0) whose text from the
-// 8th character on is the entry text of encoding.
+// The rows in which the correction named the save encoding: the header's
+// "1 CHAR" row whose text from the 8th character on is the entry text of
+// encoding. A CHAR row of a record or at another level is the user's.
 std::vector<int> CharRowsNaming(const LineSource& rows, int encoding);
 
 // Such a row naming another encoding instead: its first 7 characters and the

@@ -46,15 +46,31 @@ TEST(FindHeaderRow, TakesTheVersionRowBelowGedcByLevelAndTag) {
     for (const Case& c : cases) EXPECT_EQ(FindHeaderRow(ViewLineList(c.rows), u"2 VERS"), c.at) << c.why;
 }
 
-// The rows in which the correction wrote the save encoding's name, and the
-// same rows naming ANSEL instead.
-TEST(CharRowsNaming, FindsTheRowsTheCorrectionWrote) {
-    const ViewLineList rows(std::vector<std::u16string_view>{u"0 HEAD", u"1 CHAR ASCII", u"1 NOTE CHAR ASCII",
-                                                             u"0 CHAR ASCII", u"2 CHAR ASCII", u"1 CHAR ASCIIX",
-                                                             u"1 CHAR UTF-8", u"1 CHAR ASCII "});
-    EXPECT_EQ(CharRowsNaming(rows, kEncAscii), (std::vector<int>{1, 4}));
-    EXPECT_EQ(CharRowsNaming(rows, kEncUtf8), (std::vector<int>{6}));
-    EXPECT_EQ(CharRowRenamed(u"2 CHAR ASCII", kEncAnsel), u"2 CHAR ANSEL");
+// The row in which the correction wrote the save encoding's name (the
+// header's CHAR row), and that row naming ANSEL instead; CHAR rows a user
+// wrote elsewhere are not the correction's.
+TEST(CharRowsNaming, FindsTheHeadersCharRowOnly) {
+    struct Case {
+        std::vector<std::u16string_view> rows;
+        int encoding;
+        std::vector<int> found;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{u"0 HEAD", u"1 SOUR HOLGER", u"1 CHAR ASCII", u"0 TRLR"}, kEncAscii, {2}, "the header's CHAR row"},
+        {{u"0 HEAD", u"1 CHAR UTF-8", u"0 TRLR"}, kEncAscii, {}, "another encoding"},
+        {{u"0 HEAD", u"1 CHAR ASCIIX"}, kEncAscii, {}, "more after the name"},
+        {{u"0 HEAD", u"1 CHAR ASCII "}, kEncAscii, {}, "a blank after the name"},
+        {{u"0 HEAD", u"1 NOTE CHAR ASCII"}, kEncAscii, {}, "the words in a value"},
+        {{u"0 HEAD", u"2 CHAR ASCII"}, kEncAscii, {}, "level 2 in the header"},
+        {{u"0 HEAD", u"1 CHAR ASCII", u"0 @I1@ INDI", u"1 CHAR ASCII", u"2 CHAR ASCII", u"0 CHAR ASCII"},
+         kEncAscii,
+         {1},
+         "rows of a record are the user's"},
+        {{u"0 HEAD", u"1 CHAR UTF-8"}, kEncUtf8, {1}, "UTF-8"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CharRowsNaming(ViewLineList(c.rows), c.encoding), c.found) << c.why;
+    EXPECT_EQ(CharRowRenamed(u"1 CHAR ASCII", kEncAnsel), u"1 CHAR ANSEL");
 }
 
 struct HeaderCase {
