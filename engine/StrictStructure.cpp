@@ -437,6 +437,13 @@ void StrictFile::Change(Rule rule, View before, View after, std::initializer_lis
     pass_.AddChange(rule, before, after, text, thisRow);
 }
 
+// A "Y" on an event of the record that its version gives no value.
+bool StrictFile::YNotTaken(std::uint64_t key, View recordTag) const {
+    const TagFacts& f = FactsOf(key);
+    const std::uint8_t event = recordTag == u"FAM"sv ? f.family : recordTag == u"INDI"sv ? f.person : 0;
+    return (event & kEvent) != 0 && !TakesY(event, Is551());
+}
+
 void StrictFile::AppendLine(View line) {
     // Compared by packed tag: every row of the file comes here.
     static constexpr std::uint64_t kHead = TagKey(u"HEAD"), kTrlr = TagKey(u"TRLR"), kSubm = TagKey(u"SUBM"),
@@ -452,7 +459,8 @@ void StrictFile::AppendLine(View line) {
     } else if (p.level == 1) {
         needs_ = needs_ || p.key == kNick || p.key == kEmail || p.key == kAdop ||
                  (p.key == kSubm && p.value == link_) ||
-                 (!p.value.empty() && (p.key == kEvenTag || (p.value != u"Y"sv && IsEvent(FactsOf(p.key)))));
+                 (!p.value.empty() &&
+                  (p.key == kEvenTag || (p.value != u"Y"sv ? IsEvent(FactsOf(p.key)) : YNotTaken(p.key, recordTag_))));
     } else if (p.key == kEmail) {
         needs_ = true;
     }
@@ -882,7 +890,15 @@ void StrictFile::Record(Rows& rows, View recordTag) {
         } else if (const TagFacts& f = FactsOf(TagKey(p.tag));
                    ((family ? f.family : f.person) & kEvent) != 0 && !p.value.empty()) {
             const std::uint8_t event = family ? f.family : f.person;
-            if (TakesY(event, v551) && p.value == u"Y"sv) continue;
+            if (p.value == u"Y"sv) {
+                // A "Y" the version's event does not take: the row itself
+                // says that the event happened.
+                if (TakesY(event, v551)) continue;
+                const std::u16string before = rows[i];
+                rows[i] = MakeRow(1, p.tag);
+                Change(Rule::StrictEventValue, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+                continue;
+            }
             CopyInto(value, p.value);
             // The value goes below the event: a date to DATE, a place to PLAC
             // (for the events whose value an exporter uses for the place),

@@ -11,6 +11,7 @@
 // correction (CorrectionPass).
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -59,6 +60,7 @@ private:
     // A change of the rule: its text into the engine's error text, one
     // correction, and the watcher told (thisRow: about the row being added).
     void Change(Rule rule, View before, View after, std::initializer_list<View> text, bool thisRow = false);
+    bool YNotTaken(std::uint64_t key, std::u16string_view recordTag) const;
     bool Is551() const;
     bool Is55() const;
 

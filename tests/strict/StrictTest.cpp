@@ -716,6 +716,12 @@ const EventCase kEventCases[] = {
     {u"5.5.1", u"0 @F1@ FAM", u"1 ENGA 1850", {u"1 ENGA", u"2 DATE 1850"}},
     {u"5.5", u"0 @F1@ FAM", u"1 DIV Y", {u"1 DIV Y"}},
     {u"5.5.1", u"0 @F1@ FAM", u"1 DIV 1850", {u"1 DIV", u"2 DATE 1850"}},
+    {u"5.5.1", u"0 @F1@ FAM", u"1 DIV Y", {u"1 DIV"}},
+    {u"5.5.1", u"0 @F1@ FAM", u"1 ANUL Y", {u"1 ANUL"}},
+    {u"5.5", u"0 @F1@ FAM", u"1 ANUL Y", {u"1 ANUL Y"}},
+    {u"5.5.1", u"0 @I1@ INDI", u"1 BIRT Y", {u"1 BIRT Y"}},
+    {u"5.5.1", u"0 @I1@ INDI", u"1 OCCU Y", {u"1 OCCU Y"}},
+    {u"5.5.1", u"0 @N1@ NOTE", u"1 DIV Y", {u"1 DIV Y"}},
     {u"5.5", u"0 @F1@ FAM", u"1 RESI 1850", {u"1 RESI", u"2 DATE 1850"}},
     {u"5.5.1", u"0 @F1@ FAM", u"1 EVEN Flytt", {u"1 EVEN Flytt"}},
 };
