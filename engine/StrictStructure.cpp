@@ -38,7 +38,7 @@ struct Parsed {
 };
 
 template <unsigned kExtras = gedcom::kReadParts>
-Parsed Parse(View row) {
+[[gnu::always_inline]] inline Parsed Parse(View row) {
     const gedcom::RowRead r = gedcom::ReadRow<kExtras>(row);
     const std::size_t afterLevel = std::size_t{r.levelLength} + 1;
     const std::size_t tagAt = r.xrefLength == 0 ? afterLevel : std::size_t{r.xrefAt} + r.xrefLength + 1;
@@ -775,13 +775,14 @@ bool IsEmailAddress(const std::vector<std::u16string>& rows, std::size_t i, View
 void StrictFile::Record(Rows& rows, View recordTag) {
     const bool v551 = Is551(), v55 = Is55();
     const bool individual = recordTag == u"INDI"sv, family = recordTag == u"FAM"sv;
-    Rows nicks;
+    Rows nicks;  // the NICK rows and the rows below them, one level deeper
+    std::vector<std::pair<std::size_t, std::u16string>> nickRows;  // each NICK row in nicks, and as it stood
     std::u16string value;  // a copy of the row's value for the rules that change the row; its room serves every row
     for (std::size_t i = 1; i < rows.size(); ++i) {
         // Without 5.5's EMAIL rule only level-1 rows ("1 ", "01 ") have work here.
         if (!v55 && (rows[i].empty() || (rows[i][0] != u'1' && rows[i][0] != u'0'))) continue;
-        const Parsed p = Parse(rows[i]);
-        if (p.level == 1 && p.tag == u"EMAIL"sv && TakesNote(KindOf(Kind::Other, 0, recordTag, v551)) &&
+        const Parsed p = Parse<gedcom::kReadKey>(rows[i]);
+        if (p.level == 1 && p.key == TagKey(u"EMAIL") && TakesNote(KindOf(Kind::Other, 0, recordTag, v551)) &&
             !IsEmailAddress(rows, i, p.value)) {
             // A comment is no e-mail address: a note, its CONT and CONC rows with it.
             CopyInto(value, p.value);
@@ -791,14 +792,14 @@ void StrictFile::Record(Rows& rows, View recordTag) {
                    {u" 1 EMAIL "sv, value, u" -> 1 NOTE "sv, value, u" (ingen e-postadress), "sv});
             continue;
         }
-        if (v55 && p.level >= 2 && p.tag == u"EMAIL"sv) {
+        if (v55 && p.level >= 2 && p.key == TagKey(u"EMAIL")) {
             // GEDCOM 5.5 has no EMAIL: the address becomes a note.
             const std::u16string before = rows[i];
             rows[i] = MakeRow(p.level, u"NOTE", p.value);
             Change(Rule::StrictEmail, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
             continue;
         }
-        if (v55 && p.level == 1 && p.tag == u"EMAIL"sv && recordTag == u"SUBM"sv) {
+        if (v55 && p.level == 1 && p.key == TagKey(u"EMAIL") && recordTag == u"SUBM"sv) {
             // A 5.5 submitter has no EMAIL and no NOTE: the address joins its
             // postal address, its CONT rows as further lines (CONC rows joined to
             // their line), any other row below it kept below the address.
@@ -841,12 +842,14 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             continue;
         }
         if (p.level != 1 || !(individual || family)) continue;
-        if (p.tag == u"NICK"sv && individual) {
+        if (p.key == TagKey(u"NICK") && individual) {
             const std::size_t end = SubtreeEnd(rows, i);
+            const std::size_t slot = nicks.size();
             for (std::size_t k = i; k < end; ++k) nicks.push_back(Relevel(rows[k], 1));
+            nickRows.emplace_back(slot, std::move(rows[i]));  // (erased below)
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(end));
             --i;
-        } else if (p.tag == u"EMAIL"sv) {
+        } else if (p.key == TagKey(u"EMAIL")) {
             CopyInto(value, p.value);
             const std::u16string before = rows[i];
             if (v551) {
@@ -862,7 +865,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
                 rows[i] = MakeRow(1, u"NOTE", value);
                 Change(Rule::StrictEmail, before, rows[i], {u" 1 EMAIL "sv, value, u" -> 1 NOTE "sv, value, u", "sv});
             }
-        } else if (p.tag == u"ADOP"sv && family) {
+        } else if (p.key == TagKey(u"ADOP") && family) {
             // Families have no adoption event: an EVEN of the type Adoption.
             // 5.5.1 gives the family's EVEN its descriptor as value too.
             CopyInto(value, p.value);
@@ -877,7 +880,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
                 after.append(u"\r\n").append(rows[i + 2]);
             }
             Change(Rule::StrictEventValue, before, after, {text, u", "sv});
-        } else if (p.tag == u"EVEN"sv && !p.value.empty() && (individual || v55)) {
+        } else if (p.key == TagKey(u"EVEN") && !p.value.empty() && (individual || v55)) {
             CopyInto(value, p.value);
             // The event's description: its TYPE, or a note beside a TYPE it has.
             const bool typed = Child(rows, i, u"TYPE") != std::u16string::npos;
@@ -887,7 +890,7 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, MakeRow(2, tag, value));
             Change(Rule::StrictEventValue, before, rows[i] + u"\r\n" + rows[i + 1],
                    {u" 1 EVEN "sv, value, u" -> 1 EVEN + 2 "sv, tag, u" "sv, value, u", "sv});
-        } else if (const TagFacts& f = FactsOf(TagKey(p.tag));
+        } else if (const TagFacts& f = FactsOf(p.key);
                    ((family ? f.family : f.person) & kEvent) != 0 && !p.value.empty()) {
             const std::uint8_t event = family ? f.family : f.person;
             if (p.value == u"Y"sv) {
@@ -917,8 +920,8 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             if (!date.empty()) {
                 tag = u"DATE";
                 moved = date;
-            } else if ((p.tag == u"RESI"sv || p.tag == u"BURI"sv || p.tag == u"CREM"sv) && !HasDigit(value) &&
-                       value.size() <= 120 && Child(rows, i, u"PLAC") == std::u16string::npos) {
+            } else if ((p.key == TagKey(u"RESI") || p.key == TagKey(u"BURI") || p.key == TagKey(u"CREM")) &&
+                       !HasDigit(value) && value.size() <= 120 && Child(rows, i, u"PLAC") == std::u16string::npos) {
                 tag = u"PLAC";
             }
             const bool fill = FilledWithY(event, v551);
@@ -949,9 +952,10 @@ void StrictFile::Record(Rows& rows, View recordTag) {
         return;
     }
     const std::size_t at = SubtreeEnd(rows, name);
-    for (const std::u16string& n : nicks)
-        if (const Parsed p = Parse(n); p.level == 2)
-            Change(Rule::StrictNick, Relevel(n, -1), n, {u" 1 NICK "sv, p.value, u" -> 2 NICK under NAME, "sv});
+    for (const auto& [slot, before] : nickRows)
+        if (nicks[slot].starts_with(u"2 "))  // (a NICK row of level 1 as it stood)
+            Change(Rule::StrictNick, before, nicks[slot],
+                   {u" 1 NICK "sv, Parse(before).value, u" -> 2 NICK under NAME, "sv});
     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(nicks.begin()),
                 std::make_move_iterator(nicks.end()));
 }
