@@ -50,6 +50,7 @@ enum class Rule : std::uint8_t {
     StrictFormName,    // strict: a media format by the version's name
     StrictAtSign,      // strict: "@" of a text written "@@"
     SaveEncoding,      // a note in the error list of the encoding the file is saved in
+    StrictResidence,   // strict: address rows of a person or family into a residence
     Count
 };
 
@@ -61,7 +62,7 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Cou
     "media-form-move",    "media-cont-note",  "media-removed",    "strict-date",       "strict-name-note",
     "strict-header",      "strict-submitter", "strict-trailer",   "strict-empty-note", "strict-email",
     "strict-event-value", "strict-nick",      "strict-conc",      "strict-date-note",  "strict-long-value",
-    "strict-form-name",   "strict-at-sign",   "save-encoding",
+    "strict-form-name",   "strict-at-sign",   "save-encoding",    "strict-residence",
 };
 
 constexpr std::string_view RuleId(Rule rule) { return kRuleIds[static_cast<std::size_t>(rule)]; }

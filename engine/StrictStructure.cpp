@@ -444,6 +444,14 @@ bool StrictFile::YNotTaken(std::uint64_t key, View recordTag) const {
     return (event & kEvent) != 0 && !TakesY(event, Is551());
 }
 
+namespace {
+bool IsAddressKey(std::uint64_t key) {
+    static constexpr std::uint64_t kAddr = TagKey(u"ADDR"), kPhon = TagKey(u"PHON"), kFax = TagKey(u"FAX"),
+                                   kWww = TagKey(u"WWW");
+    return key == kAddr || key == kPhon || key == kFax || key == kWww;
+}
+}  // namespace
+
 void StrictFile::AppendLine(View line) {
     // Compared by packed tag: every row of the file comes here.
     static constexpr std::uint64_t kHead = TagKey(u"HEAD"), kTrlr = TagKey(u"TRLR"), kSubm = TagKey(u"SUBM"),
@@ -457,7 +465,7 @@ void StrictFile::AppendLine(View line) {
         CopyInto(recordTag_, p.tag);
         if (p.key == kSubm && !p.xref.empty()) submitters_.emplace(p.xref);
     } else if (p.level == 1) {
-        needs_ = needs_ || p.key == kNick || p.key == kEmail || p.key == kAdop ||
+        needs_ = needs_ || p.key == kNick || p.key == kEmail || p.key == kAdop || IsAddressKey(p.key) ||
                  (p.key == kSubm && p.value == link_) ||
                  (!p.value.empty() &&
                   (p.key == kEvenTag || (p.value != u"Y"sv ? IsEvent(FactsOf(p.key)) : YNotTaken(p.key, recordTag_))));
@@ -770,6 +778,20 @@ bool IsEmailAddress(const std::vector<std::u16string>& rows, std::size_t i, View
     return Child(rows, i, u"CONT") == std::u16string::npos && Child(rows, i, u"CONC") == std::u16string::npos;
 }
 
+// An address row (ADDR, PHON, FAX, WWW) of a person or family (record) that
+// the version takes only inside an event, such as a residence (RESI), not
+// under the record.
+bool ResidenceRow(View tag, bool v551, Node record) {
+    static constexpr View kAddressTags[] = {u"ADDR", u"PHON", u"FAX", u"WWW"};
+    if (!IsOneOf(tag, kAddressTags)) return false;
+    const gedcom::Schema& schema = gedcom::Schema::Get();
+    const gedcom::Version v = v551 ? gedcom::Version::V551 : gedcom::Version::V55;
+    const gedcom::TagId id = schema.Find(tag);
+    if (id == gedcom::kNoTag || schema.Lookup(v, record, id) != nullptr) return false;
+    const gedcom::Rule* resi = schema.Lookup(v, record, schema.Find(u"RESI"));
+    return resi != nullptr && schema.Lookup(v, resi->child, id) != nullptr;
+}
+
 }  // namespace
 
 void StrictFile::Record(Rows& rows, View recordTag) {
@@ -865,6 +887,24 @@ void StrictFile::Record(Rows& rows, View recordTag) {
                 rows[i] = MakeRow(1, u"NOTE", value);
                 Change(Rule::StrictEmail, before, rows[i], {u" 1 EMAIL "sv, value, u" -> 1 NOTE "sv, value, u", "sv});
             }
+        } else if (IsAddressKey(p.key) && ResidenceRow(p.tag, v551, individual ? Node::Indi : Node::Fam)) {
+            // Address, telephone or web rows side by side: one residence that
+            // holds them all.
+            std::size_t end = i;
+            std::u16string before, after = u"1 RESI", from, to = u" -> 1 RESI";
+            for (Parsed q = p; q.level == 1 && ResidenceRow(q.tag, v551, individual ? Node::Indi : Node::Fam);
+                 q = end < rows.size() ? Parse(rows[end]) : Parsed{}) {
+                const std::size_t top = end;
+                end = SubtreeEnd(rows, top);
+                (before.empty() ? before : before.append(u"\r\n")).append(rows[top]);
+                (from.empty() ? from.append(u" ") : from.append(u" + ")).append(rows[top]);
+                for (std::size_t k = top; k < end; ++k) rows[k] = Relevel(rows[k], 1);
+                after.append(u"\r\n").append(rows[top]);
+                to.append(u" + ").append(rows[top]);
+            }
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i), u"1 RESI");
+            Change(Rule::StrictResidence, before, after, {from, to, u", "sv});
+            i = end;  // the row after the last one moved, less the one the loop adds
         } else if (p.key == TagKey(u"ADOP") && family) {
             // Families have no adoption event: an EVEN of the type Adoption.
             // 5.5.1 gives the family's EVEN its descriptor as value too.

@@ -737,6 +737,50 @@ TEST(StrictEvents, ValueGoesBelowUnlessTheVersionTakesIt) {
     }
 }
 
+// Address rows directly under a person (and a 5.5.1 family) stand in a
+// residence; rows side by side share one, their own rows go with them.
+TEST(StrictResidence, AddressRowsGoIntoOneResidence) {
+    struct Case {
+        std::u16string_view version;
+        Rows rows, expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {u"5.5.1",
+         {u"0 @I1@ INDI", u"1 ADDR Storgatan 5", u"2 CONT 123 45 Tuna", u"2 CITY Tuna", u"1 PHON 08-123",
+          u"1 WWW http://berg.se"},
+         {u"0 @I1@ INDI", u"1 RESI", u"2 ADDR Storgatan 5", u"3 CONT 123 45 Tuna", u"3 CITY Tuna", u"2 PHON 08-123",
+          u"2 WWW http://berg.se"},
+         "rows side by side, with their own rows"},
+        {u"5.5.1",
+         {u"0 @I1@ INDI", u"1 PHON 08-123", u"1 BIRT Y", u"1 FAX 08-124"},
+         {u"0 @I1@ INDI", u"1 RESI", u"2 PHON 08-123", u"1 BIRT Y", u"1 RESI", u"2 FAX 08-124"},
+         "rows apart: a residence each"},
+        {u"5.5", {u"0 @I1@ INDI", u"1 ADDR Storgatan 5"}, {u"0 @I1@ INDI", u"1 RESI", u"2 ADDR Storgatan 5"}, "5.5"},
+        {u"5.5.1",
+         {u"0 @F1@ FAM", u"1 ADDR Storgatan 5"},
+         {u"0 @F1@ FAM", u"1 RESI", u"2 ADDR Storgatan 5"},
+         "a 5.5.1 family"},
+        {u"5.5",
+         {u"0 @F1@ FAM", u"1 ADDR Storgatan 5"},
+         {u"0 @F1@ FAM", u"1 ADDR Storgatan 5"},
+         "a 5.5 family has no residence"},
+        {u"5.5.1",
+         {u"0 @I1@ INDI", u"1 RESI", u"2 ADDR Storgatan 5"},
+         {u"0 @I1@ INDI", u"1 RESI", u"2 ADDR Storgatan 5"},
+         "already in a residence"},
+        {u"5.5.1",
+         {u"0 @R1@ REPO", u"1 NAME Arkivet", u"1 ADDR Storgatan 5"},
+         {u"0 @R1@ REPO", u"1 NAME Arkivet", u"1 ADDR Storgatan 5"},
+         "a repository takes its address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Rows out = Body(RunPass(Wrapped(c.version, c.rows), true).corrected);
+        EXPECT_EQ(Show(out), Show(c.expected));
+    }
+}
+
 // The header's source DATA takes no NOTE: a long date's text goes to the
 // header's NOTE, as a CONT row when the header has one.
 TEST(StrictFile, LongDateOfTheHeadersSourceGoesToTheHeadersNote) {
