@@ -68,9 +68,10 @@ constexpr std::array<OptionInfo, 15> kOptions{{
      "(en fil i taget; sammanfattningen går då till standard fel). FIL \"-\"\n"
      "(standard in) skrivs alltid till standard ut."},
     {"--check", 0, Opt::Check, Takes::CheckLevel, "",
-     "Kontrollera källfilen och den rättade filen mot Gedcom 5.5 / 5.5.1 medan\n"
-     "filen läses: efter sammanfattningen kommer problemen i var och en (under\n"
-     "\"Källfil:\" och \"Rättad fil:\", en rad \"Rad N: fel: ...\" eller\n"
+     "Kontrollera källfilen och den rättade filen mot Gedcom 5.5 / 5.5.1 (mot\n"
+     "Gedcom 7.0 när filhuvudet anger \"2 VERS 7.0\") medan filen läses: efter\n"
+     "sammanfattningen kommer problemen i var och en (under \"Källfil:\" och\n"
+     "\"Rättad fil:\", en rad \"Rad N: fel: ...\" eller\n"
      "\"Rad N: varning: ...\" per problem) och sist en rad\n"
      "\"N fel, M varningar -> N' fel, M' varningar\". Den rättade filen\n"
      "kontrolleras så som den skrevs, i sparkodningen. Med flera filer börjar\n"

@@ -1,6 +1,6 @@
 // The built-in check: when no external validator is chosen, "Validera rättad
 // fil" checks the saved corrected file (read back as written) and the source
-// pane against GEDCOM 5.5 / 5.5.1 and shows the result on the page beside the
+// pane against GEDCOM 5.5 / 5.5.1 (7.0 when the header names it) and shows the result on the page beside the
 // error list. The chain only fills the page and names the counts on its tab;
 // the user's own command also brings the page forward.
 #include "Gedcom_Main.h"

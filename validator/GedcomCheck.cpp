@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 #include "CodeTags.h"
+#include "Gedcom7Check.h"
+#include "Gedcom7Schema.h"
 #include "GedcomDate.h"
 #include "GedcomLine.h"
 #include "GedcomSchema.h"
@@ -229,7 +231,9 @@ private:
 
 std::shared_ptr<CheckIds> SharedCheckIds() { return std::make_shared<CheckIds>(); }
 
-class GedcomChecker::Checker {
+// A file whose header names version 7.0 is checked by Gedcom7Check, which
+// reports through this checker (CheckHost).
+class GedcomChecker::Checker : private CheckHost {
 public:
     Checker(const CheckOptions& options, ProblemSink sink, std::shared_ptr<CheckIds> ids, int column)
         : options_(options),
@@ -264,7 +268,7 @@ private:
         std::vector<std::pair<int, TagId>> refs;  // row, the record type it must name
     };
 
-    void Report(int row, Severity severity, ProblemKind kind, std::initializer_list<View> pieces);
+    void Report(int row, Severity severity, ProblemKind kind, std::initializer_list<View> pieces) override;
     void Error(int row, ProblemKind kind, std::initializer_list<View> pieces) {
         Report(row, Severity::Error, kind, pieces);
     }
@@ -276,7 +280,7 @@ private:
     void StartChecking();
     void Check(View text);
     void Emit(Problem p);
-    void FlushBefore(int row);
+    void FlushBefore(int row) override;
     void ScanCharacters(View line);
     void CheckRow(int row, View text);
     void StartRecord(int row, const gedcom::Line& line);
@@ -285,8 +289,8 @@ private:
     void CheckSize(int row, const gedcom::Line& line, const Rule& rule);
     void CheckCharValue(int row, View value);
     void CheckMediaForm(int row, View value);
-    void Define(int row, View xref, TagId type);
-    void Refer(int row, View id, TagId target);
+    void Define(int row, View xref, TagId type) override;
+    void Refer(int row, View id, TagId target) override;
     void Target(int row, View id, TagId target, TagId type);
     void PointerError(int row, ProblemKind kind, std::initializer_list<View> pieces);
     void Close(int level);
@@ -330,7 +334,8 @@ private:
     std::u16string charValue_;
     char16_t allChars_ = 0;  // every character OR-ed: above 0x7F means non-ASCII text
     bool utf7Special_ = false;
-    std::vector<Problem> kept_;  // given to no sink: returned by Finish
+    std::vector<Problem> kept_;         // given to no sink: returned by Finish
+    std::unique_ptr<Gedcom7Check> v7_;  // a file of version 7.0
 };
 
 using Checker = GedcomChecker::Checker;
@@ -390,7 +395,14 @@ void Checker::Add(View text) {
             inGedc_ = line.tag == u"GEDC";
         } else if (line.level == 2 && inGedc_ && line.tag == u"VERS") {
             header_.emplace_back(text);
-            SetVersion(TrimRightBlanks(line.value) == u"5.5" ? Version::V55 : Version::V551);
+            const View vers = TrimRightBlanks(line.value);
+            if (gedcom::v7::IsVersion7(vers)) {
+                const int enc = options_.encoding;
+                v7_ = std::make_unique<Gedcom7Check>(
+                    static_cast<CheckHost&>(*this),
+                    enc >= 0 && enc < kEncodingEntries && enc != 3 ? kEncodingNames[enc] : View());
+            }
+            SetVersion(vers == u"5.5" ? Version::V55 : Version::V551);
             StartChecking();
             return;
         }
@@ -419,6 +431,7 @@ void Checker::Check(View text) {
 }
 
 void Checker::CheckRow(int row, View text) {
+    if (v7_) return v7_->Row(row, text);
     gedcom::LineIssues issues;
     gedcom::Line line;
     const bool ok = gedcom::ReadLine(text, line, &issues);
@@ -505,10 +518,12 @@ void Checker::Refer(int row, View id, TagId target) {
 
 void Checker::Target(int row, View id, TagId target, TagId type) {
     if (target == gedcom::kNoTag || type == target) return;
-    const View found = type == gedcom::kNoTag ? View(u"okänd") : schema_.TagText(type);
-    PointerError(
-        row, ProblemKind::WrongTarget,
-        {u"pekaren ", id, u" leder till en ", found, u"-post; här väntas en ", schema_.TagText(target), u"-post"});
+    const View found = v7_                      ? Gedcom7Check::RecordTag(type)
+                       : type == gedcom::kNoTag ? View(u"okänd")
+                                                : schema_.TagText(type);
+    const View wanted = v7_ ? Gedcom7Check::RecordTag(target) : schema_.TagText(target);
+    PointerError(row, ProblemKind::WrongTarget,
+                 {u"pekaren ", id, u" leder till en ", found, u"-post; här väntas en ", wanted, u"-post"});
 }
 
 // A pointer's problem, found when its record is defined or at the end: given
@@ -709,7 +724,10 @@ std::vector<Problem> Checker::Finish() {
     if (!versionKnown_) StartChecking();
     Close(0);
     const int n = rows_;
-    if (!anyRow_) {
+    if (v7_) {
+        v7_->Finish(n);
+        ResolvePointers();
+    } else if (!anyRow_) {
         Error(0, ProblemKind::EmptyFile, {u"filen är tom"});
     } else {
         if (!sawRecord_) Error(1, ProblemKind::MissingHead, {u"filen ska börja med 0 HEAD"});

@@ -1,5 +1,6 @@
 #pragma once
-// The built-in GEDCOM 5.5 / 5.5.1 checker: reads a lineage-linked file line by
+// The built-in GEDCOM 5.5 / 5.5.1 checker (and through Gedcom7Check the 7.0
+// one, for a file whose GEDC.VERS names 7.0): reads a lineage-linked file line by
 // line and reports every problem with its row, a severity and a Swedish text.
 // It checks the line syntax, the tags and where the grammar allows them, the
 // rows a file must have, the values of the rows it knows (dates, pointers, the
@@ -51,7 +52,7 @@ enum class ProblemKind : std::uint8_t {
     BadCharValue,     // a CHAR value other than ANSEL, UTF-8, UNICODE, ASCII
     CharMismatch,     // CHAR disagrees with the file's actual encoding or mark
     NoByteOrderMark,  // UTF-16 without a byte-order mark (warning)
-    BadVersion,       // GEDC.VERS other than 5.5 or 5.5.1
+    BadVersion,       // GEDC.VERS other than 5.5, 5.5.1 or 7.0
     BadGedcForm,      // GEDC.FORM other than LINEAGE-LINKED
     MediaFormat,      // a media format the version does not list (warning)
     OldMediaShape,    // NOTE under a 5.5.1 OBJE link, the 5.5 shape (warning)

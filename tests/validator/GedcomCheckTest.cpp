@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "CheckTestSupport.h"
 #include "GedcomCheck.h"
 #include "LineList.h"
 
@@ -20,24 +21,11 @@ namespace {
 
 using K = ProblemKind;
 using S = Severity;
-
-std::string Utf8(std::u16string_view s) {
-    std::string out;
-    icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
-    return out;
-}
-
-std::string Describe(const std::vector<Problem>& problems) {
-    std::string out;
-    for (const Problem& p : problems) out += "\n  " + std::string(KindName(p.kind)) + " " + Utf8(FormatProblem(p));
-    return out.empty() ? "\n  (inga)" : out;
-}
-
-MemoryLineList Lines(const std::vector<std::u16string>& rows) {
-    MemoryLineList list;
-    for (const auto& r : rows) list.AppendLine(r);
-    return list;
-}
+using checktest::CheckRows;
+using checktest::Describe;
+using checktest::Lines;
+using checktest::ReadUtf8File;
+using checktest::Utf8;
 
 // A minimal valid file around the body rows; the body starts at row 10.
 constexpr int kBodyStart = 10;
@@ -54,11 +42,6 @@ std::vector<std::u16string> Wrapped(std::u16string_view version, const std::vect
     rows.insert(rows.end(), body.begin(), body.end());
     rows.push_back(u"0 TRLR");
     return rows;
-}
-
-std::vector<Problem> CheckRows(const std::vector<std::u16string>& rows, const CheckOptions& options = {}) {
-    MemoryLineList list = Lines(rows);
-    return CheckGedcom(list, options);
 }
 
 struct BodyCase {
@@ -527,26 +510,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Hand-written files that follow the standard give no problem at all.
-std::vector<std::u16string> ReadUtf8File(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string bytes = ss.str();
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(bytes);
-    std::u16string all(reinterpret_cast<const char16_t*>(text.getBuffer()), static_cast<std::size_t>(text.length()));
-    std::vector<std::u16string> rows;
-    std::size_t b = 0;
-    while (b < all.size()) {
-        std::size_t e = all.find(u'\n', b);
-        if (e == std::u16string::npos) e = all.size();
-        std::u16string row = all.substr(b, e - b);
-        if (!row.empty() && row.back() == u'\r') row.pop_back();
-        rows.push_back(row);
-        b = e + 1;
-    }
-    return rows;
-}
-
 class ValidFiles : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ValidFiles, GiveNoProblem) {
