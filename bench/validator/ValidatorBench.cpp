@@ -1,5 +1,7 @@
 // The checker on a generated exporter-style file of 100,000 persons, before
-// and after the correction pass. Goal: at least 2 million rows per second.
+// and after the correction pass, and on a GEDCOM 7.0 file of 100,000
+// persons (the records of tests/validator/data/valid70.ged repeated, their
+// ids numbered). Goal: at least 2 million rows per second.
 //
 //   validator_bench            the benchmarks
 //   validator_bench --report   problem counts by kind, source against
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,12 +71,57 @@ void Run(benchmark::State& state, const MemoryLineList& lines, const CheckOption
                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The 7.0 family file's header, then its records (from the first after the
+// header to the trailer) copies times, each copy's ids ending in "_<copy>".
+const MemoryLineList& Generated70() {
+    static MemoryLineList file;
+    if (file.Count() != 0) return file;
+    kvistra::DecodedText text;
+    std::string error;
+    if (!kvistra::ReadTextFile(KVISTRA_FAMILY70, kvistra::kEncUtf8, text, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
+    std::vector<std::u16string_view> header, records;
+    for (std::u16string_view line : text.lines) {
+        if (line == u"0 TRLR") break;
+        (records.empty() && !(line.starts_with(u"0 @") && !line.ends_with(u" SUBM")) ? header : records)
+            .push_back(line);
+    }
+    for (auto line : header) file.AppendLine(line);
+    constexpr int kCopies = 25000;  // four persons each
+    std::u16string row;
+    for (int copy = 0; copy < kCopies; ++copy) {
+        const std::string tail = "_" + std::to_string(copy);
+        for (std::u16string_view line : records) {
+            // Every id (@X1@; not an escaped @@) gets the copy's tail.
+            row.clear();
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                const std::size_t close = line[i] == u'@' ? line.find(u'@', i + 1) : std::u16string_view::npos;
+                if (close == std::u16string_view::npos || close == i + 1) {
+                    row += line[i];
+                    continue;
+                }
+                row.append(line.substr(i, close - i));
+                row.append(tail.begin(), tail.end());
+                row += u'@';
+                i = close;
+            }
+            file.AppendLine(row);
+        }
+    }
+    file.AppendLine(u"0 TRLR");
+    return file;
+}
+
 void BM_CheckCorrected551(benchmark::State& s) { Run(s, Generated(u"5.5.1").corrected, CorrectedOptions()); }
 void BM_CheckSource551(benchmark::State& s) { Run(s, Generated(u"5.5.1").source, SourceOptions()); }
 void BM_CheckCorrected55(benchmark::State& s) { Run(s, Generated(u"5.5").corrected, CorrectedOptions()); }
+void BM_Check70(benchmark::State& s) { Run(s, Generated70(), CheckOptions{kvistra::kEncUtf8, false}); }
 BENCHMARK(BM_CheckCorrected551)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_CheckSource551)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_CheckCorrected55)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Check70)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 std::string Utf8(std::u16string_view s) {
     std::string out;
@@ -139,6 +187,7 @@ int main(int argc, char** argv) {
                 Report(("Rättad fil " + name).c_str(), f.corrected, CorrectedOptions());
                 Report(("Strikt rättad fil " + name).c_str(), f.strict, CorrectedOptions());
             }
+            Report("GEDCOM 7.0-fil", Generated70(), CheckOptions{kvistra::kEncUtf8, false});
             return 0;
         }
     }
