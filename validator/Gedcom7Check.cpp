@@ -623,6 +623,8 @@ void Gedcom7Check::Rows::Place(int row, int level, const gedcom::RowRead& r, Vie
         const auto dropped = std::find_if(std::begin(kDroppedTags), std::end(kDroppedTags),
                                           [tag](const DroppedTag& d) { return d.tag == tag; });
         if (dropped != std::end(kDroppedTags)) Error(row, ProblemKind::UnknownTag, {dropped->text});
+        else if (tag == u"CONT")  // at level 0: a continuation of no row
+            Error(row, ProblemKind::Misplaced, {u"CONT fortsätter värdet på raden ovanför och kan inte stå på nivå 0"});
         else if (!v7::IsStandardTag(tag))
             Error(row, ProblemKind::UnknownTag, {u"okänd tagg ", tag, u"; GEDCOM 7.0 definierar den inte"});
         else if (level == 0)

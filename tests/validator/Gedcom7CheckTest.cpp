@@ -174,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"0 @I1@ INDI", u"1 NOTE Rad ett", u"2 LANG sv", u"2 CONT Rad två"},
                 K::Misplaced,
                 4},
+        RowCase{"ContAtLevel0", {u"0 @N1@ SNOTE Rad ett", u"0 CONT Rad två"}, K::Misplaced, 2},
         RowCase{"ChildOfCont", {u"0 @I1@ INDI", u"1 NOTE Rad ett", u"2 CONT Rad två", u"3 LANG sv"}, K::Misplaced, 4},
         RowCase{"SexTwice", {u"0 @I1@ INDI", u"1 SEX M", u"1 SEX F"}, K::Repeated, 3},
         RowCase{"FileWithoutForm", {u"0 @M1@ OBJE", u"1 FILE bild.jpg"}, K::MissingRow, 2},
