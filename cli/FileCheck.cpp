@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "Console.h"
+#include "Utf8Rows.h"
 
 namespace kvistra::cli {
 
@@ -11,7 +13,6 @@ namespace {
 
 // "<name>: " before a line, or nothing.
 std::string Prefix(std::string_view name) { return name.empty() ? std::string() : std::string(name) + ": "; }
-
 
 }  // namespace
 
@@ -28,27 +29,37 @@ bool StartsWithMark(const std::string& path, int encoding) {
 
 // ---------------------------------------------------------------- spool
 
-// A record: the row, the severity and kind, where the problem's own text
-// begins and the length of the line (4 bytes each), then the line (UTF-8).
+// A record: the row, the severity and kind and the length of the problem's
+// own text (4 bytes each), then that text (UTF-8); the line's start is
+// written when the line is read back.
 namespace {
 struct Record {
     std::int32_t row;
     std::uint8_t severity, kind, unused[2];
-    std::int32_t textAt, size;
+    std::int32_t size;
 };
 
-// The problem's line (FormatProblem) in UTF-8; millions of them go through
-// here, so its start and its own text are converted apart, each once.
-Spool::Line LineOf(const Problem& p, std::string& text) {
-    text = ToUtf8(ProblemHead(p));
+// The problem's line (FormatProblem) in UTF-8 in text, whose room is used
+// again: millions of them go through here.
+Spool::Line LineOf(int row, Severity severity, ProblemKind kind, std::u16string_view own, std::string& text) {
+    text.clear();
+    AppendProblemHead(text, row, severity);
     const std::size_t at = text.size();
-    text += ToUtf8(p.text);
-    return {p.row, p.severity, p.kind, text, at};
+    AppendUtf8(text, own);
+    return {row, severity, kind, text, at};
 }
+Spool::Line LineOf(const Problem& p, std::string& text) { return LineOf(p.row, p.severity, p.kind, p.text, text); }
 }  // namespace
 
 Spool::Spool() : file_(std::tmpfile()) {
-    if (!file_) file_ = ::open_memstream(&memory_, &memorySize_);
+    // Records of some sixty bytes each, written and read back in large pieces.
+    constexpr std::size_t kBuffer = std::size_t{1} << 16;
+    if (file_) {
+        buffer_ = std::make_unique<char[]>(kBuffer);
+        std::setvbuf(file_, buffer_.get(), _IOFBF, kBuffer);
+    } else {
+        file_ = ::open_memstream(&memory_, &memorySize_);
+    }
 }
 
 Spool::~Spool() {
@@ -56,12 +67,16 @@ Spool::~Spool() {
     std::free(memory_);
 }
 
-void Spool::Add(const Problem& problem) {
+void Spool::Add(const ProblemView& problem) {
     if (!file_) return;
-    const Line line = LineOf(problem, line_);
-    const Record r{line.row, static_cast<std::uint8_t>(line.severity), static_cast<std::uint8_t>(line.kind),
-                   {},       static_cast<std::int32_t>(line.textAt),   static_cast<std::int32_t>(line.text.size())};
-    std::fwrite(&r, sizeof r, 1, file_);
+    line_.resize(sizeof(Record));
+    AppendUtf8(line_, problem.text);
+    const Record r{problem.row,
+                   static_cast<std::uint8_t>(problem.severity),
+                   static_cast<std::uint8_t>(problem.kind),
+                   {},
+                   static_cast<std::int32_t>(line_.size() - sizeof(Record))};
+    std::memcpy(line_.data(), &r, sizeof r);
     std::fwrite(line_.data(), 1, line_.size(), file_);
 }
 
@@ -77,10 +92,14 @@ void Spool::ForEach(const std::vector<Problem>& late, const std::function<void(c
     Record r;
     while (in && std::fread(&r, sizeof r, 1, in) == 1) {
         for (; next < late.size() && late[next].row < r.row; ++next) take(LineOf(late[next], text));
-        text.resize(static_cast<std::size_t>(r.size));
-        if (std::fread(text.data(), 1, text.size(), in) != text.size()) break;
-        take({r.row, static_cast<Severity>(r.severity), static_cast<ProblemKind>(r.kind), text,
-              static_cast<std::size_t>(r.textAt)});
+        text.clear();
+        const auto severity = static_cast<Severity>(r.severity);
+        AppendProblemHead(text, r.row, severity);
+        const std::size_t at = text.size();
+        text.resize(at + static_cast<std::size_t>(r.size));
+        if (std::fread(text.data() + at, 1, static_cast<std::size_t>(r.size), in) != static_cast<std::size_t>(r.size))
+            break;
+        take({r.row, severity, static_cast<ProblemKind>(r.kind), text, at});
     }
     if (in && in != file_) std::fclose(in);
     if (file_ && !memory_) std::fseek(file_, 0, SEEK_END);
@@ -91,7 +110,7 @@ void Spool::ForEach(const std::vector<Problem>& late, const std::function<void(c
 
 CheckedRows::CheckedRows(const CheckOptions& options, std::shared_ptr<CheckIds> ids, int column)
     : checker_(
-          options, [this](const Problem& p) { spool_.Add(p); }, std::move(ids), column) {}
+          options, [this](const ProblemView& p) { spool_.Add(p); }, std::move(ids), column) {}
 
 CheckSummary CheckedRows::Finish() {
     late_ = checker_.Finish();
@@ -100,11 +119,17 @@ CheckSummary CheckedRows::Finish() {
 
 void CheckedRows::CopyTo(std::FILE* out, std::string_view name) {
     const std::string prefix = Prefix(name);
-    std::string line;
+    // The lines go out some thousand at a time.
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    std::string lines;
     spool_.ForEach(late_, [&](const Spool::Line& l) {
-        line.assign(prefix).append(l.text).push_back('\n');
-        Print(out, line);
+        lines.append(prefix).append(l.text).push_back('\n');
+        if (lines.size() >= kPiece) {
+            Print(out, lines);
+            lines.clear();
+        }
     });
+    Print(out, lines);
 }
 
 // ---------------------------------------------------------------- written

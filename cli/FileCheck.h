@@ -31,7 +31,7 @@ public:
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
 
-    void Add(const Problem& problem);
+    void Add(const ProblemView& problem);
 
     // A problem as its line reads ("Rad 3: fel: ..."); the problem's own
     // text begins at textAt.
@@ -48,6 +48,7 @@ public:
     void ForEach(const std::vector<Problem>& late, const std::function<void(const Line&)>& take);
 
 private:
+    std::unique_ptr<char[]> buffer_;  // the file's buffer
     std::FILE* file_ = nullptr;
     char* memory_ = nullptr;  // the buffer of the in-memory fallback
     std::size_t memorySize_ = 0;

@@ -94,7 +94,7 @@ void TGedcom_MainForm::RunBuiltInCheck(bool shown)
                 // Only the counts are shown: the problems are not kept.
                 GedcomChecker checker(
                     {ValidEncoding(read) ? read : -1, ValidEncoding(read) && StartsWithMark(sourcePath, read)},
-                    [](const Problem&) {});
+                    [](const ProblemView&) {});
                 const int n = source->Count();
                 for (int i = 0; i < n; ++i) {
                     checker.AddLine(source->Line(i));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -95,6 +96,8 @@ std::uint64_t IdKey(View id) {
     h ^= h >> 33;
     return h == 0 ? 1 : h;
 }
+
+bool ByRow(const Problem& a, const Problem& b) { return a.row < b.row; }
 
 }  // namespace
 
@@ -252,20 +255,38 @@ public:
 private:
     struct Frame {
         Node node = Node::Root;
-        std::u16string tag;  // a copy: the row is gone when the next comes
         int row = 0;
         gedcom::SeenBits seen;
         void Set(Node n, View t, int r) {
             node = n;
-            tag.assign(t);
             row = r;
             seen = {};
+            size_ = t.size();
+            if (size_ <= kShort) std::copy(t.begin(), t.end(), short_.begin());
+            else long_.assign(t);
         }
+        // A copy: the row is gone when the next comes. A tag is short (a
+        // longer one is an error), so it is copied without a string's work.
+        View Tag() const { return size_ <= kShort ? View(short_.data(), size_) : View(long_); }
+
+    private:
+        static constexpr std::size_t kShort = 32;
+        std::size_t size_ = 0;
+        std::array<char16_t, kShort> short_{};
+        std::u16string long_;
     };
     // The references to an id not defined yet, with its text for the messages.
     struct Pending {
         std::u16string text;
         std::vector<std::pair<int, TagId>> refs;  // row, the record type it must name
+    };
+
+    // A problem found; its text sits in texts_ until it is given out.
+    struct Found {
+        int row;
+        Severity severity;
+        ProblemKind kind;
+        std::uint32_t at, size;  // of the text in texts_
     };
 
     void Report(int row, Severity severity, ProblemKind kind, std::initializer_list<View> pieces) override;
@@ -279,7 +300,8 @@ private:
     void SetVersion(Version v);
     void StartChecking();
     void Check(View text);
-    void Emit(Problem p);
+    void Emit(const Found& f);
+    Problem Owned(const Found& f) const;
     void FlushBefore(int row) override;
     void ScanCharacters(View line);
     void CheckRow(int row, View text);
@@ -316,7 +338,10 @@ private:
     int checked_ = 0;  // rows checked
     // The problems of the rows since the last level-0 row: a missing row is
     // reported at the row that opened its structure, which ends only there.
-    std::vector<Problem> problems_;
+    // Their texts follow one another in texts_ (spare_ takes those still held
+    // when the others are given out): no allocation a problem.
+    std::vector<Found> problems_;
+    std::u16string texts_, spare_;
     std::array<Frame, kMaxLevel + 1> frames_{};
     Frame root_{};
     int top_ = -1;  // level of the deepest open row, -1 before the first row
@@ -341,33 +366,39 @@ private:
 using Checker = GedcomChecker::Checker;
 
 void Checker::Report(int row, Severity severity, ProblemKind kind, std::initializer_list<View> pieces) {
-    Problem p;
-    p.row = row;
-    p.severity = severity;
-    p.kind = kind;
-    std::size_t size = 0;
-    for (View v : pieces) size += v.size();
-    p.text.reserve(size);
-    for (View v : pieces) p.text += v;
-    if (p.severity == Severity::Error) ++summary_.errors;
+    const std::size_t at = texts_.size();
+    for (View v : pieces) texts_ += v;
+    problems_.push_back(
+        {row, severity, kind, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(texts_.size() - at)});
+    if (severity == Severity::Error) ++summary_.errors;
     else ++summary_.warnings;
-    problems_.push_back(std::move(p));
 }
 
-void Checker::Emit(Problem p) {
-    if (sink_) sink_(p);
-    else kept_.push_back(std::move(p));
+Problem Checker::Owned(const Found& f) const {
+    return {f.row, f.severity, f.kind, std::u16string(View(texts_).substr(f.at, f.size))};
+}
+
+void Checker::Emit(const Found& f) {
+    if (sink_) sink_({f.row, f.severity, f.kind, View(texts_).substr(f.at, f.size)});
+    else kept_.push_back(Owned(f));
 }
 
 // Gives out the problems of the rows before row, in row order (in the order
 // they were found within a row).
 void Checker::FlushBefore(int row) {
     if (problems_.empty()) return;
-    std::stable_sort(problems_.begin(), problems_.end(),
-                     [](const Problem& a, const Problem& b) { return a.row < b.row; });
+    std::stable_sort(problems_.begin(), problems_.end(), [](const Found& a, const Found& b) { return a.row < b.row; });
     std::size_t n = 0;
-    while (n < problems_.size() && problems_[n].row < row) Emit(std::move(problems_[n++]));
+    while (n < problems_.size() && problems_[n].row < row) Emit(problems_[n++]);
     problems_.erase(problems_.begin(), problems_.begin() + static_cast<std::ptrdiff_t>(n));
+    // The texts of the problems still held move to the front.
+    spare_.clear();
+    for (Found& f : problems_) {
+        const std::size_t at = spare_.size();
+        spare_.append(texts_, f.at, f.size);
+        f.at = static_cast<std::uint32_t>(at);
+    }
+    texts_.swap(spare_);
 }
 
 void Checker::SetVersion(Version v) {
@@ -530,13 +561,14 @@ void Checker::Target(int row, View id, TagId target, TagId type) {
 // out at the end, after the other problems of its row.
 void Checker::PointerError(int row, ProblemKind kind, std::initializer_list<View> pieces) {
     Report(row, Severity::Error, kind, pieces);
-    pointerProblems_.push_back(std::move(problems_.back()));
+    pointerProblems_.push_back(Owned(problems_.back()));
     problems_.pop_back();
+    texts_.resize(texts_.size() - pointerProblems_.back().text.size());
 }
 
 Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
     const View tag = line.tag;
-    const View parentTag = line.level == 0 ? View(u"nivå 0") : parent.tag;
+    const View parentTag = line.level == 0 ? View(u"nivå 0") : parent.Tag();
     if (tag.front() == u'_') {
         Warn(row, ProblemKind::UserTag, {u"egen tagg ", tag, u", inte definierad i GEDCOM-standarden"});
         if (IsPointer(TrimRightBlanks(line.value))) Refer(row, TrimRightBlanks(line.value), gedcom::kNoTag);
@@ -716,7 +748,7 @@ void Checker::Close(int level) {
         for (const Rule* r : schema_.Required(version_, f.node))
             if (!f.seen.test(r->local))
                 Error(f.row, ProblemKind::MissingRow,
-                      {f.tag, u" saknar den obligatoriska raden ", schema_.TagText(r->tag)});
+                      {f.Tag(), u" saknar den obligatoriska raden ", schema_.TagText(r->tag)});
     }
 }
 
@@ -724,23 +756,36 @@ std::vector<Problem> Checker::Finish() {
     if (!versionKnown_) StartChecking();
     Close(0);
     const int n = rows_;
+    std::size_t pointersAt = 0;  // where the pointers' problems go among problems_
     if (v7_) {
         v7_->Finish(n);
         ResolvePointers();
+        pointersAt = problems_.size();
     } else if (!anyRow_) {
         Error(0, ProblemKind::EmptyFile, {u"filen är tom"});
     } else {
         if (!sawRecord_) Error(1, ProblemKind::MissingHead, {u"filen ska börja med 0 HEAD"});
         if (!trailerSeen_) Error(n, ProblemKind::MissingTrailer, {u"0 TRLR saknas sist i filen"});
         ResolvePointers();
+        pointersAt = problems_.size();
         CheckEncoding();
     }
-    std::stable_sort(problems_.begin(), problems_.end(),
-                     [](const Problem& a, const Problem& b) { return a.row < b.row; });
-    if (kept_.empty()) return std::move(problems_);
+    // Those of the rows so far, the pointers' in row order, those of the
+    // encoding; then all in row order.
+    std::vector<Problem> late;
+    late.reserve(problems_.size() + pointerProblems_.size());
+    for (std::size_t i = 0; i < pointersAt; ++i) late.push_back(Owned(problems_[i]));
+    std::stable_sort(pointerProblems_.begin(), pointerProblems_.end(), ByRow);
+    std::move(pointerProblems_.begin(), pointerProblems_.end(), std::back_inserter(late));
+    pointerProblems_.clear();
+    for (std::size_t i = pointersAt; i < problems_.size(); ++i) late.push_back(Owned(problems_[i]));
+    problems_.clear();
+    texts_.clear();
+    std::stable_sort(late.begin(), late.end(), ByRow);
+    if (kept_.empty()) return late;
     // No sink: everything, in row order (the late problems after the others of their row).
-    std::move(problems_.begin(), problems_.end(), std::back_inserter(kept_));
-    std::stable_sort(kept_.begin(), kept_.end(), [](const Problem& a, const Problem& b) { return a.row < b.row; });
+    std::move(late.begin(), late.end(), std::back_inserter(kept_));
+    std::stable_sort(kept_.begin(), kept_.end(), ByRow);
     return std::move(kept_);
 }
 
@@ -750,10 +795,6 @@ void Checker::ResolvePointers() {
             PointerError(row, ProblemKind::DanglingPointer,
                          {u"pekaren ", p.text, u" leder till en post som inte finns"});
     pending_.clear();
-    std::stable_sort(pointerProblems_.begin(), pointerProblems_.end(),
-                     [](const Problem& a, const Problem& b) { return a.row < b.row; });
-    std::move(pointerProblems_.begin(), pointerProblems_.end(), std::back_inserter(problems_));
-    pointerProblems_.clear();
 }
 
 // Whether text stored in the checked encoding reads right under the CHAR
@@ -817,17 +858,20 @@ CheckSummary Summarize(const std::vector<Problem>& problems) {
     return s;
 }
 
+void AppendProblemHead(std::string& out, int row, Severity severity) {
+    char head[32];
+    const auto put = [](char* at, std::string_view piece) { return std::copy(piece.begin(), piece.end(), at); };
+    char* end = head;
+    if (row > 0) end = put(std::to_chars(put(head, "Rad "), head + 16, row).ptr, ": ");
+    else end = put(head, "Filen: ");
+    end = put(end, severity == Severity::Error ? "fel: " : "varning: ");
+    out.append(head, end);
+}
+
 std::u16string ProblemHead(const Problem& problem) {
-    std::u16string out;
-    if (problem.row > 0) {
-        out = u"Rad ";
-        AppendInt(out, problem.row);
-        out += u": ";
-    } else {
-        out = u"Filen: ";
-    }
-    out += problem.severity == Severity::Error ? u"fel: " : u"varning: ";
-    return out;
+    std::string head;
+    AppendProblemHead(head, problem.row, problem.severity);
+    return std::u16string(head.begin(), head.end());
 }
 
 std::u16string FormatProblem(const Problem& problem) { return ProblemHead(problem) + problem.text; }

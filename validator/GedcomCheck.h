@@ -70,6 +70,14 @@ struct Problem {
     std::u16string text;  // Swedish, without row and severity
 };
 
+// A problem as a sink is given it: the text lives as long as the call.
+struct ProblemView {
+    int row = 0;
+    Severity severity = Severity::Error;
+    ProblemKind kind = ProblemKind::BadLevel;
+    std::u16string_view text;
+};
+
 // How the checked lines were stored: the encoding index of the read and save
 // choice lists (0 "okänd", 1 "ASCII", 2 "UTF-7", 3 "UTF-8", 4 "UNICODE",
 // 5 "ANSI", 6 "Big-endian", 7 "ANSEL") and whether the file began with that encoding's
@@ -105,7 +113,7 @@ std::shared_ptr<CheckIds> SharedCheckIds();
 
 class GedcomChecker {
 public:
-    using ProblemSink = std::function<void(const Problem&)>;
+    using ProblemSink = std::function<void(const ProblemView&)>;
     // ids, column: a table shared with another checker (SharedCheckIds); a
     // checker starts its column afresh.
     explicit GedcomChecker(const CheckOptions& options = {}, ProblemSink sink = {}, std::shared_ptr<CheckIds> ids = {},
@@ -135,6 +143,9 @@ CheckSummary Summarize(const std::vector<Problem>& problems);
 std::u16string FormatProblem(const Problem& problem);
 // The line's start alone, "Rad 12: fel: ".
 std::u16string ProblemHead(const Problem& problem);
+// The same start (it is ASCII) after what out holds, for lines written as
+// UTF-8 by the million.
+void AppendProblemHead(std::string& out, int row, Severity severity);
 
 // "3 fel, 1 varning" / "0 fel, 2 varningar".
 std::u16string FormatSummary(const CheckSummary& summary);

@@ -3,6 +3,7 @@
 // file read one row at a time gives the rows of the whole read.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,23 @@ TEST(Utf8Rows, RebasedRowsReadTheCopy) {
     EXPECT_EQ(rows.Bytes().data(), copy.data());
     EXPECT_EQ(LinesOf(rows), (std::vector<std::u16string>{u"0 HEAD", u"1 NOTE Göta älv"}));
     EXPECT_THROW(rows.Rebase("0 HEAD"), std::logic_error);
+}
+
+TEST(Utf8Rows, AppendUtf8GivesWhatToUtf8Gives) {
+    // Texts of every kind of unit, lone halves included, appended one after
+    // the other into one string, against ToUtf8 (ICU) of each.
+    std::mt19937 rng(1851);
+    const char16_t kUnits[] = {u'a',      u' ',      u'\x7F',   u'\x80',   u'ö',      u'\x7FF',  u'\x800', u'€',
+                               u'\xFFFD', u'\xD800', u'\xDBFF', u'\xDC00', u'\xDFFF', u'\xD83D', u'\xDE00'};
+    std::string appended = "Rad 1: ", expected = appended;
+    for (int round = 0; round < 500; ++round) {
+        std::u16string text;
+        const std::size_t n = rng() % 40;
+        for (std::size_t i = 0; i < n; ++i) text += rng() % 3 ? u'x' : kUnits[rng() % std::size(kUnits)];
+        AppendUtf8(appended, text);
+        expected += ToUtf8(text);
+        ASSERT_EQ(appended, expected) << "round " << round;
+    }
 }
 
 // The strict save choice looks at the pane's UTF-8 as it did at the decoded text.

@@ -324,7 +324,9 @@ TEST_P(WholeFiles, ReportTheExpectedProblems) {
 TEST_P(WholeFiles, TheSameProblemsWhenCheckedAsTheRowsCome) {
     const auto& rows = GetParam().rows;
     std::vector<Problem> streamed;
-    GedcomChecker checker({}, [&](const Problem& p) { streamed.push_back(p); });
+    GedcomChecker checker({}, [&](const ProblemView& p) {
+        streamed.push_back({p.row, p.severity, p.kind, std::u16string(p.text)});
+    });
     for (const auto& r : rows) checker.AddLine(r);
     const std::vector<Problem> late = checker.Finish();
     EXPECT_TRUE(std::is_sorted(streamed.begin(), streamed.end(),
