@@ -4,6 +4,7 @@
 #include "TagKey.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <initializer_list>
 #include <iterator>
@@ -71,20 +72,32 @@ const Schema& Schema::Get() {
     return schema;
 }
 
+// Where a key's search in byKey_ starts: the top bits of its product with
+// an odd constant.
+std::size_t Schema::Home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (byKey_.size() - 1);
+}
+
 TagId Schema::Find(View tag) const { return FindKey(TagKey(tag)); }
 
+// Every row's tag is looked up: a few steps of an open-addressing table.
 TagId Schema::FindKey(std::uint64_t key) const {
     if (key == 0) return kNoTag;
-    auto it = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair<std::uint64_t, TagId>{key, 0});
-    return (it != byKey_.end() && it->first == key) ? it->second : kNoTag;
+    for (std::size_t i = Home(key);; i = (i + 1) & (byKey_.size() - 1)) {
+        if (byKey_[i].first == key) return byKey_[i].second;
+        if (byKey_[i].first == 0) return kNoTag;
+    }
 }
 
 Schema::Schema() {
-    for (const TagDef& t : kTags) {
-        tags_.push_back({t.text, TagKey(t.text), t.versions});
-        byKey_.emplace_back(tags_.back().key, static_cast<TagId>(tags_.size() - 1));
+    for (const TagDef& t : kTags) tags_.push_back({t.text, TagKey(t.text), t.versions});
+    // At most a quarter full.
+    byKey_.assign(std::bit_ceil(4 * tags_.size()), {0, kNoTag});
+    for (std::size_t id = 0; id < tags_.size(); ++id) {
+        std::size_t i = Home(tags_[id].key);
+        while (byKey_[i].first != 0) i = (i + 1) & (byKey_.size() - 1);
+        byKey_[i] = {tags_[id].key, static_cast<TagId>(id)};
     }
-    std::sort(byKey_.begin(), byKey_.end());
     head = Find(u"HEAD"), trlr = Find(u"TRLR"), gedc = Find(u"GEDC"), vers = Find(u"VERS");
     chr = Find(u"CHAR"), subm = Find(u"SUBM"), indi = Find(u"INDI"), fam = Find(u"FAM");
     note = Find(u"NOTE"), obje = Find(u"OBJE"), sour = Find(u"SOUR"), repo = Find(u"REPO");

@@ -166,9 +166,10 @@ private:
                  std::uint8_t versions, std::uint8_t flags);
     void Build();
     void SetSizes();
+    std::size_t Home(std::uint64_t key) const;
 
     std::vector<Tag> tags_;                               // in id order
-    std::vector<std::pair<std::uint64_t, TagId>> byKey_;  // sorted
+    std::vector<std::pair<std::uint64_t, TagId>> byKey_;  // by TagKey; key 0: free
     std::vector<Rule> rules_;
     std::array<std::vector<int>, 2> lookup_;
     std::array<std::array<std::vector<const Rule*>, kNodeCount>, 2> required_;
