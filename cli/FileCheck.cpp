@@ -14,6 +14,19 @@ namespace {
 // "<name>: " before a line, or nothing.
 std::string Prefix(std::string_view name) { return name.empty() ? std::string() : std::string(name) + ": "; }
 
+// The bytes of whole characters at the front of valid UTF-8: all but a
+// character cut off at the end.
+std::size_t WholeUtf8(std::string_view bytes) {
+    std::size_t start = bytes.size();
+    while (start > 0 && bytes.size() - start < 4 && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0) return bytes.size();
+    const auto lead = static_cast<unsigned char>(bytes[start - 1]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return start - 1 + length <= bytes.size() ? bytes.size() : start - 1;
+}
+
+
 }  // namespace
 
 bool StartsWithMark(const std::string& path, int encoding) {
@@ -135,22 +148,94 @@ void CheckedRows::CopyTo(std::FILE* out, std::string_view name) {
 // ---------------------------------------------------------------- written
 
 WrittenCheck::WrittenCheck(int encoding, std::shared_ptr<CheckIds> ids)
-    : encoding_(encoding), decoder_(encoding), rows_({encoding, false}, std::move(ids), 1) {}
+    : encoding_(encoding),
+      decoder_(encoding),
+      rows_({encoding, false}, std::move(ids), 1),
+      thread_([this] { Run(); }) {}
+
+WrittenCheck::~WrittenCheck() { Stop(); }
+
+// At most this many pieces wait: the writing waits for the check rather
+// than keep a large file's bytes.
+constexpr std::size_t kWaitingPieces = 4;
 
 void WrittenCheck::Bytes(std::string_view bytes) {
     if (bytes.empty()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.size() < kWaitingPieces; });
+    std::string piece;
+    if (!spare_.empty()) {
+        piece.swap(spare_.back());
+        spare_.pop_back();
+    }
+    piece.assign(bytes);
+    waiting_.push_back(std::move(piece));
+    changed_.notify_all();
+}
+
+void WrittenCheck::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return !waiting_.empty() || ended_; });
+        if (waiting_.empty()) return;
+        std::string piece = std::move(waiting_.front());
+        waiting_.pop_front();
+        lock.unlock();
+        Feed(piece);
+        lock.lock();
+        spare_.push_back(std::move(piece));
+        changed_.notify_all();
+    }
+}
+
+// Waits until every piece is checked; the thread ends.
+void WrittenCheck::Stop() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void WrittenCheck::Feed(std::string_view bytes) {
     if (first_) {
+        // The first bytes wait until it is clear whether they are the mark.
         const std::string_view mark = Encoding(encoding_).bom;
-        rows_.SetByteOrderMark(!mark.empty() && bytes.starts_with(mark));
-        first_ = false;
+        start_.append(bytes);
+        if (start_.size() < mark.size() && mark.starts_with(start_)) return;
+        Start();
+        return;
     }
     Take(bytes, false);
 }
 
+void WrittenCheck::Start() {
+    const std::string_view mark = Encoding(encoding_).bom;
+    const bool marked = !mark.empty() && std::string_view(start_).starts_with(mark);
+    rows_.SetByteOrderMark(marked);
+    first_ = false;
+    std::string start;
+    start.swap(start_);
+    Take(std::string_view(start).substr(marked && encoding_ == kEncUtf8 ? mark.size() : 0), false);
+}
+
 void WrittenCheck::Take(std::string_view bytes, bool last) {
-    if (text_.size() < used_ + TextDecoder::MaxUnits(bytes.size()))
-        text_.resize(used_ + TextDecoder::MaxUnits(bytes.size()));
-    decoder_.Decode(bytes, last, text_, used_);
+    if (text_.size() < used_ + TextDecoder::MaxUnits(cut_.size() + bytes.size()))
+        text_.resize(used_ + TextDecoder::MaxUnits(cut_.size() + bytes.size()));
+    if (encoding_ == kEncUtf8) {
+        // UTF-8 that the encoder wrote is valid (a lone surrogate was
+        // written as U+FFFD), so it is decoded as the decoder would, without
+        // a converter; a character cut off between two pieces waits in cut_.
+        std::string_view piece = bytes;
+        if (!cut_.empty()) piece = cut_.append(bytes);
+        const std::size_t whole = last ? piece.size() : WholeUtf8(piece);
+        used_ += DecodeUtf8(piece.substr(0, whole), text_.data() + used_);
+        std::string rest(piece.substr(whole));
+        cut_.swap(rest);
+    } else {
+        decoder_.Decode(bytes, last, text_, used_);
+    }
     lines_.clear();
     const std::size_t taken = SplitCompleteRows(std::u16string_view(text_.data(), used_), last, lines_);
     for (const std::u16string_view line : lines_) rows_.AddLine(line);
@@ -161,6 +246,8 @@ void WrittenCheck::Take(std::string_view bytes, bool last) {
 }
 
 CheckSummary WrittenCheck::Finish() {
+    Stop();
+    if (first_ && !start_.empty()) Start();
     Take({}, true);
     return rows_.Finish();
 }

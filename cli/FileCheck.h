@@ -4,12 +4,16 @@
 // after the summary line as one line per problem and a closing line that
 // compares the counts.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "GedcomCheck.h"
@@ -78,24 +82,45 @@ private:
 // The corrected file as it is written: its bytes decoded in the encoding they
 // are written in (characters the encoding cannot hold are "?" there), split
 // into rows and checked; the mark is read from the first bytes.
+// The check runs on a thread of its own, a few pieces of bytes behind the
+// writing: the pass does not wait for it.
 class WrittenCheck {
 public:
     // ids: shared with the source's check (CheckedRows' column 0); this is column 1.
     explicit WrittenCheck(int encoding, std::shared_ptr<CheckIds> ids = {});
+    ~WrittenCheck();
+    WrittenCheck(const WrittenCheck&) = delete;
+    WrittenCheck& operator=(const WrittenCheck&) = delete;
+
+    // The next bytes written (copied).
     void Bytes(std::string_view bytes);
     CheckSummary Finish();
     CheckedRows& Rows() { return rows_; }
 
 private:
+    void Run();
+    void Stop();
+    void Feed(std::string_view bytes);
+    void Start();
     void Take(std::string_view bytes, bool last);
 
+    // Pieces waiting for the thread, and pieces to fill again.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> waiting_;
+    std::vector<std::string> spare_;
+    bool ended_ = false;
+
     int encoding_;
-    TextDecoder decoder_;
+    TextDecoder decoder_;  // for all but UTF-8
+    std::string start_;    // the first bytes, until it is clear whether they begin with the mark
+    std::string cut_;      // UTF-8: the start of a character whose rest is still to come
     std::u16string text_;
     std::size_t used_ = 0;
     std::vector<std::u16string_view> lines_;
     bool first_ = true;
     CheckedRows rows_;
+    std::thread thread_;  // last: it starts when the rest is made
 };
 
 // "Källfil:" with the problems of the source, "Rättad fil:" with those of the

@@ -14,6 +14,8 @@
 
 #include "../textfile/TempDir.h"
 #include "CorrectFile.h"
+#include "FileCheck.h"
+#include "LineList.h"
 #include "RowStream.h"
 #include "TextFile.h"
 
@@ -293,6 +295,60 @@ TEST(StreamedRows, KeepsBlocksForTheHeaderStepsAndGivesThemBackInThePass) {
         ASSERT_EQ(rows.Line(i), i == 3 ? u"2 VERS 5.5" : FromUtf8("1 NOTE " + std::to_string(i))) << i;
     EXPECT_TRUE(rows.Complete(bytes.size()));
     EXPECT_FALSE(rows.Complete(bytes.size() + 1));  // the file was longer when it was counted
+}
+
+// The corrected file's check takes the bytes as they are written, in pieces
+// that may cut a character anywhere: whatever the cuts, its lines are those
+// of a check of the whole file as the decoder reads it, in each encoding;
+// letters of two, three and four bytes and a lone half (written as U+FFFD)
+// stand in the values the messages quote.
+TEST(WrittenCheck, PiecesCutAnywhereGiveTheLinesOfTheWholeFile) {
+    const std::u16string rows[] = {u"0 HEAD",
+                                   u"1 SOUR Kvistra",
+                                   u"1 GEDC",
+                                   u"2 VERS 5.5.1",
+                                   u"2 FORM LINEAGE-LINKED",
+                                   u"1 CHAR UTF-8",
+                                   u"0 @I1@ INDI",
+                                   u"1 NAME Åsa /Öberg/",
+                                   u"1 BIRT",
+                                   u"2 DATE Midsommar €",
+                                   u"2 DATE 𝄞 1850",
+                                   u"2 PLAC x\xD800y",
+                                   u"1 NICK Ärla",
+                                   u"2 DATE \xDC00",
+                                   u"0 TRLR"};
+    const std::vector<std::u16string_view> views(std::begin(rows), std::end(rows));
+    for (const int encoding : {int{kEncUtf8}, int{kEncUnicode}, int{kEncAnsi}}) {
+        const std::string bytes = EncodeLines(views, encoding);
+        const DecodedText whole = DecodeBytes(bytes, encoding);
+        const std::string_view mark = Encoding(encoding).bom;
+        MemoryLineList list;
+        for (const auto line : whole.lines) list.AppendLine(line);
+        std::vector<std::string> expected;
+        for (const Problem& p : CheckGedcom(list, {encoding, !mark.empty() && bytes.starts_with(mark)}))
+            expected.push_back(ToUtf8(FormatProblem(p)));
+        ASSERT_GE(expected.size(), 5u);
+        const auto linesOf = [&](const std::vector<std::size_t>& cuts) {
+            WrittenCheck check(encoding);
+            std::size_t at = 0;
+            for (const std::size_t cut : cuts) {
+                check.Bytes(std::string_view(bytes).substr(at, cut - at));
+                at = cut;
+            }
+            check.Bytes(std::string_view(bytes).substr(at));
+            check.Finish();
+            std::vector<std::string> lines;
+            check.Rows().ForEach([&](const Spool::Line& l) { lines.emplace_back(l.text); });
+            return lines;
+        };
+        SCOPED_TRACE(::testing::Message() << "encoding " << encoding);
+        EXPECT_EQ(linesOf({}), expected);
+        for (std::size_t cut = 1; cut < bytes.size(); ++cut) ASSERT_EQ(linesOf({cut}), expected) << "cut " << cut;
+        std::vector<std::size_t> everyByte(bytes.size() - 1);
+        for (std::size_t k = 0; k < everyByte.size(); ++k) everyByte[k] = k + 1;
+        EXPECT_EQ(linesOf(everyByte), expected);
+    }
 }
 
 }  // namespace
