@@ -159,6 +159,17 @@ public:
         return true;
     }
 
+    // Opens the files (Open); the report's change log, if any, follows this
+    // correction from its start (what it followed of an attempt before goes).
+    bool Start(const Streams& s) {
+        if (!Open(s)) return false;
+        if (s.report) {
+            s.report->Restart();
+            watcher_ = s.report->Watcher();
+        }
+        return true;
+    }
+
     EncodingSink& Corrected() { return target_ ? target_->sink : toStdout_; }
     LineSink& Errors() { return errorList_ ? static_cast<LineSink&>(errorList_->sink) : discard_; }
     LineSink& Media() { return options_.media ? static_cast<LineSink&>(media_) : discard_; }
@@ -184,7 +195,6 @@ public:
     }
     bool WrittenAscii() const { return writtenAscii_; }
     std::string TargetName() const { return target_ ? target_->name : std::string(kStdoutName); }
-    void Watch(ChangeLog* watcher) { watcher_ = watcher; }
 
     // Saves the files and prints the summary line, the media list and with
     // --check the report of the source's check and the written file's;
@@ -333,11 +343,7 @@ FileResult CorrectWhole(const std::string& path, const Options& options, const s
     const auto attempt = [&](int encoding) -> std::optional<bool> {
         out.reset();
         out = std::make_unique<Outputs>(path, options, encoding, ids);
-        if (!out->Open(s)) return std::nullopt;
-        if (s.report) {
-            s.report->Restart();
-            out->Watch(s.report->Watcher());
-        }
+        if (!out->Start(s)) return std::nullopt;
         corrections = out->Pass(rows, exeName, progress);
         return out->WrittenAscii();
     };
@@ -407,11 +413,7 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
         }
         tried = encoding;
         out = std::make_unique<Outputs>(path, options, encoding, ids);
-        if (!out->Open(s)) return std::nullopt;
-        if (s.report) {
-            s.report->Restart();
-            out->Watch(s.report->Watcher());
-        }
+        if (!out->Start(s)) return std::nullopt;
         corrections = out->Pass(rows, exeName, progress);
         if (!rows.Complete(survey.bytes)) {
             // Nothing is saved: the outputs' temporary files go away with them.

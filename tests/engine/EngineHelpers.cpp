@@ -7,12 +7,6 @@
 
 namespace kvistra::test {
 
-std::string Utf8(std::u16string_view s) {
-    std::string out;
-    icu::UnicodeString(s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
-    return out;
-}
-
 std::u16string Utf16(std::string_view s) {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     return std::u16string(u.getBuffer(), static_cast<std::size_t>(u.length()));

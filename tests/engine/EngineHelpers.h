@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "Gedcom_Convert.h"
+#include "TestText.h"
 
 namespace kvistra::test {
 
-std::string Utf8(std::u16string_view s);
+// (Utf8, the other way, is in TestText.h.)
 std::u16string Utf16(std::string_view s);
 
 struct PassResult {

@@ -7,7 +7,6 @@
 // keeps every word of the value: in the date, in its phrase or in its NOTE.
 
 #include <gtest/gtest.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <map>
@@ -19,17 +18,14 @@
 #include "DateTest.h"
 #include "GedcomDate.h"
 #include "StrictDate.h"
+#include "TestText.h"
 
 namespace kvistra {
 namespace {
 
 using View = std::u16string_view;
 
-std::string Utf8(View s) {
-    std::string out;
-    icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
-    return out;
-}
+using test::Utf8;
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 

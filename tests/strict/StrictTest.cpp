@@ -7,7 +7,6 @@
 // when run through strict mode again.
 
 #include <gtest/gtest.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <fstream>
@@ -24,17 +23,14 @@
 #include "Gedcom_Convert.h"
 #include "StrictDate.h"
 #include "TextFile.h"
+#include "TestText.h"
 
 namespace kvistra {
 namespace {
 
 using Rows = std::vector<std::u16string>;
 
-std::string Utf8(std::u16string_view s) {
-    std::string out;
-    icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
-    return out;
-}
+using test::Utf8;
 
 std::string Show(const Rows& rows) {
     std::string out;

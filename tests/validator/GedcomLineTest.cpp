@@ -3,24 +3,20 @@
 // the standard's grammar does not put them.
 
 #include <gtest/gtest.h>
-#include <unicode/unistr.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "GedcomLine.h"
+#include "TestText.h"
 
 namespace kvistra {
 namespace {
 
 using View = std::u16string_view;
 
-std::string Utf8(View s) {
-    std::string out;
-    icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
-    return out;
-}
+using test::Utf8;
 
 const std::u16string kLongTag = u"1 " + std::u16string(32, u'X') + u" a";
 
