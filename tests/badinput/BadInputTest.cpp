@@ -33,13 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kvistra::testing::AsNobody;
-using kvistra::testing::kNobody;
-using kvistra::testing::ReadAll;
-using kvistra::testing::Result;
-using kvistra::testing::RunCli;
-using kvistra::testing::RunOptions;
-using kvistra::testing::TempDir;
+using namespace kvistra::testing;  // RunCli, its Result and options, TempDir, ReadAll ...
 
 const std::string kBom = "\xEF\xBB\xBF";
 

@@ -28,12 +28,7 @@
 
 namespace {
 
-using kvistra::testing::AsNobody;
-using kvistra::testing::kNobody;
-using kvistra::testing::ReadAll;
-using kvistra::testing::Result;
-using kvistra::testing::RunCli;
-using kvistra::testing::TempDir;
+using namespace kvistra::testing;  // RunCli, its Result and options, TempDir, ReadAll ...
 
 bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 

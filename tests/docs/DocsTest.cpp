@@ -37,11 +37,7 @@
 
 namespace {
 
-using kvistra::testing::ReadAll;
-using kvistra::testing::Result;
-using kvistra::testing::RunCli;
-using kvistra::testing::RunOptions;
-using kvistra::testing::TempDir;
+using namespace kvistra::testing;  // RunCli, its Result and options, TempDir, ReadAll ...
 using Rows = std::vector<std::string>;
 
 const std::string kSource = KVISTRA_SOURCE_DIR;
