@@ -12,9 +12,7 @@
 namespace kvistra {
 namespace {
 
-using test::PassResult;
-using test::RunPass;
-using test::Utf8;
+using namespace test;  // RunPass, PassResult, Utf8 ...
 using Rows = std::vector<std::u16string>;
 
 std::vector<std::string> U8(const Rows& rows) {
