@@ -20,6 +20,17 @@ namespace kvistra {
 constexpr int kVersion55 = 0;   // "5.5"
 constexpr int kVersion551 = 1;  // "5.5.1"
 inline constexpr std::u16string_view kVersionTexts[2] = {u"5.5", u"5.5.1"};
+// "7.0": the file is corrected in strict mode as 5.5.1 and written as GEDCOM
+// 7.0 (TGedCom_Converts::SetGedcom7), always in UTF-8, under the ending
+// kGedcom7Ending.
+constexpr int kVersion70 = 2;
+inline constexpr std::u16string_view kVersion70Text = u"7.0";
+// The version the pass corrects by for a version choice.
+constexpr int PassVersion(int version) { return version == kVersion70 ? kVersion551 : version; }
+// A version choice's text ("5.5", "5.5.1", "7.0").
+constexpr std::u16string_view VersionText(int version) {
+    return version == kVersion70 ? kVersion70Text : kVersionTexts[version == kVersion551 ? 1 : 0];
+}
 
 // Only the first eleven rows of a file are looked at for its version.
 constexpr int kHeaderVersionRows = 11;

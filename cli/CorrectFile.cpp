@@ -91,8 +91,13 @@ bool StrictChoiceOpen(const Options& options, const HeaderVersion& version) {
 // line acts as a click on the version group, then the header's own VERS rows
 // are read.
 void VersionSteps(HeaderVersion& version, const Options& options) {
-    if (options.gedcomVersion >= 0) version.Select(options.gedcomVersion);
+    if (options.gedcomVersion >= 0) version.Select(PassVersion(options.gedcomVersion));
     version.ReadFromHeader();
+}
+
+// The version the report names: 7.0 when asked for, else the one the pass followed.
+int ReportedVersion(const Options& options, const HeaderVersion& version) {
+    return options.gedcomVersion == kVersion70 ? kVersion70 : version.Selected();
 }
 
 // An output file beside the source with the sink that encodes into it; in a
@@ -129,12 +134,18 @@ public:
         if (ToStdout(options, path) && StrictAsciiOrAnsel(options, saveEncoding)) toStdout_.WriteAtFinish();
         if (ToStdout(options, path) && dry) toStdout_.Discard();
         if (!ToStdout(options, path))
-            target_ = std::make_unique<Output>(saveEncoding, OutputName(path, Encoding(saveEncoding).ending), dry);
+            target_ = std::make_unique<Output>(saveEncoding, OutputName(path, CorrectedEnding(options, saveEncoding)),
+                                               dry);
         if (options.errorList) errorList_ = std::make_unique<Output>(kEncAnsi, OutputName(path, kErrorlistEnding), dry);
         if (options.check) {
             written_ = std::make_unique<WrittenCheck>(saveEncoding, std::move(ids));
             Corrected().Watch(written_.get());
         }
+    }
+
+    // The corrected file's name ending: the save encoding's, or 7.0's.
+    static std::u16string_view CorrectedEnding(const Options& options, int saveEncoding) {
+        return options.gedcomVersion == kVersion70 ? kGedcom7Ending : Encoding(saveEncoding).ending;
     }
 
     // Opens the files before the pass, so that a folder that cannot be
@@ -179,6 +190,8 @@ public:
     int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress) {
         TGedCom_Converts engine(exeName, options_.locale);
         engine.SetStrict(options_.strict);
+        // 7.0 reads the rows twice (its extension tags first): the source is read whole.
+        engine.SetGedcom7(options_.gedcomVersion == kVersion70);
         engine.WatchRows(watcher_);
         const bool choice = StrictAsciiOrAnsel(options_, saveEncoding_);
         if (choice && saveEncoding_ == kEncAnsel) engine.SetFileNote(kSavedAsAnselText);
@@ -334,7 +347,7 @@ FileResult CorrectWhole(const std::string& path, const Options& options, const s
 
     HeaderVersion version(rows);
     VersionSteps(version, options);
-    if (s.report) s.report->Version(version.Selected(), options.strict);
+    if (s.report) s.report->Version(ReportedVersion(options, version), options.strict);
 
     // With --check the corrected file is checked as it is written.
     std::unique_ptr<Outputs> out;
@@ -404,7 +417,7 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
         HeaderVersion version(rows, [&rows](int index, std::u16string text) { rows.Rewrite(index, std::move(text)); });
         VersionSteps(version, options);
         rows.ReleaseBehind();
-        if (encoding < 0 && s.report) s.report->Version(version.Selected(), options.strict);
+        if (encoding < 0 && s.report) s.report->Version(ReportedVersion(options, version), options.strict);
         if (encoding < 0) {
             // The first read: the encoding follows the version and the options.
             choiceOpen = StrictChoiceOpen(options, version);
@@ -453,7 +466,7 @@ FileResult CorrectFile(const std::string& path, const Options& options, const st
                        const Tuning& tuning) {
     // The bar shows once the work on this file has taken a second.
     TerminalProgress progress(s.progress && !options.quiet, path);
-    if (tuning.stream && !IsStdin(path)) {
+    if (tuning.stream && !IsStdin(path) && options.gedcomVersion != kVersion70) {
         FileSurvey survey;
         std::string error;
         if (!SurveyFile(path, options.readEncoding, survey, error)) {

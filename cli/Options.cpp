@@ -53,9 +53,11 @@ constexpr std::array<OptionInfo, 15> kOptions{{
      "Spara i denna kodning. Standard: efter filhuvudets version (5.5.1 ->\n"
      "\"UTF-8\", 5.5 -> \"ASCII\"), annars \"UTF-8\". \"ANSEL\" (Gedcoms egen\n"
      "teckenuppsättning) behåller å, ä och ö i en 5.5-fil."},
-    {"--gedcom-version", 0, Opt::GedcomVersion, Takes::Value, "5.5|5.5.1",
+    {"--gedcom-version", 0, Opt::GedcomVersion, Takes::Value, "5.5|5.5.1|7.0",
      "Skriv om filhuvudets första \"2 VERS\"-rad vid eller efter GEDC-raden till\n"
-     "denna version innan filen rättas."},
+     "denna version innan filen rättas. 7.0: rätta strikt som 5.5.1 och skriv\n"
+     "filen som GEDCOM 7.0 (alltid UTF-8) till <namn>Corr_GEDCOM7.ged; --strict\n"
+     "behövs inte."},
     {"--strict", 0, Opt::Strict, Takes::Nothing, "",
      "Strikt GEDCOM (förlustfri rättning): rätta också det som standarden inte\n"
      "tillåter utan att något du skrivit går förlorat (datum till GEDCOM-form,\n"
@@ -125,12 +127,13 @@ std::string Apply(Options& o, Opt id, const std::string& value) {
             return {};
         }
         case Opt::GedcomVersion:
-            for (int v : {kVersion55, kVersion551})
-                if (FromUtf8(value) == kVersionTexts[v]) {
+            for (int v : {kVersion55, kVersion551, kVersion70})
+                if (FromUtf8(value) == VersionText(v)) {
                     o.gedcomVersion = v;
+                    o.strict = o.strict || v == kVersion70;
                     return {};
                 }
-            return "okänd Gedcom-version: " + value + " (5.5 eller 5.5.1)";
+            return "okänd Gedcom-version: " + value + " (5.5, 5.5.1 eller 7.0)";
         case Opt::Check:
             o.check = true;
             o.checkFails = o.checkFails || value == kCheckFails;
@@ -156,6 +159,9 @@ std::string Apply(Options& o, Opt id, const std::string& value) {
 // The checks between options, once all are read.
 std::string CheckTogether(const Options& o) {
     if (o.files.empty()) return "ingen fil angiven";
+    if (o.gedcomVersion == kVersion70 && o.saveEncoding >= 0 && o.saveEncoding != kEncUtf8)
+        return "Gedcom 7.0 sparas alltid som UTF-8 (--save-encoding " + ToUtf8(Encoding(o.saveEncoding).text) +
+               " går inte med --gedcom-version 7.0)";
     const auto stdinCount = std::count(o.files.begin(), o.files.end(), std::string(kStdinName));
     if (stdinCount > 1) return "standard in (-) kan bara anges en gång";
     if ((o.toStdout || stdinCount > 0) && o.files.size() > 1)

@@ -9,7 +9,7 @@ namespace kvistra::cli {
 struct Options {
     int readEncoding = -1;   // an encoding index; -1: the open command's guess
     int saveEncoding = -1;   // an encoding index; -1: follows the header's version
-    int gedcomVersion = -1;  // kVersion55 or kVersion551; -1: as the header says
+    int gedcomVersion = -1;  // kVersion55, kVersion551 or kVersion70 (strict implied); -1: as the header says
     bool errorList = false;
     bool media = false;
     bool toStdout = false;

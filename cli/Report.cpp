@@ -360,7 +360,7 @@ void JsonReport::Version(int version, bool strict) {
     strict_ = strict;
     NewLog();
     Key("version");
-    if (version >= 0) String(kVersionTexts[version]);
+    if (version >= 0) String(VersionText(version));
     else Put("null");
     Key("mode");
     Put(strict ? "\"strict\"" : "\"default\"");

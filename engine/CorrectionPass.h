@@ -25,6 +25,9 @@ public:
     // The header's CHAR value as the source wrote it.
     virtual std::u16string_view SourceChar() const = 0;
     virtual const DateTest& Dates() const = 0;
+    // The records are written as GEDCOM 7.0 after strict mode: the header
+    // then gets no CHAR and no GEDC FORM.
+    virtual bool Gedcom7() const = 0;
     // One change of strict mode's rules: its text (the pieces, joined) goes
     // into the person's entry of the error list, it counts as one
     // correction, and the change report gets the rule and the rows before

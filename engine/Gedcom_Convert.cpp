@@ -1,11 +1,15 @@
 #include "Gedcom_Convert.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include <unicode/uchar.h>
 
+#include "Gedcom7Facts.h"
+#include "Gedcom7Writer.h"
 #include "GedcomDate.h"
 #include "StrictStructure.h"
 #include "RowReader.h"
@@ -585,6 +589,29 @@ constexpr std::uint32_t kEmptyContRule = RulesWhere(
 void TGedCom_Converts::SetStrict(bool on) {
     strict_ = on;
     chainRules_ = on ? kAllRules & ~kEmptyContRule : kAllRules;
+    if (!on) gedcom7_ = false;
+}
+
+void TGedCom_Converts::SetGedcom7(bool on) {
+    if (on) SetStrict(true);
+    gedcom7_ = on;
+}
+
+std::vector<std::u16string> TGedCom_Converts::KeptExtensionTags(const LineSource& rows) {
+    std::vector<std::u16string> tags;
+    for (int i = 0; i < rows.Count(); ++i) {
+        const View row = rows.Line(i);
+        const gedcom::RowRead r = gedcom::ReadRow<gedcom::kReadParts>(row);
+        const View tag = gedcom::TagOf(row, r);
+        if (!r.Shaped() || tag.size() < 2 || tag[0] != u'_' || !gedcom7::IsExtensionTag(tag)) continue;
+        if (std::find(tags.begin(), tags.end(), tag) != tags.end()) continue;
+        const bool removed = std::any_of(kRuleChain.begin(), kRuleChain.end(), [&](const ChainRule& c) {
+            return c.kind == Kind::Removal && c.match == Match::Tag && c.pattern == tag;
+        });
+        if (!removed) tags.emplace_back(tag);
+    }
+    std::sort(tags.begin(), tags.end());
+    return tags;
 }
 
 bool TGedCom_Converts::RuleChain(const Row& p, std::uint32_t rules) {
@@ -688,6 +715,9 @@ void TGedCom_Converts::FillIns(const Row& p) {
         }
     } else if (p.key == kEvenTag && p.level == u'1') {
         // stays as it is, and is no date row
+    } else if (p.key == kDateTag && gedcom7_ && p.value.empty() && nextDepth_ > p.depth) {
+        // A 7.0 date known by its phrase alone: the DATE row stays with its PHRASE.
+        row_.Trim();
     } else if (p.key == kDateTag && strict_) {
         StrictDateRow();
     } else if (p.key == kDateTag) {
@@ -991,7 +1021,8 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
                 if (ApplyRowRule(u"2 TYPE"sv, {}, true, 0)) Took(Rule::MediaRemoved);
             }
         }
-    } else if (p.level == u'3' && p.key == kMediTag && IsWholeRow(row_, kMediPhoto)) {
+    } else if (p.level == u'3' && p.key == kMediTag && !gedcom7_ && IsWholeRow(row_, kMediPhoto)) {
+        // (7.0 writes the type of medium of a record's file as MEDI under FORM.)
         if (ApplyRowRule(kMediPhoto, {}, true, 0)) Took(Rule::MediaRemoved);
     } else {
         if (p.level == u'2' && p.key == kTypeTag) {
@@ -1235,8 +1266,11 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     FLastNameSave = false;
     FfileSaveType.assign(aSaveFileType);
     aCorrectedFile.Hide();
-    // In strict mode the rows go through the record-by-record strict rules.
-    StrictFile strictFile(aCorrectedFile, *this);
+    // In strict mode the rows go through the record-by-record strict rules,
+    // and for 7.0 then through the 7.0 writer.
+    std::optional<Gedcom7Writer> gedcom7;
+    if (gedcom7_) gedcom7.emplace(aCorrectedFile, *this, KeptExtensionTags(aGedcomfile));
+    StrictFile strictFile = gedcom7 ? StrictFile(*gedcom7, *this) : StrictFile(aCorrectedFile, *this);
     LineSink& corrected = strict_ ? static_cast<LineSink&>(strictFile) : aCorrectedFile;
     const int count = aGedcomfile.Count();
     aProgressBar1.SetMax(ProgressMax(count));

@@ -92,6 +92,16 @@ public:
     void SetStrict(bool on);
     bool Strict() const { return strict_; }
 
+    // GEDCOM 7.0 (off by default; implies strict mode): the strict 5.5.1
+    // records are written as GEDCOM 7.0 (Gedcom7Writer). The pass reads the
+    // file's extension tags first, for the header's SCHMA, so the source must
+    // let rows be read more than once.
+    void SetGedcom7(bool on);
+    bool Gedcom7() const override { return gedcom7_; }
+    // The extension tags of the rows that the pass keeps (every one but
+    // Holger's own), sorted.
+    static std::vector<std::u16string> KeptExtensionTags(const LineSource& rows);
+
     // A text about the file as a whole (the encoding it is saved in) that the
     // next pass puts first in the error list and counts as one correction.
     void SetFileNote(std::u16string_view text) { fileNote_.assign(text); }
@@ -212,6 +222,7 @@ private:
     void Watch(int row, std::u16string_view before, std::u16string_view after, bool held);
 
     bool strict_ = false;
+    bool gedcom7_ = false;
     std::uint32_t chainRules_ = ~std::uint32_t{0};  // the chain's rules the mode applies, as bits
     std::u16string fileNote_;
     RowWatcher* watcher_ = nullptr;

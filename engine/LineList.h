@@ -62,6 +62,12 @@ public:
     void Add(std::u16string_view text);
 };
 
+// A sink that takes rows a record at a time: told after the last row of each.
+class RecordSink : public LineSink {
+public:
+    virtual void RecordDone() = 0;
+};
+
 // A line list held in memory: all text in one buffer plus line offsets, so a
 // million lines cost two allocations that grow geometrically.
 class MemoryLineList final : public LineSource, public LineSink {

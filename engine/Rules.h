@@ -51,6 +51,19 @@ enum class Rule : std::uint8_t {
     StrictAtSign,      // strict: "@" of a text written "@@"
     SaveEncoding,      // a note in the error list of the encoding the file is saved in
     StrictResidence,   // strict: address rows of a person or family into a residence
+    Gedcom7Header,     // 7.0: the header's GEDC, no CHAR, no FORM, rows 7.0 has no place for
+    Gedcom7Schema,     // 7.0: SCHMA with a TAG for every extension tag the file keeps
+    Gedcom7Conc,       // 7.0: a CONC row joined into the text it goes on
+    Gedcom7AtSign,     // 7.0: only a leading "@" of a text doubled
+    Gedcom7Date,       // 7.0: a date in the 7.0 grammar, its phrase as PHRASE
+    Gedcom7Media,      // 7.0: a media link as a multimedia record, FILE as URL, FORM as media type
+    Gedcom7Note,       // 7.0: a note record as SNOTE, and the links to it
+    Gedcom7Exid,       // 7.0: AFN, RFN, RIN as EXID with its TYPE
+    Gedcom7Subn,       // 7.0: the submission record as a shared note, the header's link to it removed
+    Gedcom7Age,        // 7.0: an age in the 7.0 syntax, its words as PHRASE
+    Gedcom7Lang,       // 7.0: a language name as its language tag
+    Gedcom7Enum,       // 7.0: an enumeration value in 7.0's letters, OTHER with a PHRASE
+    Gedcom7Source,     // 7.0: a source citation without a record as a source record
     Count
 };
 
@@ -62,7 +75,10 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Cou
     "media-form-move",    "media-cont-note",  "media-removed",    "strict-date",       "strict-name-note",
     "strict-header",      "strict-submitter", "strict-trailer",   "strict-empty-note", "strict-email",
     "strict-event-value", "strict-nick",      "strict-conc",      "strict-date-note",  "strict-long-value",
-    "strict-form-name",   "strict-at-sign",   "save-encoding",    "strict-residence",
+    "strict-form-name",   "strict-at-sign",   "save-encoding",    "strict-residence",  "gedcom7-header",
+    "gedcom7-schema",     "gedcom7-conc",     "gedcom7-at-sign",  "gedcom7-date",      "gedcom7-media",
+    "gedcom7-note",       "gedcom7-exid",     "gedcom7-subn",     "gedcom7-age",       "gedcom7-lang",
+    "gedcom7-enum",       "gedcom7-source",
 };
 
 constexpr std::string_view RuleId(Rule rule) { return kRuleIds[static_cast<std::size_t>(rule)]; }

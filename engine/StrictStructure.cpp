@@ -8,6 +8,7 @@
 #include "CodeTags.h"
 #include "GedcomSchema.h"
 #include "GedcomDate.h"
+#include "RecordRows.h"
 #include "RowReader.h"
 #include "StrictDate.h"
 #include "TagKey.h"
@@ -26,27 +27,7 @@ namespace {
 using View = std::u16string_view;
 using gedcom::TagKey;
 using namespace std::string_view_literals;
-
-// A row read as level, optional cross-reference, tag and value (everything
-// after the one blank behind the tag, leading blanks of a CONC text kept),
-// held to the standard's grammar: one or two digits, and one blank after the
-// level and after the cross-reference. level -1: a row that is none.
-struct Parsed {
-    int level = -1;
-    View xref, tag, value;
-    std::uint64_t key = 0;  // the tag's TagKey, when asked for (gedcom::kReadKey)
-};
-
-template <unsigned kExtras = gedcom::kReadParts>
-[[gnu::always_inline]] inline Parsed Parse(View row) {
-    const gedcom::RowRead r = gedcom::ReadRow<kExtras>(row);
-    const std::size_t afterLevel = std::size_t{r.levelLength} + 1;
-    const std::size_t tagAt = r.xrefLength == 0 ? afterLevel : std::size_t{r.xrefAt} + r.xrefLength + 1;
-    if (!r.Shaped() || r.levelLength > 2 || r.tagLength == 0 || r.tagAt != tagAt ||
-        (r.xrefLength != 0 && r.xrefAt != afterLevel))
-        return {};
-    return {r.level, gedcom::XrefOf(row, r), gedcom::TagOf(row, r), gedcom::LineValueOf(row, r), r.key};
-}
+using namespace records;
 
 // A media format by the name the file's version uses: 5.5 names "jpeg" and
 // "tiff", 5.5.1 "jpg" and "tif" (letter case ignored). Empty when the value
@@ -67,59 +48,6 @@ View MediaFormName(View value, bool v55, bool v551) {
         if (v551 && same(value, n.v55)) return n.v551;
     }
     return {};
-}
-
-std::u16string MakeRow(int level, View tag, View value = {}) {
-    std::u16string r;
-    const std::string l = std::to_string(level);
-    r.assign(l.begin(), l.end());
-    r.push_back(u' ');
-    r.append(tag);
-    if (!value.empty()) r.append(u" ").append(value);
-    return r;
-}
-
-// The row one level deeper (or shallower).
-std::u16string Relevel(View row, int by) {
-    const Parsed p = Parse(row);
-    if (p.level < 0) return std::u16string(row);
-    const std::size_t digits = p.level >= 10 ? 2 : 1;
-    const std::string l = std::to_string(p.level + by);
-    std::u16string r;
-    r.reserve(l.size() + row.size() - digits);
-    for (const char c : l) r.push_back(static_cast<char16_t>(c));
-    r.append(row.substr(digits));
-    return r;
-}
-
-// Copies a text into a string whose room is used again (plainer than assign,
-// which allows for a text inside the string itself).
-void CopyInto(std::u16string& to, View from) {
-    to.clear();
-    to.append(from);
-}
-
-// The end of the subtree of rows[i]: the next row of its level or higher.
-std::size_t SubtreeEnd(const std::vector<std::u16string>& rows, std::size_t i) {
-    const int level = Parse(rows[i]).level;
-    std::size_t e = i + 1;
-    while (e < rows.size()) {
-        const int l = Parse(rows[e]).level;
-        if (l >= 0 && l <= level) break;
-        ++e;
-    }
-    return e;
-}
-
-// A direct child row of rows[i] with the tag, or npos.
-std::size_t Child(const std::vector<std::u16string>& rows, std::size_t i, View tag) {
-    const int level = Parse(rows[i]).level;
-    const std::size_t end = SubtreeEnd(rows, i);
-    for (std::size_t k = i + 1; k < end; ++k) {
-        const Parsed c = Parse(rows[k]);
-        if (c.level == level + 1 && c.tag == tag) return k;
-    }
-    return std::u16string::npos;
 }
 
 bool HasDigit(View s) {
@@ -421,14 +349,15 @@ std::u16string FittedName(View value, std::size_t max) {
     return std::u16string(Fitted(given, max - surname.size() - 1)) + u" " + std::u16string(surname);
 }
 
-std::u16string LevelText(int level) {
-    const std::string l = std::to_string(level);
-    return std::u16string(l.begin(), l.end());
-}
 
 }  // namespace
 
 StrictFile::StrictFile(LineSink& out, CorrectionPass& pass) : out_(out), pass_(pass) {}
+StrictFile::StrictFile(RecordSink& out, CorrectionPass& pass) : out_(out), pass_(pass), records_(&out) {}
+
+void StrictFile::RecordDone() {
+    if (records_ != nullptr) records_->RecordDone();
+}
 
 bool StrictFile::Is551() const { return VersionAtLeast(pass_.FileVer(), u"5.5.1"sv); }
 bool StrictFile::Is55() const { return pass_.FileVer() == u"5.5"sv; }
@@ -517,6 +446,7 @@ void StrictFile::EndRecord(View next) {
     if (!needs_) {
         // Nearly every record: no strict rule has anything to do.
         for (std::size_t i = 0; i < count; ++i) out_.AppendLine(rows_[i]);
+        RecordDone();
         return;
     }
     // The rules work on the record's strings where they are.
@@ -557,6 +487,7 @@ void StrictFile::EndRecord(View next) {
         }
     }
     for (const std::u16string& r : rows) out_.AppendLine(r);
+    RecordDone();
     needs_ = false;
 }
 
@@ -568,6 +499,7 @@ void StrictFile::AddHeader() {
     Change(Rule::StrictHeader, {}, head[0], {u" \"0 HEAD\" tillagd, "sv});
     Header(head);
     for (const std::u16string& r : head) out_.AppendLine(r);
+    RecordDone();
 }
 
 // A NOTE row with no text and no rows below it carries nothing.
@@ -586,11 +518,13 @@ void StrictFile::Finish() {
         const std::u16string record = u"0 " + link_ + u" SUBM", name = u"1 NAME " + std::u16string(kSubmitterName);
         out_.AppendLine(record);
         out_.AppendLine(name);
+        RecordDone();
         Change(Rule::StrictSubmitter, {}, record + u"\r\n" + name,
                {u" \"0 "sv, link_, u" SUBM\" tillagd (huvudets inskickare saknades), "sv});
     }
     if (!trailer_) Change(Rule::StrictTrailer, {}, u"0 TRLR"sv, {u" \"0 TRLR\" tillagd, "sv});
     out_.AppendLine(u"0 TRLR");
+    RecordDone();
 }
 
 // --- The header --------------------------------------------------------------
@@ -687,8 +621,11 @@ void StrictFile::Header(Rows& rows) {
         }
         const std::size_t form = Child(rows, gedc, u"FORM");
         if (form == std::u16string::npos) {
-            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(SubtreeEnd(rows, gedc)), u"2 FORM LINEAGE-LINKED");
-            Change(Rule::StrictHeader, {}, u"2 FORM LINEAGE-LINKED"sv, {u" \"2 FORM LINEAGE-LINKED\" tillagd, "sv});
+            if (!pass_.Gedcom7()) {  // (7.0 has no FORM)
+                rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(SubtreeEnd(rows, gedc)),
+                            u"2 FORM LINEAGE-LINKED");
+                Change(Rule::StrictHeader, {}, u"2 FORM LINEAGE-LINKED"sv, {u" \"2 FORM LINEAGE-LINKED\" tillagd, "sv});
+            }
         } else {
             std::u16string upper(Parse(rows[form]).value);
             for (char16_t& c : upper)
@@ -708,7 +645,7 @@ void StrictFile::Header(Rows& rows) {
         if (const Parsed p = Parse(rows[i]); p.level == 1 && p.tag == u"CHAR"sv) chr = i;
     const View name = CharName(pass_.SaveType());
     if (chr == std::u16string::npos) {
-        if (!name.empty()) {
+        if (!name.empty() && !pass_.Gedcom7()) {
             rows.insert(rows.begin() + 1, MakeRow(1, u"CHAR", name));
             Change(Rule::StrictHeader, {}, rows[1], {u" \"1 CHAR "sv, name, u"\" tillagd, "sv});
         }

@@ -29,6 +29,8 @@ class StrictFile final : public LineSink {
 public:
     // out: where the rebuilt rows go; pass: the file pass the rows come from.
     StrictFile(LineSink& out, CorrectionPass& pass);
+    // A stage after it (the 7.0 writer) is told when each record's rows are in.
+    StrictFile(RecordSink& out, CorrectionPass& pass);
 
     void Clear() override { out_.Clear(); }
     void Hide() override { out_.Hide(); }
@@ -48,6 +50,7 @@ private:
     using View = std::u16string_view;
 
     void EndRecord(std::u16string_view next);
+    void RecordDone();
     void AddHeader();
     void DropEmptyNotes(Rows& rows);
     void DropCharVersion(Rows& rows);
@@ -66,6 +69,7 @@ private:
 
     LineSink& out_;
     CorrectionPass& pass_;
+    RecordSink* records_ = nullptr;
     Rows rows_;  // the current record: its first count_ strings
     std::size_t count_ = 0;
     std::u16string recordTag_;  // the tag of the current record's level-0 row

@@ -30,6 +30,7 @@ std::string OutputName(const std::string& sourcePath, std::u16string_view ending
 }
 
 std::u16string_view OutputEnding(std::string_view path) {
+    if (path.ends_with(ToUtf8(kGedcom7Ending))) return kGedcom7Ending;
     for (int e = 0; e < kEncodingCount; ++e) {
         const std::u16string_view ending = Encoding(e).ending;
         if (path.ends_with(ToUtf8(ending))) return ending;

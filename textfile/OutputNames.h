@@ -18,5 +18,7 @@ std::string OutputName(const std::string& sourcePath, std::u16string_view ending
 std::u16string_view OutputEnding(std::string_view path);
 
 inline constexpr std::u16string_view kErrorlistEnding = u"_Errorlist.txt";
+// The ending of a file written as GEDCOM 7.0 (always UTF-8).
+inline constexpr std::u16string_view kGedcom7Ending = u"Corr_GEDCOM7.ged";
 
 }  // namespace kvistra

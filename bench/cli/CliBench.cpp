@@ -6,6 +6,7 @@
 //   kvistra_cli_bench [--dense] [--size MB] [--repeat N] [--keep]
 //   kvistra_cli_bench --ansel [--size MB] [--repeat N]
 //   kvistra_cli_bench --strict [--dense] [--size MB] [--repeat N]
+//   kvistra_cli_bench --gedcom7 [--dense] [--size MB] [--repeat N]
 //   kvistra_cli_bench --check [--size MB] [--repeat N] [--cli PATH]
 //   kvistra_cli_bench --write FILE [--dense] [--size MB]
 //
@@ -20,6 +21,10 @@
 //
 // --strict compares kvistra-cli --strict with the default correction on the
 // same export, in rows per second. Goal: strict mode costs at most 1.5x.
+//
+// --gedcom7 compares kvistra-cli --gedcom-version 7.0 (the strict pass
+// written as GEDCOM 7.0) with kvistra-cli --strict on the same export. Goal:
+// writing 7.0 costs at most 1.3x the strict 5.5.1 pass.
 //
 // --check compares kvistra-cli --check (the built-in checker over the source
 // and the corrected file, its report into a file) with the correction alone,
@@ -289,7 +294,8 @@ int CompareAnsel(const std::string& dir, std::size_t bytes, int repeat) {
     return same ? 0 : 1;
 }
 
-int CompareStrict(const std::string& dir, std::size_t bytes, bool dense, int repeat) {
+// seven: 7.0 against strict mode; else strict mode against the default correction.
+int CompareStrict(const std::string& dir, std::size_t bytes, bool dense, int repeat, bool seven) {
     const std::string source = dir + "/export.ged";
     std::printf("Generating the export%s in %s ...\n", dense ? " (dense)" : "", dir.c_str());
     if (!Generate(source, bytes, Cp1252, nullptr, dense)) {
@@ -301,17 +307,21 @@ int CompareStrict(const std::string& dir, std::size_t bytes, bool dense, int rep
         std::ifstream in(source, std::ios::binary);
         rows = std::count(std::istreambuf_iterator<char>(in), {}, '\n');
     }
-    const std::vector<Runs> runs = RunsOf({{KVISTRA_CLI, source}, {KVISTRA_CLI, "--strict", source}}, dir + "/cli.out",
-                                          repeat);
-    const char* const names[] = {"default", "strict"};
+    const std::vector<Runs> runs = seven ? RunsOf({{KVISTRA_CLI, "--strict", source},
+                                                   {KVISTRA_CLI, "--gedcom-version", "7.0", source}},
+                                                  dir + "/cli.out", repeat)
+                                         : RunsOf({{KVISTRA_CLI, source}, {KVISTRA_CLI, "--strict", source}},
+                                                  dir + "/cli.out", repeat);
+    const char* const names[] = {seven ? "strict" : "default", seven ? "7.0" : "strict"};
+    const double goal = seven ? 1.3 : 1.5;
     for (std::size_t k = 0; k < runs.size(); ++k)
         std::printf(
             "%-8s %10ld rows %7.3f s wall %7.3f s cpu  %6.2f M rows/s (cpu)   median %7.3f s wall %7.3f s cpu\n",
             names[k], rows, runs[k].BestWall(), runs[k].BestCpu(), static_cast<double>(rows) / runs[k].BestCpu() / 1e6,
             runs[k].MedianWall(), runs[k].MedianCpu());
     const double wall = runs[1].BestWall() / runs[0].BestWall(), cpu = runs[1].BestCpu() / runs[0].BestCpu();
-    std::printf("strict/default %5.2fx wall %5.2fx cpu  (goal < 1.5x)  %s   median %5.2fx wall %5.2fx cpu\n", wall, cpu,
-                cpu < 1.5 ? "ok" : "MISSED", runs[1].MedianWall() / runs[0].MedianWall(),
+    std::printf("%s/%s %5.2fx wall %5.2fx cpu  (goal < %.1fx)  %s   median %5.2fx wall %5.2fx cpu\n", names[1],
+                names[0], wall, cpu, goal, cpu < goal ? "ok" : "MISSED", runs[1].MedianWall() / runs[0].MedianWall(),
                 runs[1].MedianCpu() / runs[0].MedianCpu());
     std::filesystem::remove_all(dir);
     return 0;
@@ -358,7 +368,7 @@ int CompareCheck(const std::string& dir, std::size_t bytes, int repeat, const st
 int main(int argc, char** argv) {
     double sizeMb = 100;
     int repeat = 1;
-    bool keep = false, ansel = false, dense = false, strict = false, check = false;
+    bool keep = false, ansel = false, dense = false, strict = false, check = false, seven = false;
     std::string cliPath = KVISTRA_CLI;
     std::string writeTo;
     for (int i = 1; i < argc; ++i) {
@@ -369,14 +379,16 @@ int main(int argc, char** argv) {
         else if (a == "--ansel") ansel = true;
         else if (a == "--dense") dense = true;
         else if (a == "--strict") strict = true;
+        else if (a == "--gedcom7") seven = true;
         else if (a == "--check") check = true;
         else if (a == "--cli" && i + 1 < argc) cliPath = argv[++i];
         else if (a == "--write" && i + 1 < argc) writeTo = argv[++i];
         else {
-            std::fprintf(stderr,
-                         "usage: %s [--ansel | --dense | --check] [--strict] [--size MB] [--repeat N] [--keep]\n"
-                         "       %s --write FILE [--dense] [--size MB]\n",
-                         argv[0], argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--ansel | --dense | --check] [--strict | --gedcom7] [--size MB] [--repeat N] [--keep]\n"
+                "       %s --write FILE [--dense] [--size MB]\n",
+                argv[0], argv[0]);
             return 2;
         }
     }
@@ -393,7 +405,8 @@ int main(int argc, char** argv) {
     }
     if (ansel) return CompareAnsel(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), repeat);
     if (check) return CompareCheck(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), repeat, cliPath);
-    if (strict) return CompareStrict(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), dense, repeat);
+    if (strict || seven)
+        return CompareStrict(dir, static_cast<std::size_t>(sizeMb * 1024 * 1024), dense, repeat, seven);
     const std::string source = dir + "/export.ged";
     std::printf("Generating %.0f MB windows-1252 export%s in %s ...\n", sizeMb,
                 dense ? " (dense: most rows corrected, one row in six a date of mixed kinds)" : "", dir.c_str());

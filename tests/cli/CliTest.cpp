@@ -135,7 +135,9 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
         {{"-x", file}, "okänd flagga: -x"},
         {{"--save-encoding", "latin9", file}, "okänd teckenkodning: latin9"},
         {{"--read-encoding=", file}, "okänd teckenkodning: "},
-        {{"--gedcom-version", "5.6", file}, "okänd Gedcom-version: 5.6 (5.5 eller 5.5.1)"},
+        {{"--gedcom-version", "5.6", file}, "okänd Gedcom-version: 5.6 (5.5, 5.5.1 eller 7.0)"},
+        {{"--gedcom-version", "7.0", "--save-encoding", "ANSI", file},
+         "Gedcom 7.0 sparas alltid som UTF-8 (--save-encoding ANSI går inte med --gedcom-version 7.0)"},
         {{file, "--read-encoding"}, "flaggan --read-encoding kräver ett värde"},
         {{"--media=ja", file}, "flaggan --media tar inget värde"},
         {{"--stdout", file, file}, "--stdout kan bara användas med en fil"},
@@ -202,6 +204,32 @@ TEST_F(Cli, VersionChoiceRewritesHeaderAndPicksAscii) {
                           ": [0-9]+ tecken kan inte sparas som ASCII, första på rad [0-9]+; "
                           "--save-encoding ANSEL behåller å, ä, ö och andra västeuropeiska bokstäver\n")))
         << r.err;
+}
+
+// 7.0: strict mode without --strict, UTF-8 with its mark under the name
+// "Corr_GEDCOM7.ged", the 7.0 header; the report names the version 7.0; and
+// the written file read again as 7.0 gives the same bytes (its own name is
+// that of a corrected file, so it is named for the second run).
+TEST_F(Cli, Gedcom7WritesItsFileAndReadsItBackTheSame) {
+    const std::string source = CopySample("tree.ged");
+    const Result r = RunCli({"--gedcom-version", "7.0", "--report", dir_.File("r.json"), source});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string target = dir_.File("treeCorr_GEDCOM7.ged");
+    EXPECT_TRUE(Contains(r.out, " -> " + target + "\n")) << r.out;
+    const std::string saved = ReadAll(target);
+    EXPECT_TRUE(
+        saved.starts_with("\xEF\xBB\xBF"
+                          "0 HEAD\r\n"));
+    EXPECT_TRUE(Contains(saved, "1 GEDC\r\n2 VERS 7.0\r\n1 ")) << saved;
+    EXPECT_FALSE(Contains(saved, "1 CHAR")) << saved;
+    EXPECT_TRUE(Contains(saved, "1 NAME Anders /\xC3\x85kesson/\r\n")) << saved;
+    EXPECT_TRUE(Contains(ReadAll(dir_.File("r.json")), "\"version\": \"7.0\", \"mode\": \"strict\""));
+    // Our own output is skipped unless asked for.
+    EXPECT_TRUE(Contains(RunCli({"--gedcom-version", "7.0", target}).err, "hoppas över")) << target;
+    const std::string again = dir_.File("again.ged");
+    std::filesystem::copy_file(target, again);
+    ASSERT_EQ(RunCli({"--gedcom-version", "7.0", again}).status, 0);
+    EXPECT_EQ(ReadAll(dir_.File("againCorr_GEDCOM7.ged")), saved);
 }
 
 TEST_F(Cli, EncodingOptions) {

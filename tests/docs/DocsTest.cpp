@@ -202,6 +202,8 @@ std::string Listed(const std::set<std::string>& rules) {
 }
 
 int EncodingOfName(const std::string& name) {
+    // A file written as GEDCOM 7.0 is always UTF-8.
+    if (name.ends_with(kvistra::ToUtf8(kvistra::kGedcom7Ending))) return kvistra::kEncUtf8;
     for (int i = 0; i < kvistra::kEncodingCount; ++i) {
         const std::string ending = kvistra::ToUtf8(kvistra::Encoding(i).ending);
         if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)

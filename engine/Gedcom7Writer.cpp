@@ -1,0 +1,700 @@
+#include "Gedcom7Writer.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+#include "Gedcom7Facts.h"
+#include "RecordRows.h"
+#include "TagKey.h"
+#include "Text.h"
+
+namespace kvistra {
+
+// === Rule place: GEDCOM 7.0 ==================================================
+// The 7.0 writer's rules on whole records (Gedcom7Writer): the header
+// (Header, KeepInHeaderNote), the submission record (Submission), each row
+// (Row: CONC, "@", dates, media links, ages, languages, identifiers,
+// enumerations, source citations) and the multimedia records (MediaRecord).
+
+namespace {
+
+using View = std::u16string_view;
+using gedcom::TagKey;
+using namespace std::string_view_literals;
+using namespace records;
+
+constexpr std::uint64_t kHead = TagKey(u"HEAD"), kNote = TagKey(u"NOTE"), kSubn = TagKey(u"SUBN"),
+                        kObje = TagKey(u"OBJE"), kConc = TagKey(u"CONC"), kCont = TagKey(u"CONT"),
+                        kDate = TagKey(u"DATE"), kAge = TagKey(u"AGE"), kLang = TagKey(u"LANG"), kAfn = TagKey(u"AFN"),
+                        kRfn = TagKey(u"RFN"), kRin = TagKey(u"RIN"), kPedi = TagKey(u"PEDI"), kResn = TagKey(u"RESN"),
+                        kMedi = TagKey(u"MEDI"), kType = TagKey(u"TYPE"), kName = TagKey(u"NAME"),
+                        kRela = TagKey(u"RELA"), kRole = TagKey(u"ROLE"), kEmai = TagKey(u"EMAI"),
+                        kSour = TagKey(u"SOUR"), kText = TagKey(u"TEXT");
+
+// The header's rows that 7.0 has (an extension tag passes too).
+constexpr View kHeaderTags[] = {u"GEDC", u"SCHMA", u"SOUR", u"DEST", u"DATE", u"SUBM",
+                                u"COPR", u"LANG",  u"PLAC", u"NOTE", u"SNOTE"};
+
+bool SameIgnoringCase(View a, View b) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
+
+// The rows from..to joined with CR LF (a change's rows before or after).
+std::u16string Joined(const std::vector<std::u16string>& rows, std::size_t from, std::size_t to) {
+    std::u16string out;
+    for (std::size_t k = from; k < to; ++k) {
+        if (k != from) out.append(u"\r\n");
+        out.append(rows[k]);
+    }
+    return out;
+}
+
+// The same rows as the error list names them: " + " between them.
+std::u16string Plus(const std::vector<std::u16string>& rows, std::size_t from, std::size_t to) {
+    std::u16string out;
+    for (std::size_t k = from; k < to; ++k) {
+        if (k != from) out.append(u" + ");
+        out.append(rows[k]);
+    }
+    return out;
+}
+
+void Insert(std::vector<std::u16string>& rows, std::size_t at, std::u16string row) {
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+}
+
+void Erase(std::vector<std::u16string>& rows, std::size_t from, std::size_t to) {
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// A text in a URL: UTF-8, every byte but the unreserved characters and the
+// ones in keep written %XX.
+void AppendPercentEncoded(std::u16string& out, View text, View keep) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    const auto byte = [&](unsigned b) {
+        out.push_back(u'%');
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        const bool unreserved = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                                c == u'-' || c == u'.' || c == u'_' || c == u'~';
+        if (unreserved || (c < 0x80 && keep.find(static_cast<char16_t>(c)) != View::npos)) {
+            out.push_back(static_cast<char16_t>(c));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            byte(static_cast<unsigned>(c));
+        } else if (c < 0x800) {
+            byte(0xC0 | static_cast<unsigned>(c >> 6));
+            byte(0x80 | static_cast<unsigned>(c & 0x3F));
+        } else if (c < 0x10000) {
+            byte(0xE0 | static_cast<unsigned>(c >> 12));
+            byte(0x80 | static_cast<unsigned>((c >> 6) & 0x3F));
+            byte(0x80 | static_cast<unsigned>(c & 0x3F));
+        } else {
+            byte(0xF0 | static_cast<unsigned>(c >> 18));
+            byte(0x80 | static_cast<unsigned>((c >> 12) & 0x3F));
+            byte(0x80 | static_cast<unsigned>((c >> 6) & 0x3F));
+            byte(0x80 | static_cast<unsigned>(c & 0x3F));
+        }
+    }
+}
+
+// A URL's scheme before its ":" ("https:", "file:"); a drive letter ("C:")
+// is none.
+bool HasScheme(View v) {
+    const std::size_t colon = v.find(u':');
+    if (colon == View::npos || colon < 2) return false;
+    return std::all_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(colon), [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+               c == u'-' || c == u'.';
+    });
+}
+
+bool IsDigits(View s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A 5.5.1 date value as 7.0 writes it: the date (empty for none) and its
+// phrase (empty for none).
+struct Date7 {
+    std::u16string date, phrase;
+};
+
+Date7 DateOf7(View value) {
+    Date7 d;
+    if (value.size() >= 2 && value.front() == u'(' && value.back() == u')') {
+        d.phrase.assign(value.substr(1, value.size() - 2));
+        return d;
+    }
+    View dates = value;
+    if (value.starts_with(u"INT "sv)) {
+        dates.remove_prefix(4);
+        if (const std::size_t open = dates.find(u" ("); open != View::npos && dates.back() == u')') {
+            d.phrase.assign(dates.substr(open + 2, dates.size() - open - 3));
+            dates = dates.substr(0, open);
+        }
+    }
+    bool dual = false;
+    while (!dates.empty()) {
+        std::size_t end = dates.find(u' ');
+        if (dates.starts_with(u"@#D"sv)) end = dates.find(u'@', 1) == View::npos ? View::npos : dates.find(u'@', 1) + 1;
+        const View word = dates.substr(0, end);
+        dates = end == View::npos ? View() : dates.substr(std::min(end + 1, dates.size()));
+        if (!d.date.empty()) d.date.push_back(u' ');
+        if (word.starts_with(u"@#D"sv)) {
+            const View calendar = gedcom7::CalendarOf(word);
+            if (calendar.empty()) return {u"", std::u16string(value)};  // a calendar 7.0 has not
+            d.date.append(calendar);
+        } else if (word == u"B.C."sv) {
+            d.date.append(u"BCE");
+        } else if (const std::size_t slash = word.find(u'/'); slash != View::npos && IsDigits(word.substr(0, slash)) &&
+                                                              IsDigits(word.substr(slash + 1)) &&
+                                                              word.size() - slash - 1 <= slash) {
+            // A dual year ("1699/00"): the later year, the whole date kept as the phrase.
+            const View year = word.substr(0, slash), alt = word.substr(slash + 1);
+            long later = 0, first = 0;
+            for (const char16_t c : year) first = first * 10 + (c - u'0');
+            std::u16string y(year.substr(0, year.size() - alt.size()));
+            y.append(alt);
+            for (const char16_t c : y) later = later * 10 + (c - u'0');
+            long step = 1;
+            for (std::size_t k = 0; k < alt.size(); ++k) step *= 10;
+            if (later < first) later += step;
+            text::AppendInt(d.date, later);
+            dual = true;
+        } else {
+            d.date.append(word);
+        }
+    }
+    if (dual) d.phrase.assign(value);
+    return d;
+}
+
+// A 5.5.1 age as 7.0 writes it ("<10y 5m" -> "< 10y 5m"; "CHILD" -> "< 8y"
+// with the word as its phrase; a text that is no age: none, the text as the
+// phrase).
+Date7 AgeOf7(View value) {
+    if (const View word = gedcom7::AgeOfWord(value); !word.empty())
+        return {std::u16string(word), std::u16string(value)};
+    std::u16string age;
+    View v = value;
+    if (!v.empty() && (v[0] == u'<' || v[0] == u'>')) {
+        age.push_back(v[0]);
+        v.remove_prefix(1);
+    }
+    bool any = false;
+    while (!v.empty()) {
+        if (v[0] == u' ') {
+            v.remove_prefix(1);
+            continue;
+        }
+        std::size_t n = 0;
+        while (n < v.size() && v[n] >= u'0' && v[n] <= u'9') ++n;
+        if (n == 0 || n == v.size()) return {u"", std::u16string(value)};
+        const char16_t unit = v[n] >= u'A' && v[n] <= u'Z' ? static_cast<char16_t>(v[n] + 32) : v[n];
+        if (unit != u'y' && unit != u'm' && unit != u'w' && unit != u'd') return {u"", std::u16string(value)};
+        if (!age.empty()) age.push_back(u' ');
+        age.append(v.substr(0, n)).push_back(unit);
+        v.remove_prefix(n + 1);
+        any = true;
+    }
+    if (!any) return {u"", std::u16string(value)};
+    return {age, u""};
+}
+
+}  // namespace
+
+Gedcom7Writer::Gedcom7Writer(LineSink& out, CorrectionPass& pass, std::vector<std::u16string> extensionTags)
+    : out_(out), pass_(pass), tags_(std::move(extensionTags)) {}
+
+std::u16string Gedcom7Writer::TagUri(View tag) {
+    std::u16string uri(u"https://kvistra.invalid/okand-tagg/");
+    AppendPercentEncoded(uri, tag, {});
+    return uri;
+}
+
+std::u16string Gedcom7Writer::FileUrl(View path) {
+    if (HasScheme(path)) return std::u16string(path);
+    std::u16string p(path);
+    std::replace(p.begin(), p.end(), u'\\', u'/');
+    std::u16string url;
+    const View v = p;
+    if (v.starts_with(u"//"sv)) {
+        url = u"file:";
+        AppendPercentEncoded(url, v, u"/");
+    } else if (v.size() >= 2 && v[1] == u':' && ((v[0] >= u'A' && v[0] <= u'Z') || (v[0] >= u'a' && v[0] <= u'z'))) {
+        url = u"file:///";
+        url.append(v.substr(0, 2));
+        AppendPercentEncoded(url, v.substr(2), u"/");
+    } else if (v.starts_with(u'/')) {
+        url = u"file://";
+        AppendPercentEncoded(url, v, u"/");
+    } else {
+        AppendPercentEncoded(url, v, u"/");
+    }
+    return url;
+}
+
+void Gedcom7Writer::Change(Rule rule, View before, View after, std::initializer_list<View> text) {
+    pass_.AddChange(rule, before, after, text, false);
+}
+
+void Gedcom7Writer::AppendLine(View line) {
+    if (count_ != 0 && !line.empty() && line[0] == u'0' && line.size() > 1 && line[1] == u' ') Flush();
+    if (count_ < rows_.size()) CopyInto(rows_[count_], line);
+    else rows_.emplace_back(line);
+    ++count_;
+}
+
+void Gedcom7Writer::Flush() {
+    if (count_ == 0) return;
+    rows_.resize(count_);
+    count_ = 0;
+    Record(rows_);
+    for (const std::u16string& r : rows_) out_.AppendLine(r);
+    for (const Rows& record : added_)
+        for (const std::u16string& r : record) out_.AppendLine(r);
+    added_.clear();
+}
+
+std::u16string Gedcom7Writer::NewId(View prefix) {
+    std::u16string id(u"@");
+    id.append(prefix);
+    text::AppendInt(id, static_cast<long long>(++ids_));
+    id.push_back(u'@');
+    return id;
+}
+
+void Gedcom7Writer::Record(Rows& rows) {
+    const Parsed head = Parse<gedcom::kReadKey>(rows[0]);
+    if (head.level == 0 && head.key == kHead) {
+        Header(rows);
+    } else if (head.level == 0 && head.key == kSubn) {
+        Submission(rows);
+        return;
+    } else if (head.level == 0 && head.key == kNote) {
+        const std::u16string before = rows[0];
+        std::u16string note = u"0 " + std::u16string(head.xref) + u" SNOTE";
+        if (!head.value.empty()) note.append(u" ").append(head.value);
+        rows[0] = std::move(note);
+        Change(Rule::Gedcom7Note, before, rows[0], {u" 0 NOTE -> 0 SNOTE, "sv});
+    }
+    header_ = head.key == kHead;
+    for (std::size_t i = 1; i < rows.size(); ++i) Row(rows, i);
+    if (head.level == 0 && head.key == kObje) MediaRecord(rows);
+}
+
+// The rules of one row (a CONC row goes: i then names the row before it).
+void Gedcom7Writer::Row(Rows& rows, std::size_t& i) {
+    Parsed p = Parse<gedcom::kReadKey>(rows[i]);
+    if (p.level <= 0) return;
+    if (p.key != kConc && p.key != kDate && p.value.find(u"@@"sv) != View::npos) {
+        AtSign(rows, i);
+        p = Parse<gedcom::kReadKey>(rows[i]);
+    }
+    switch (p.key) {
+        case kConc: JoinConc(rows, i); return;
+        case kNote:
+            if (text::IsPointer(p.value)) {
+                const std::u16string before = rows[i];
+                rows[i] = MakeRow(p.level, u"SNOTE", p.value);
+                Change(Rule::Gedcom7Note, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+            }
+            break;
+        case kDate: Date(rows, i); break;
+        case kObje:
+            if (p.value.empty()) MediaLink(rows, i);
+            break;
+        case kAge: Age(rows, i); break;
+        case kSour:
+            if (!header_ && !p.value.empty() && !text::IsPointer(p.value)) SourceLink(rows, i);
+            break;
+        case kLang: Lang(rows, i); break;
+        case kAfn:
+        case kRfn:
+        case kRin: Exid(rows, i); break;
+        case kPedi: Enum(rows, i, static_cast<int>(gedcom7::Enumeration::Pedi)); break;
+        case kResn: Enum(rows, i, static_cast<int>(gedcom7::Enumeration::Resn)); break;
+        case kMedi: Enum(rows, i, static_cast<int>(gedcom7::Enumeration::Medi)); break;
+        case kRole: Enum(rows, i, static_cast<int>(gedcom7::Enumeration::Role)); break;
+        // An association's relation (free text) is its ROLE.
+        case kRela: Enum(rows, i, static_cast<int>(gedcom7::Enumeration::Role), u"ROLE"); break;
+        case kType: {
+            // A name's type.
+            std::size_t up = i;
+            while (up > 0 && Parse(rows[up - 1]).level >= p.level) --up;
+            if (up > 0 && Parse<gedcom::kReadKey>(rows[up - 1]).key == kName)
+                Enum(rows, i, static_cast<int>(gedcom7::Enumeration::NameType));
+            break;
+        }
+        case kEmai: {
+            const std::u16string before = rows[i];
+            rows[i] = MakeRow(p.level, u"EMAIL", p.value);
+            Change(Rule::Gedcom7Enum, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+            break;
+        }
+        default: break;
+    }
+}
+
+// --- Text rows -----------------------------------------------------------------
+
+// A CONC row's text joins the text it goes on: the row above it when that is
+// its parent or a CONT row beside it, else its parent.
+void Gedcom7Writer::JoinConc(Rows& rows, std::size_t& i) {
+    const Parsed p = Parse(rows[i]);
+    std::size_t to = i - 1;
+    if (const Parsed prev = Parse(rows[to]);
+        prev.level != p.level - 1 && !(prev.level == p.level && prev.tag == u"CONT"sv))
+        while (to > 0 && !(Parse(rows[to]).level >= 0 && Parse(rows[to]).level < p.level)) --to;
+    const std::u16string before = rows[i];
+    std::u16string& target = rows[to];
+    if (Parse(target).value.empty() && !target.ends_with(u' ')) target.push_back(u' ');
+    target.append(p.value);
+    Change(Rule::Gedcom7Conc, before, target,
+           {u" \""sv, LevelText(p.level), u" CONC\" sammanfogad med raden ovanför, "sv});
+    const bool ats = p.value.find(u"@@"sv) != View::npos;
+    Erase(rows, i, i + 1);
+    --i;
+    if (ats) AtSign(rows, to);
+}
+
+// 5.5.1 writes each "@" of a text as "@@"; 7.0 doubles only a leading one.
+void Gedcom7Writer::AtSign(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    if (text::IsPointer(p.value)) return;
+    std::u16string value;
+    for (std::size_t k = 0; k < p.value.size(); ++k) {
+        value.push_back(p.value[k]);
+        if (p.value[k] == u'@' && k + 1 < p.value.size() && p.value[k + 1] == u'@') ++k;
+    }
+    if (value.starts_with(u'@')) value.insert(0, 1, u'@');
+    if (value == p.value) return;
+    const std::u16string before = rows[i];
+    rows[i] = MakeRow(p.level, p.tag, value);
+    if (!p.xref.empty()) rows[i] = before.substr(0, before.size() - p.value.size()) + value;
+    Change(Rule::Gedcom7AtSign, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+}
+
+// --- Dates and ages -----------------------------------------------------------
+
+void Gedcom7Writer::Date(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const View v = p.value;
+    if (v.empty() || (v.front() != u'(' && !v.starts_with(u"INT "sv) && v.find(u'@') == View::npos &&
+                      v.find(u"B.C."sv) == View::npos && v.find(u'/') == View::npos))
+        return;
+    const Date7 d = DateOf7(v);
+    if (d.date == v && d.phrase.empty()) return;
+    const std::u16string before = rows[i];
+    rows[i] = MakeRow(p.level, u"DATE", d.date);
+    std::u16string after = rows[i];
+    if (!d.phrase.empty()) {
+        Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", d.phrase));
+        after.append(u"\r\n").append(rows[i + 1]);
+    }
+    Change(Rule::Gedcom7Date, before, after,
+           {u" "sv, before, u" -> "sv, Plus(rows, i, d.phrase.empty() ? i + 1 : i + 2), u", "sv});
+}
+
+void Gedcom7Writer::Age(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const Date7 a = AgeOf7(p.value);
+    if (a.date == p.value && a.phrase.empty()) return;
+    const std::u16string before = rows[i];
+    rows[i] = MakeRow(p.level, u"AGE", a.date);
+    std::u16string after = rows[i];
+    if (!a.phrase.empty()) {
+        Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", a.phrase));
+        after.append(u"\r\n").append(rows[i + 1]);
+    }
+    Change(Rule::Gedcom7Age, before, after,
+           {u" "sv, before, u" -> "sv, Plus(rows, i, a.phrase.empty() ? i + 1 : i + 2), u", "sv});
+}
+
+// --- Codes ---------------------------------------------------------------------
+
+void Gedcom7Writer::Lang(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const View tag = gedcom7::LanguageTag(p.value);
+    if (tag.empty() || tag == p.value) return;
+    const std::u16string before = rows[i];
+    rows[i] = MakeRow(p.level, u"LANG", tag);
+    Change(Rule::Gedcom7Lang, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+}
+
+// AFN, RFN and RIN are EXID rows whose TYPE names what the number is of.
+void Gedcom7Writer::Exid(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    if (p.value.empty()) return;
+    std::u16string value(p.value), type;
+    if (p.tag == u"AFN"sv) {
+        type = gedcom7::kAfnType;
+    } else if (p.tag == u"RFN"sv) {
+        type = gedcom7::kRfnType;
+        if (const std::size_t colon = value.find(u':'); colon != std::u16string::npos && colon > 0) {
+            type.push_back(u'#');
+            AppendPercentEncoded(type, View(value).substr(0, colon), {});
+            value.erase(0, colon + 1);
+        }
+    } else {
+        type = gedcom7::kRinType;
+        if (!sourceMark_.empty()) {
+            type.push_back(u'#');
+            AppendPercentEncoded(type, sourceMark_, {});
+        }
+    }
+    const std::u16string before = rows[i];
+    rows[i] = MakeRow(p.level, u"EXID", value);
+    Insert(rows, i + 1, MakeRow(p.level + 1, u"TYPE", type));
+    Change(Rule::Gedcom7Exid, before, Joined(rows, i, i + 2),
+           {u" "sv, before, u" -> "sv, Plus(rows, i, i + 2), u", "sv});
+}
+
+// An enumeration's value in 7.0's letters; a value that names none becomes
+// OTHER (a restriction, which has no OTHER, stays as it is), and a word that
+// names a value other than by its letters is kept as the PHRASE. tag: the
+// row's tag from now on (RELA becomes ROLE).
+void Gedcom7Writer::Enum(Rows& rows, std::size_t i, int set, View tag) {
+    const Parsed p = Parse(rows[i]);
+    View value = p.value;
+    if (value.empty()) return;
+    if (value.size() >= 2 && value.front() == u'(' && value.back() == u')') value = value.substr(1, value.size() - 2);
+    const auto kind = static_cast<gedcom7::Enumeration>(set);
+    View to = gedcom7::EnumValue(kind, value);
+    if (tag.empty()) tag = p.tag;
+    if (to == p.value && tag == p.tag) return;
+    if (to.empty() && kind == gedcom7::Enumeration::Resn) return;
+    if (to.empty()) to = u"OTHER";
+    const std::u16string before = rows[i], phrase(value);
+    rows[i] = MakeRow(p.level, tag, to);
+    const bool withPhrase = !SameIgnoringCase(to, phrase);
+    if (withPhrase) Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", phrase));
+    const std::size_t end = withPhrase ? i + 2 : i + 1;
+    Change(Rule::Gedcom7Enum, before, Joined(rows, i, end), {u" "sv, before, u" -> "sv, Plus(rows, i, end), u", "sv});
+}
+
+// --- The header and the submission record --------------------------------------
+
+void Gedcom7Writer::Header(Rows& rows) {
+    std::size_t gedcEnd = 1;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const Parsed p = Parse(rows[i]);
+        if (p.level != 1) continue;
+        const std::size_t end = SubtreeEnd(rows, i);
+        if (p.tag == u"GEDC"sv) {
+            const std::u16string before = Joined(rows, i, end);
+            Erase(rows, i + 1, end);
+            Insert(rows, i + 1, u"2 VERS " + std::u16string(gedcom7::kVersion));
+            gedcEnd = i + 2;
+            Change(Rule::Gedcom7Header, before, Joined(rows, i, i + 2),
+                   {u" \"1 GEDC\" -> \"2 VERS 7.0\" utan FORM, "sv});
+            ++i;
+        } else if (p.tag == u"CHAR"sv) {
+            const std::u16string before = Joined(rows, i, end);
+            Erase(rows, i, end);
+            Change(Rule::Gedcom7Header, before, {},
+                   {u" \""sv, before.substr(0, before.find(u'\r')), u"\" borttagen: 7.0 är alltid UTF-8, "sv});
+            --i;
+        } else if (p.tag == u"SUBN"sv) {
+            const std::u16string before = Joined(rows, i, end);
+            Erase(rows, i, end);
+            Change(Rule::Gedcom7Subn, before, {}, {u" \""sv, before, u"\" borttagen (7.0 har ingen SUBN), "sv});
+            --i;
+        } else if (p.tag == u"SOUR"sv) {
+            sourceMark_.assign(p.value);
+        } else if (!gedcom7::IsExtensionTag(p.tag) &&
+                   std::find(std::begin(kHeaderTags), std::end(kHeaderTags), p.tag) == std::end(kHeaderTags)) {
+            KeepInHeaderNote(rows, i);
+            --i;
+        }
+    }
+    if (tags_.empty()) return;
+    // Every extension tag the file keeps, declared.
+    Rows schema = {u"1 SCHMA"};
+    std::u16string names;
+    for (const std::u16string& tag : tags_) {
+        schema.push_back(u"2 TAG " + tag + u" " + TagUri(tag));
+        names.append(names.empty() ? u"" : u", ").append(tag);
+    }
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(gedcEnd), schema.begin(), schema.end());
+    Change(Rule::Gedcom7Schema, {}, Joined(schema, 0, schema.size()),
+           {u" \"1 SCHMA\" tillagd med TAG för "sv, names, u", "sv});
+}
+
+// A header row that 7.0 has no place for (FILE), with the rows below it,
+// goes into the header's NOTE as lines "TAG value".
+void Gedcom7Writer::KeepInHeaderNote(Rows& rows, std::size_t at) {
+    const std::size_t end = SubtreeEnd(rows, at);
+    Rows lines;
+    for (std::size_t k = at; k < end; ++k) {
+        const Parsed c = Parse(rows[k]);
+        lines.push_back(std::u16string(c.tag) + (c.value.empty() ? u"" : u" ") + std::u16string(c.value));
+    }
+    const std::u16string before = Joined(rows, at, end);
+    Erase(rows, at, end);
+    std::size_t note = std::u16string::npos;
+    for (std::size_t k = 1; k < rows.size() && note == std::u16string::npos; ++k)
+        if (const Parsed c = Parse(rows[k]); c.level == 1 && c.tag == u"NOTE"sv) note = k;
+    Rows added;
+    if (note == std::u16string::npos) {
+        added.push_back(MakeRow(1, u"NOTE", lines[0]));
+        for (std::size_t k = 1; k < lines.size(); ++k) added.push_back(MakeRow(2, u"CONT", lines[k]));
+        rows.insert(rows.end(), added.begin(), added.end());
+    } else {
+        std::size_t to = SubtreeEnd(rows, note);
+        for (const std::u16string& line : lines) {
+            added.push_back(MakeRow(2, u"CONT", line));
+            Insert(rows, to++, added.back());
+        }
+    }
+    Change(Rule::Gedcom7Header, before, Joined(added, 0, added.size()),
+           {u" \""sv, View(before).substr(0, before.find(u'\r')), u"\" -> huvudets NOTE, "sv});
+}
+
+// 7.0 has no submission record: it becomes a shared note whose lines are its
+// rows ("FAMF Familjefil").
+void Gedcom7Writer::Submission(Rows& rows) {
+    const Parsed head = Parse(rows[0]);
+    const std::u16string before = Joined(rows, 0, rows.size());
+    Rows note = {u"0 " + std::u16string(head.xref) + u" SNOTE SUBN"};
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const Parsed c = Parse(rows[k]);
+        if (c.tag == u"CONC"sv && note.size() > 1) {
+            note.back().append(c.value);
+            continue;
+        }
+        note.push_back(
+            MakeRow(1, u"CONT", std::u16string(c.tag) + (c.value.empty() ? u"" : u" ") + std::u16string(c.value)));
+    }
+    rows = std::move(note);
+    Change(Rule::Gedcom7Subn, before, Joined(rows, 0, rows.size()),
+           {u" 0 SUBN -> 0 SNOTE med dess rader som text, "sv});
+}
+
+// --- Media -----------------------------------------------------------------------
+
+// A media link with its file in it becomes a multimedia record of its own,
+// written after the record, and the link points to it.
+void Gedcom7Writer::MediaLink(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const std::size_t end = SubtreeEnd(rows, i);
+    const std::u16string id = NewId(kMediaId);
+    Rows record = {u"0 " + id + u" OBJE"};
+    for (std::size_t k = i + 1; k < end; ++k) record.push_back(Relevel(rows[k], -p.level));
+    const std::u16string before = Joined(rows, i, end);
+    Erase(rows, i + 1, end);
+    rows[i] = MakeRow(p.level, u"OBJE", id);
+    Change(Rule::Gedcom7Media, before, rows[i] + u"\r\n" + record[0],
+           {u" \""sv, LevelText(p.level), u" OBJE\" -> \""sv, rows[i], u"\" + \""sv, record[0], u"\", "sv});
+    for (std::size_t k = 1; k < record.size(); ++k) Row(record, k);
+    MediaRecord(record);
+    added_.push_back(std::move(record));
+}
+
+// A multimedia record's files: the path as a URL, the format as a media type
+// (an unknown one kept in a NOTE), the type of medium as MEDI under FORM, the
+// title under the file.
+void Gedcom7Writer::MediaRecord(Rows& rows) {
+    std::size_t firstFile = std::u16string::npos;
+    Rows notes;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const Parsed p = Parse(rows[i]);
+        if (p.level != 1 || p.tag != u"FILE"sv) continue;
+        if (firstFile == std::u16string::npos) firstFile = i;
+        const std::u16string path(p.value);
+        if (const std::u16string url = FileUrl(path); url != path) {
+            const std::u16string before = rows[i];
+            rows[i] = MakeRow(1, u"FILE", url);
+            Change(Rule::Gedcom7Media, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+        }
+        const std::size_t form = Child(rows, i, u"FORM");
+        if (form == std::u16string::npos) {
+            View type = gedcom7::MediaTypeOfFile(path);
+            if (type.empty()) type = gedcom7::kUnknownMediaType;
+            Insert(rows, i + 1, MakeRow(2, u"FORM", type));
+            Change(Rule::Gedcom7Media, {}, rows[i + 1], {u" \""sv, rows[i + 1], u"\" tillagd, "sv});
+            continue;
+        }
+        const Parsed f = Parse(rows[form]);
+        if (f.value.find(u'/') == View::npos) {
+            View type = gedcom7::MediaTypeOfFormat(f.value);
+            const std::u16string before = rows[form];
+            if (type.empty()) {
+                type = gedcom7::kUnknownMediaType;
+                notes.push_back(u"1 NOTE Medieformat: " + std::u16string(f.value));
+            }
+            rows[form] = MakeRow(2, u"FORM", type);
+            Change(Rule::Gedcom7Media, before, rows[form],
+                   {u" "sv, before, u" -> "sv, rows[form], type == gedcom7::kUnknownMediaType ? u" + 1 NOTE"sv : u""sv,
+                    u", "sv});
+        }
+        // 5.5.1 names the type of medium of a record's file TYPE.
+        if (const std::size_t type = Child(rows, form, u"TYPE"); type != std::u16string::npos) {
+            const std::u16string before = rows[type];
+            rows[type] = MakeRow(3, u"MEDI", Parse(rows[type]).value);
+            Change(Rule::Gedcom7Media, before, rows[type], {u" "sv, before, u" -> "sv, rows[type], u", "sv});
+            Enum(rows, type, static_cast<int>(gedcom7::Enumeration::Medi));
+        }
+    }
+    if (firstFile != std::u16string::npos) {
+        // The titles go under the first file, in their order.
+        Rows titles;
+        for (std::size_t i = rows.size() - 1; i > 0; --i) {
+            const Parsed p = Parse(rows[i]);
+            if (p.level != 1 || p.tag != u"TITL"sv) continue;
+            const std::size_t end = SubtreeEnd(rows, i);
+            Rows title;
+            for (std::size_t k = i; k < end; ++k) title.push_back(Relevel(rows[k], 1));
+            Change(Rule::Gedcom7Media, rows[i], title[0], {u" "sv, rows[i], u" -> "sv, title[0], u" under FILE, "sv});
+            titles.insert(titles.begin(), title.begin(), title.end());
+            Erase(rows, i, end);
+            if (i < firstFile) firstFile -= end - i;
+        }
+        const std::size_t to = SubtreeEnd(rows, firstFile);
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(to), titles.begin(), titles.end());
+    }
+    rows.insert(rows.end(), notes.begin(), notes.end());
+}
+
+// --- Source citations --------------------------------------------------------------
+
+// A source citation that names its source by text (5.5.1's source
+// description) points to a source record made of it: the text as its TITL,
+// the citation's TEXT as the record's TEXT.
+void Gedcom7Writer::SourceLink(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const std::u16string id = NewId(kSourceId);
+    Rows record = {u"0 " + id + u" SOUR", MakeRow(1, u"TITL", p.value)};
+    const std::u16string before = rows[i];
+    std::size_t end = SubtreeEnd(rows, i);
+    for (std::size_t k = i + 1; k < end;) {
+        const Parsed c = Parse(rows[k]);
+        if (c.level == p.level + 1 && c.tag == u"CONT"sv) {
+            record.push_back(MakeRow(2, u"CONT", c.value));
+            Erase(rows, k, k + 1);
+            --end;
+        } else if (c.level == p.level + 1 && c.tag == u"TEXT"sv) {
+            const std::size_t textEnd = SubtreeEnd(rows, k);
+            for (std::size_t t = k; t < textEnd; ++t) record.push_back(Relevel(rows[t], -p.level));
+            Erase(rows, k, textEnd);
+            end -= textEnd - k;
+        } else {
+            k = SubtreeEnd(rows, k);
+        }
+    }
+    rows[i] = MakeRow(p.level, u"SOUR", id);
+    Change(Rule::Gedcom7Source, before, rows[i] + u"\r\n" + Joined(record, 0, record.size()),
+           {u" \""sv, LevelText(p.level), u" SOUR\" med text -> \""sv, rows[i], u"\" + \""sv, record[0], u"\", "sv});
+    added_.push_back(std::move(record));
+}
+
+}  // namespace kvistra

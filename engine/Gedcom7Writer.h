@@ -1,0 +1,80 @@
+#pragma once
+// GEDCOM 7.0 from strict 5.5.1 records: a stage after StrictFile that takes
+// each record as strict mode wrote it and writes it as 7.0 does, record by
+// record: the header names 7.0 and declares the extension tags the file
+// keeps (SCHMA), CONC rows are joined into their text, only a leading "@" of
+// a text is doubled, dates take the 7.0 grammar with their phrases in PHRASE
+// rows, media links become multimedia records with URLs and media types, note
+// records become shared notes (SNOTE), AFN, RFN and RIN become EXID, ages,
+// languages and enumeration values take 7.0's forms, the submission record
+// becomes a shared note; what 7.0 has no place for stays in a NOTE. Every
+// change goes into the pass's error text and counts as one correction.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CorrectionPass.h"
+#include "LineList.h"
+#include "Rules.h"
+
+namespace kvistra {
+
+class Gedcom7Writer final : public RecordSink {
+public:
+    // out: where the 7.0 rows go; pass: the file pass; extensionTags: the
+    // extension tags the file keeps, for the header's SCHMA.
+    Gedcom7Writer(LineSink& out, CorrectionPass& pass, std::vector<std::u16string> extensionTags);
+
+    void Clear() override { out_.Clear(); }
+    void Hide() override { out_.Hide(); }
+    bool Discards() const override { return out_.Discards(); }
+    void AppendLine(std::u16string_view line) override;
+    void RecordDone() override { Flush(); }
+
+    // The URI a SCHMA row gives an extension tag whose definition the file
+    // does not name: a name that never resolves, so that no reader takes it
+    // for a definition.
+    static std::u16string TagUri(std::u16string_view tag);
+    // A Windows or relative file path as a URL (a URL stays as it is).
+    static std::u16string FileUrl(std::u16string_view path);
+    // The prefixes of the ids of the records the writer adds.
+    static constexpr std::u16string_view kMediaId = u"K7M", kSourceId = u"K7S";
+
+private:
+    using Rows = std::vector<std::u16string>;
+    using View = std::u16string_view;
+
+    void Flush();
+    void Record(Rows& rows);
+    void Header(Rows& rows);
+    void KeepInHeaderNote(Rows& rows, std::size_t at);
+    void Submission(Rows& rows);
+    void Row(Rows& rows, std::size_t& i);
+    void JoinConc(Rows& rows, std::size_t& i);
+    void AtSign(Rows& rows, std::size_t i);
+    void Date(Rows& rows, std::size_t i);
+    void MediaLink(Rows& rows, std::size_t i);
+    void MediaRecord(Rows& rows);
+    void SourceLink(Rows& rows, std::size_t i);
+    void Age(Rows& rows, std::size_t i);
+    void Lang(Rows& rows, std::size_t i);
+    void Exid(Rows& rows, std::size_t i);
+    void Enum(Rows& rows, std::size_t i, int set, View tag = {});
+    std::u16string NewId(View prefix);
+    void Change(Rule rule, View before, View after, std::initializer_list<View> text);
+
+    LineSink& out_;
+    CorrectionPass& pass_;
+    std::vector<std::u16string> tags_;
+    Rows rows_;  // the current record: its first count_ strings
+    std::size_t count_ = 0;
+    std::vector<Rows> added_;    // records made from the current one's links
+    std::u16string sourceMark_;  // the header's SOUR value (RIN's system)
+    std::size_t ids_ = 0;
+    bool header_ = false;  // the current record is the header
+};
+
+}  // namespace kvistra

@@ -1,0 +1,51 @@
+#pragma once
+// Facts of GEDCOM 7.0 that writing a 7.0 file from 5.5.1 rows needs: the
+// media type of a media format or file ending, the language tag (BCP 47) of a
+// 5.5.1 language name, the values of the enumerations whose 5.5.1 values were
+// written in other letters, the calendars as 7.0 names them, the type URIs
+// of the identifiers 7.0 keeps in EXID, and the age words of 5.5.1.
+
+#include <string_view>
+
+namespace kvistra::gedcom7 {
+
+using View = std::u16string_view;
+
+// The version the header's "2 VERS" names.
+inline constexpr View kVersion = u"7.0";
+
+// The media type of a 5.5.1 media format ("jpg", "TIFF", "pdf") or of a file
+// name's ending ("Åsa.JPG"), letter case ignored; empty when it is none known.
+View MediaTypeOfFormat(View format);
+View MediaTypeOfFile(View path);
+// The media type of a file whose format is not known.
+inline constexpr View kUnknownMediaType = u"application/octet-stream";
+
+// The language tag of a 5.5.1 language name ("Swedish" -> "sv"), letter case
+// ignored; empty when the name is none of 5.5.1's.
+View LanguageTag(View name);
+
+// An enumeration of 7.0 and the 5.5.1 values that name one of its values in
+// other letters or words ("photo" -> "PHOTO", "birth" -> "BIRTH").
+enum class Enumeration { Medi, Pedi, Resn, NameType, Role };
+// The 7.0 value for a 5.5.1 value, letter case ignored; empty when the value
+// names none (it then becomes OTHER with the value as a PHRASE).
+View EnumValue(Enumeration set, View value);
+
+// A 5.5.1 calendar escape ("@#DJULIAN@") as 7.0 writes the calendar
+// ("JULIAN"); empty when 7.0 has no such calendar ("@#DROMAN@").
+View CalendarOf(View escape);
+
+// The base of the EXID type URIs of the 5.5.1 identifiers AFN, RFN and RIN.
+inline constexpr View kAfnType = u"https://gedcom.io/terms/v7/AFN";
+inline constexpr View kRfnType = u"https://gedcom.io/terms/v7/RFN";
+inline constexpr View kRinType = u"https://gedcom.io/terms/v7/RIN";
+
+// An age word of 5.5.1 ("CHILD", "INFANT", "STILLBORN") as a 7.0 age; empty
+// when the value is no such word.
+View AgeOfWord(View word);
+
+// A tag of 7.0's form: an extension tag ("_" and capitals, digits, "_").
+bool IsExtensionTag(View tag);
+
+}  // namespace kvistra::gedcom7

@@ -1,0 +1,495 @@
+// GEDCOM 7.0 output: each mapping of the 7.0 writer on the smallest rows that
+// show it, inside a small file (header, submitter, trailer) written as 7.0,
+// with the text it writes into the error list and the rule the change report
+// names; beside them the rows each mapping must leave alone.
+
+#include <gtest/gtest.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ExporterFile.h"
+#include "Gedcom7Writer.h"
+#include "Gedcom_Convert.h"
+#include "TextFile.h"
+
+namespace kvistra {
+namespace {
+
+using Rows = std::vector<std::u16string>;
+
+std::string Utf8(std::u16string_view s) {
+    std::string out;
+    icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
+    return out;
+}
+
+std::string Show(const Rows& rows) {
+    std::string out;
+    for (const auto& r : rows) out += "\n  " + Utf8(r);
+    return out;
+}
+
+// The rules the change report names for strict mode's and the writer's
+// record changes.
+class RuleWatcher final : public RowWatcher {
+public:
+    void Corrected(const RowOutcome&) override {}
+    void Named(int, std::u16string_view) override {}
+    void Rebuilt(Rule rule, int, std::u16string_view, std::u16string_view, std::u16string_view) override {
+        rules.insert(rule);
+    }
+    std::set<Rule> rules;
+};
+
+struct Written {
+    Rows rows;
+    std::u16string errors;  // the error list's lines joined
+    std::set<Rule> rules;
+};
+
+Written Write7(const Rows& rows, bool gedcom7 = true) {
+    MemoryLineList source, corrected, errors, media;
+    for (const auto& r : rows) source.AppendLine(r);
+    NullProgress progress;
+    TGedCom_Converts engine(u"kvistra", "sv_SE");
+    engine.SetStrict(true);
+    engine.SetGedcom7(gedcom7);
+    RuleWatcher watcher;
+    engine.WatchRows(&watcher);
+    engine.Convert_Gedcomfile(source, corrected, errors, media, progress, u"UTF-8");
+    Written w;
+    w.rows = corrected.Lines();
+    for (const auto& l : errors.Lines()) w.errors += l + u"\n";
+    w.rules = std::move(watcher.rules);
+    return w;
+}
+
+// A 5.5.1 file around the rows: header, submitter, the rows, trailer.
+Rows Framed(const Rows& body, const Rows& header = {}) {
+    Rows rows = {u"0 HEAD", u"1 SOUR TEST", u"1 GEDC", u"2 VERS 5.5.1", u"2 FORM LINEAGE-LINKED", u"1 CHAR UTF-8"};
+    rows.insert(rows.end(), header.begin(), header.end());
+    for (const std::u16string_view r : {u"1 SUBM @U1@", u"0 @U1@ SUBM", u"1 NAME Test"}) rows.emplace_back(r);
+    rows.insert(rows.end(), body.begin(), body.end());
+    rows.emplace_back(u"0 TRLR");
+    return rows;
+}
+
+// The frame as 7.0 writes it, with the rows' output between its submitter
+// and its trailer.
+Rows Expected(const Rows& body) {
+    Rows rows = {u"0 HEAD", u"1 SOUR TEST", u"1 GEDC", u"2 VERS 7.0", u"1 SUBM @U1@", u"0 @U1@ SUBM", u"1 NAME Test"};
+    rows.insert(rows.end(), body.begin(), body.end());
+    rows.emplace_back(u"0 TRLR");
+    return rows;
+}
+
+struct Case {
+    const char* name;
+    Rows before;                         // rows after the frame's submitter
+    Rows after;                          // what the writer makes of them
+    std::u16string_view errorText = {};  // a text of the error list ("": none asked for)
+    Rule rule = Rule::Count;             // the rule the change report names (Count: no 7.0 rule)
+};
+
+class Gedcom7Rows : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Gedcom7Rows, Mapping) {
+    const Case& c = GetParam();
+    const Written w = Write7(Framed(c.before));
+    EXPECT_EQ(Show(w.rows), Show(Expected(c.after))) << c.name;
+    if (!c.errorText.empty()) {
+        EXPECT_NE(w.errors.find(c.errorText), std::u16string::npos) << c.name << ": " << Utf8(w.errors);
+    }
+    // The frame's own changes are the header's; any other 7.0 rule is the case's.
+    std::set<Rule> seven;
+    for (const Rule r : w.rules)
+        if (static_cast<int>(r) >= static_cast<int>(Rule::Gedcom7Header) && r != Rule::Gedcom7Header) seven.insert(r);
+    if (c.rule == Rule::Count) {
+        EXPECT_TRUE(seven.empty()) << c.name << ": " << RuleId(*seven.begin());
+    } else {
+        EXPECT_TRUE(seven.contains(c.rule)) << c.name << ": no " << RuleId(c.rule);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, Gedcom7Rows,
+    ::testing::Values(
+        // CONC joined into the text it goes on, CONT kept
+        Case{"conc",
+             {u"0 @N1@ NOTE Lång text som", u"1 CONC  fortsätter", u"1 CONT ny rad"},
+             {u"0 @N1@ SNOTE Lång text som fortsätter", u"1 CONT ny rad"},
+             u"\"1 CONC\" sammanfogad",
+             Rule::Gedcom7Conc},
+        Case{"conc after cont",
+             {u"0 @I1@ INDI", u"1 NOTE a", u"2 CONT b", u"2 CONC c"},
+             {u"0 @I1@ INDI", u"1 NOTE a", u"2 CONT bc"},
+             u"\"2 CONC\" sammanfogad",
+             Rule::Gedcom7Conc},
+        // only a leading "@" doubled
+        Case{"leading at",
+             {u"0 @I1@ INDI", u"1 NOTE @@a@@b"},
+             {u"0 @I1@ INDI", u"1 NOTE @@a@b"},
+             u"1 NOTE @@a@@b -> 1 NOTE @@a@b",
+             Rule::Gedcom7AtSign},
+        Case{"inner at", {u"0 @I1@ INDI", u"1 NOTE a@@b"}, {u"0 @I1@ INDI", u"1 NOTE a@b"}, u"", Rule::Gedcom7AtSign},
+        Case{"plain at", {u"0 @I1@ INDI", u"1 NOTE a@b.se"}, {u"0 @I1@ INDI", u"1 NOTE a@b.se"}},
+        // dates
+        Case{"phrase",
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE (okänt)"},
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE", u"3 PHRASE okänt"},
+             u"2 DATE (okänt) -> 2 DATE + 3 PHRASE okänt",
+             Rule::Gedcom7Date},
+        Case{"int",
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE INT 1850 (döpt 1850)"},
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE 1850", u"3 PHRASE döpt 1850"},
+             u"",
+             Rule::Gedcom7Date},
+        Case{"julian",
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE @#DJULIAN@ 1 JAN 1700"},
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE JULIAN 1 JAN 1700"},
+             u"",
+             Rule::Gedcom7Date},
+        Case{"calendar in a period",
+             {u"0 @I1@ INDI", u"1 RESI", u"2 DATE FROM @#DJULIAN@ 1700 TO 1710"},
+             {u"0 @I1@ INDI", u"1 RESI", u"2 DATE FROM JULIAN 1700 TO 1710"},
+             u"",
+             Rule::Gedcom7Date},
+        Case{"hebrew",
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE @#DHEBREW@ 2 TVT 5758"},
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE HEBREW 2 TVT 5758"},
+             u"",
+             Rule::Gedcom7Date},
+        Case{"french",
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE @#DFRENCH R@ 11 NIVO 0006"},
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE FRENCH_R 11 NIVO 0006"},
+             u"",
+             Rule::Gedcom7Date},
+        Case{"bce",
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE 560 B.C."},
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE 560 BCE"},
+             u"",
+             Rule::Gedcom7Date},
+        Case{"dual year",
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE 30 JAN 1699/00"},
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE 30 JAN 1700", u"3 PHRASE 30 JAN 1699/00"},
+             u"",
+             Rule::Gedcom7Date},
+        Case{"dual year in a decade",
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 1708/09"},
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE ABT 1709", u"3 PHRASE ABT 1708/09"},
+             u"",
+             Rule::Gedcom7Date},
+        Case{"plain dates",
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE BET 1850 AND 1860", u"1 DEAT Y", u"2 DATE ABT 1900"},
+             {u"0 @I1@ INDI", u"1 BIRT Y", u"2 DATE BET 1850 AND 1860", u"1 DEAT Y", u"2 DATE ABT 1900"}},
+        // ages
+        Case{"age bound",
+             {u"0 @I1@ INDI", u"1 DEAT Y", u"2 AGE <10y 5m"},
+             {u"0 @I1@ INDI", u"1 DEAT Y", u"2 AGE < 10y 5m"},
+             u"2 AGE <10y 5m -> 2 AGE < 10y 5m",
+             Rule::Gedcom7Age},
+        Case{"age word",
+             {u"0 @I1@ INDI", u"1 DEAT Y", u"2 AGE STILLBORN"},
+             {u"0 @I1@ INDI", u"1 DEAT Y", u"2 AGE 0y", u"3 PHRASE STILLBORN"},
+             u"",
+             Rule::Gedcom7Age},
+        Case{"age text",
+             {u"0 @I1@ INDI", u"1 DEAT Y", u"2 AGE ca 40 år"},
+             {u"0 @I1@ INDI", u"1 DEAT Y", u"2 AGE", u"3 PHRASE ca 40 år"},
+             u"",
+             Rule::Gedcom7Age},
+        Case{"age as 7.0 writes it",
+             {u"0 @I1@ INDI", u"1 DEAT Y", u"2 AGE > 8y"},
+             {u"0 @I1@ INDI", u"1 DEAT Y", u"2 AGE > 8y"}},
+        // notes
+        Case{"note link",
+             {u"0 @I1@ INDI", u"1 NOTE @N1@", u"0 @N1@ NOTE Text"},
+             {u"0 @I1@ INDI", u"1 SNOTE @N1@", u"0 @N1@ SNOTE Text"},
+             u"1 NOTE @N1@ -> 1 SNOTE @N1@",
+             Rule::Gedcom7Note},
+        Case{"note text", {u"0 @I1@ INDI", u"1 NOTE Se @N1@"}, {u"0 @I1@ INDI", u"1 NOTE Se @N1@"}},
+        // identifiers
+        Case{"afn",
+             {u"0 @I1@ INDI", u"1 AFN 123456789"},
+             {u"0 @I1@ INDI", u"1 EXID 123456789", u"2 TYPE https://gedcom.io/terms/v7/AFN"},
+             u"",
+             Rule::Gedcom7Exid},
+        Case{"rfn",
+             {u"0 @I1@ INDI", u"1 RFN Resource:5431"},
+             {u"0 @I1@ INDI", u"1 EXID 5431", u"2 TYPE https://gedcom.io/terms/v7/RFN#Resource"},
+             u"",
+             Rule::Gedcom7Exid},
+        Case{"rin",
+             {u"0 @I1@ INDI", u"1 RIN 9876"},
+             {u"0 @I1@ INDI", u"1 EXID 9876", u"2 TYPE https://gedcom.io/terms/v7/RIN#TEST"},
+             u"",
+             Rule::Gedcom7Exid},
+        // enumerations
+        Case{"pedi",
+             {u"0 @I1@ INDI", u"1 FAMC @F1@", u"2 PEDI birth", u"0 @F1@ FAM", u"1 CHIL @I1@"},
+             {u"0 @I1@ INDI", u"1 FAMC @F1@", u"2 PEDI BIRTH", u"0 @F1@ FAM", u"1 CHIL @I1@"},
+             u"2 PEDI birth -> 2 PEDI BIRTH",
+             Rule::Gedcom7Enum},
+        Case{"name type",
+             {u"0 @I1@ INDI", u"1 NAME Karl /Ek/", u"2 TYPE aka"},
+             {u"0 @I1@ INDI", u"1 NAME Karl /Ek/", u"2 TYPE AKA"},
+             u"",
+             Rule::Gedcom7Enum},
+        Case{"event type", {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE aka"}, {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE aka"}},
+        Case{"resn", {u"0 @I1@ INDI", u"1 RESN locked"}, {u"0 @I1@ INDI", u"1 RESN LOCKED"}, u"", Rule::Gedcom7Enum},
+        Case{"rela",
+             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 RELA Gudfar", u"0 @I2@ INDI"},
+             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 ROLE GODP", u"3 PHRASE Gudfar", u"0 @I2@ INDI"},
+             u"2 RELA Gudfar -> 2 ROLE GODP + 3 PHRASE Gudfar",
+             Rule::Gedcom7Enum},
+        Case{"rela unknown",
+             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 RELA Kusin", u"0 @I2@ INDI"},
+             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 ROLE OTHER", u"3 PHRASE Kusin", u"0 @I2@ INDI"},
+             u"",
+             Rule::Gedcom7Enum},
+        // media links become multimedia records
+        Case{"media link",
+             {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE C:\\Bilder\\Åsa.jpg", u"3 FORM jpg", u"4 MEDI photo",
+              u"2 TITL Åsa på gården"},
+             {u"0 @I1@ INDI", u"1 OBJE @K7M1@", u"0 @K7M1@ OBJE", u"1 FILE file:///C:/Bilder/%C3%85sa.jpg",
+              u"2 FORM image/jpeg", u"3 MEDI PHOTO", u"2 TITL Åsa på gården"},
+             u"1 FILE C:\\Bilder\\Åsa.jpg -> 1 FILE file:///C:/Bilder/%C3%85sa.jpg",
+             Rule::Gedcom7Media},
+        Case{"relative path, unknown format",
+             {u"0 @I1@ INDI", u"1 OBJE", u"2 FILE Bilder\\a b.xyz", u"3 FORM xyz"},
+             {u"0 @I1@ INDI", u"1 OBJE @K7M1@", u"0 @K7M1@ OBJE", u"1 FILE Bilder/a%20b.xyz",
+              u"2 FORM application/octet-stream", u"1 NOTE Medieformat: xyz"},
+             u"2 FORM xyz -> 2 FORM application/octet-stream + 1 NOTE",
+             Rule::Gedcom7Media},
+        Case{"url and media type kept",
+             {u"0 @O1@ OBJE", u"1 FILE https://example.org/a.png", u"2 FORM image/png"},
+             {u"0 @O1@ OBJE", u"1 FILE https://example.org/a.png", u"2 FORM image/png"}},
+        Case{"media record",
+             {u"0 @O1@ OBJE", u"1 FILE x.png", u"2 FORM png", u"3 TYPE photo", u"2 TITL T"},
+             {u"0 @O1@ OBJE", u"1 FILE x.png", u"2 FORM image/png", u"3 MEDI PHOTO", u"2 TITL T"},
+             u"3 TYPE photo -> 3 MEDI photo",
+             Rule::Gedcom7Media},
+        Case{"path in a note",
+             {u"0 @I1@ INDI", u"1 NOTE C:\\Bilder\\x.jpg"},
+             {u"0 @I1@ INDI", u"1 NOTE C:\\Bilder\\x.jpg"}},
+        // a source citation by text
+        Case{"source text",
+             {u"0 @I1@ INDI", u"1 SOUR Husförhör Hjo", u"2 CONT 1850-1855", u"2 TEXT Karl bonde", u"2 QUAY 2"},
+             {u"0 @I1@ INDI", u"1 SOUR @K7S1@", u"2 QUAY 2", u"0 @K7S1@ SOUR", u"1 TITL Husförhör Hjo",
+              u"2 CONT 1850-1855", u"1 TEXT Karl bonde"},
+             u"\"1 SOUR\" med text -> \"1 SOUR @K7S1@\"",
+             Rule::Gedcom7Source},
+        // the submission record
+        Case{"subn",
+             {u"0 @SN1@ SUBN", u"1 FAMF Familjefil"},
+             {u"0 @SN1@ SNOTE SUBN", u"1 CONT FAMF Familjefil"},
+             u"0 SUBN -> 0 SNOTE",
+             Rule::Gedcom7Subn}));
+
+// The header: GEDC names 7.0 alone, CHAR goes, a row 7.0 has no place for
+// goes into the header's NOTE, the language name becomes its tag, and every
+// extension tag the file keeps (not Holger's own) is declared.
+TEST(Gedcom7Header, RowsAndSchema) {
+    const Written w = Write7(Framed({u"0 @I1@ INDI", u"1 _UID 1234", u"1 _HDC 5", u"1 _ZZ x"},
+                                    {u"1 FILE Släkten.ged", u"1 LANG Swedish", u"1 NOTE Export"}));
+    const Rows expected = {u"0 HEAD",
+                           u"1 SOUR TEST",
+                           u"1 GEDC",
+                           u"2 VERS 7.0",
+                           u"1 SCHMA",
+                           u"2 TAG _UID https://kvistra.invalid/okand-tagg/_UID",
+                           u"2 TAG _ZZ https://kvistra.invalid/okand-tagg/_ZZ",
+                           u"1 LANG sv",
+                           u"1 NOTE Export",
+                           u"2 CONT FILE Släkten.ged",
+                           u"1 SUBM @U1@",
+                           u"0 @U1@ SUBM",
+                           u"1 NAME Test",
+                           u"0 @I1@ INDI",
+                           u"1 _UID 1234",
+                           u"1 _ZZ x",
+                           u"0 TRLR"};
+    EXPECT_EQ(Show(w.rows), Show(expected));
+    for (const std::u16string_view text :
+         {u"\"1 GEDC\" -> \"2 VERS 7.0\" utan FORM", u"\"1 CHAR UTF-8\" borttagen: 7.0 är alltid UTF-8",
+          u"\"1 FILE Släkten.ged\" -> huvudets NOTE", u"1 LANG Swedish -> 1 LANG sv",
+          u"\"1 SCHMA\" tillagd med TAG för _UID, _ZZ"})
+        EXPECT_NE(w.errors.find(text), std::u16string::npos) << Utf8(text) << "\n" << Utf8(w.errors);
+    for (const Rule r : {Rule::Gedcom7Header, Rule::Gedcom7Schema, Rule::Gedcom7Lang})
+        EXPECT_TRUE(w.rules.contains(r)) << RuleId(r);
+}
+
+// The header's link to a submission record goes with the record.
+TEST(Gedcom7Header, SubmissionLink) {
+    const Written w = Write7(Framed({u"0 @SN1@ SUBN"}, {u"1 SUBN @SN1@"}));
+    EXPECT_EQ(std::count(w.rows.begin(), w.rows.end(), u"1 SUBN @SN1@"), 0) << Show(w.rows);
+    EXPECT_NE(w.errors.find(u"\"1 SUBN @SN1@\" borttagen"), std::u16string::npos) << Utf8(w.errors);
+}
+
+// File paths as URLs: drive letters, shares, absolute and relative paths,
+// letters beyond ASCII in UTF-8; a URL stays as it is.
+TEST(Gedcom7Media, FileUrl) {
+    struct UrlCase {
+        std::u16string_view path, url;
+    };
+    for (const UrlCase& c : {
+             UrlCase{u"C:\\Bilder\\Åsa.jpg", u"file:///C:/Bilder/%C3%85sa.jpg"},
+             UrlCase{u"c:/bilder/a.jpg", u"file:///c:/bilder/a.jpg"},
+             UrlCase{u"\\\\server\\delat\\b.png", u"file://server/delat/b.png"},
+             UrlCase{u"/home/åsa/b.png", u"file:///home/%C3%A5sa/b.png"},
+             UrlCase{u"Bilder\\100% säker.jpg", u"Bilder/100%25%20s%C3%A4ker.jpg"},
+             UrlCase{u"https://example.org/a b", u"https://example.org/a b"},
+             UrlCase{u"file:///C:/a.jpg", u"file:///C:/a.jpg"},
+         })
+        EXPECT_EQ(Utf8(Gedcom7Writer::FileUrl(c.path)), Utf8(c.url)) << Utf8(c.path);
+}
+
+// --- Whole files ------------------------------------------------------------------
+
+struct Split {
+    int level = -1;
+    std::u16string_view tag, value;
+};
+
+Split SplitRow(std::u16string_view row) {
+    Split s;
+    const std::size_t blank = row.find(u' ');
+    if (blank == 0 || blank == std::u16string_view::npos || row[0] < u'0' || row[0] > u'9') return s;
+    s.level = row[0] - u'0';
+    std::u16string_view rest = row.substr(blank + 1);
+    if (rest.starts_with(u'@') && rest.find(u' ') != std::u16string_view::npos &&
+        rest.find(u"@ ") != std::u16string_view::npos)
+        rest = rest.substr(rest.find(u"@ ") + 2);
+    const std::size_t end = rest.find(u' ');
+    s.tag = rest.substr(0, end);
+    s.value = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
+    return s;
+}
+
+// The words of a text, each "@@" read as "@" (how each version writes "@"
+// is its own), calendars, eras and letter case as 7.0 writes them, a date
+// phrase's parentheses and "INT" (7.0 writes the phrase as PHRASE) left out.
+void AddWords(std::map<std::u16string, int>& words, std::u16string_view text) {
+    std::u16string t(text);
+    for (std::size_t at; (at = t.find(u"@@")) != std::u16string::npos;) t.erase(at, 1);
+    std::size_t from = 0;
+    while (from < t.size()) {
+        std::size_t end = t.find(u' ', from);
+        if (end == std::u16string::npos) end = t.size();
+        std::u16string w = t.substr(from, end - from);
+        // A date's phrase and an interpreted date are PHRASE rows in 7.0.
+        if (w.starts_with(u'(')) w.erase(0, 1);
+        if (w.ends_with(u')')) w.pop_back();
+        if (w == u"INT") w.clear();
+        if (w == u"B.C.") w = u"BCE";
+        if (w.starts_with(u"@#D") && w.ends_with(u'@')) w = w.substr(3, w.size() - 4);
+        for (char16_t& c : w)
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        if (!w.empty()) ++words[w];
+        from = end + 1;
+    }
+}
+
+// Every word of the values of the strict 5.5.1 file is in the 7.0 file, as
+// often: CONC rows read joined to their text (where a text is split is no
+// word of it), a file's path as its URL decoded; the header's GEDC and CHAR,
+// a media format and a language name are codes the writer names anew.
+void ExpectNoWordLost(const Rows& strict, const Rows& seven) {
+    std::map<std::u16string, int> before, after;
+    Rows joined;
+    for (const auto& r : strict) {
+        const Split s = SplitRow(r);
+        if (s.tag == u"CONC" && !joined.empty()) joined.back().append(s.value);
+        else joined.push_back(r);
+    }
+    std::set<std::u16string> urls;
+    for (const auto& r : seven)
+        if (const Split s = SplitRow(r); s.tag == u"FILE") urls.emplace(s.value);
+    bool inHead = false, skip = false;
+    int skipLevel = 0;
+    for (const auto& r : joined) {
+        const Split s = SplitRow(r);
+        if (s.level == 0) inHead = s.tag == u"HEAD";
+        if (skip && s.level > skipLevel) continue;
+        skip = (inHead && s.level == 1 && (s.tag == u"GEDC" || s.tag == u"CHAR"));
+        skipLevel = s.level;
+        if (skip || s.tag == u"FORM" || s.tag == u"LANG") continue;
+        if (s.tag == u"FILE" && !inHead) {
+            // The URL keeps the path: its letters in UTF-8 with %XX, "/" for "\\".
+            EXPECT_TRUE(urls.contains(Gedcom7Writer::FileUrl(s.value))) << Utf8(r);
+            continue;
+        }
+        AddWords(before, s.value);
+    }
+    for (const auto& r : seven) AddWords(after, SplitRow(r).value);
+    for (const auto& [word, count] : before) EXPECT_GE(after[word], count) << Utf8(word) << " lost";
+}
+
+// The file written as 7.0 loses no word of the strict 5.5.1 file, and
+// comes out the same when read again as 7.0. The correct chain names the
+// header's version 5.5.1 for the pass when 7.0 is chosen; so does this.
+void ExpectSevenFile(Rows source) {
+    for (auto& r : source)
+        if (r == u"2 VERS 5.5") r = u"2 VERS 5.5.1";  // as the version choice 7.0 writes it
+    const Written strict = Write7(source, false), seven = Write7(source);
+    ExpectNoWordLost(strict.rows, seven.rows);
+    Rows again = seven.rows;
+    for (auto& r : again)
+        if (r == u"2 VERS 7.0") r = u"2 VERS 5.5.1";
+    const Written twice = Write7(again);
+    EXPECT_EQ(Show(twice.rows), Show(seven.rows)) << "not the same rows the second time";
+}
+
+Rows ReadRows(const std::string& path, int encoding) {
+    DecodedText text;
+    std::string error;
+    EXPECT_TRUE(ReadTextFile(path, encoding, text, error)) << error;
+    Rows rows;
+    for (auto line : text.lines) rows.emplace_back(line);
+    return rows;
+}
+
+class Gedcom7Files : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Gedcom7Files, LoseNoWordAndComeOutTheSameAgain) {
+    const std::string name = GetParam();
+    ExpectSevenFile(
+        ReadRows(std::string(KVISTRA_SOURCE_DIR) + "/" + name, name.starts_with("examples/") ? kEncUnknown : kEncUtf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Gedcom7Files,
+                         ::testing::Values("examples/holger-export.ged", "tests/engine/data/exporter.ged",
+                                           "tests/cli/data/conc-split.ged", "tests/cli/data/gedcom-go-header.ged",
+                                           "tests/cli/data/mixed-case-dates.ged",
+                                           "tests/cli/data/own-submitter-link.ged", "tests/cli/data/valued-events.ged"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             n = n.substr(n.rfind('/') + 1);
+                             n = n.substr(0, n.find('.'));
+                             std::erase(n, '-');
+                             return n;
+                         });
+
+// A generated export of 100,000 persons, and a smaller one that names 5.5.
+struct Generated {
+    const char16_t* version;
+    int persons;
+};
+class Gedcom7Generated : public ::testing::TestWithParam<Generated> {};
+
+TEST_P(Gedcom7Generated, LosesNoWordAndComesOutTheSameAgain) {
+    MemoryLineList file;
+    bench::WriteExporterFile(file, GetParam().persons, GetParam().version);
+    ExpectSevenFile(file.Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, Gedcom7Generated,
+                         ::testing::Values(Generated{u"5.5.1", 100000}, Generated{u"5.5", 2000}));
+
+}  // namespace
+}  // namespace kvistra
