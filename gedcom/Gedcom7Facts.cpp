@@ -1,7 +1,11 @@
 #include "Gedcom7Facts.h"
 
+#include <string>
+
 #include <algorithm>
 #include <iterator>
+
+#include "Gedcom7Schema.h"
 
 namespace kvistra::gedcom7 {
 
@@ -79,38 +83,8 @@ constexpr Pair kLanguages[] = {
     {u"Yiddish", u"yi"},
 };
 
-constexpr Pair kMedi[] = {
-    {u"AUDIO", u"AUDIO"}, {u"BOOK", u"BOOK"},           {u"CARD", u"CARD"},         {u"ELECTRONIC", u"ELECTRONIC"},
-    {u"FICHE", u"FICHE"}, {u"FILM", u"FILM"},           {u"MAGAZINE", u"MAGAZINE"}, {u"MANUSCRIPT", u"MANUSCRIPT"},
-    {u"MAP", u"MAP"},     {u"NEWSPAPER", u"NEWSPAPER"}, {u"PHOTO", u"PHOTO"},       {u"TOMBSTONE", u"TOMBSTONE"},
-    {u"VIDEO", u"VIDEO"}, {u"OTHER", u"OTHER"},
-};
-constexpr Pair kPedi[] = {
-    {u"ADOPTED", u"ADOPTED"}, {u"BIRTH", u"BIRTH"}, {u"FOSTER", u"FOSTER"},
-    {u"SEALING", u"SEALING"}, {u"OTHER", u"OTHER"},
-};
-constexpr Pair kResn[] = {{u"CONFIDENTIAL", u"CONFIDENTIAL"}, {u"LOCKED", u"LOCKED"}, {u"PRIVACY", u"PRIVACY"}};
-constexpr Pair kNameType[] = {
-    {u"AKA", u"AKA"},         {u"BIRTH", u"BIRTH"}, {u"IMMIGRANT", u"IMMIGRANT"},       {u"MAIDEN", u"MAIDEN"},
-    {u"MARRIED", u"MARRIED"}, {u"OTHER", u"OTHER"}, {u"PROFESSIONAL", u"PROFESSIONAL"},
-};
 // A relation's words, English and Swedish, by the role they name.
-constexpr Pair kRole[] = {
-    {u"CHIL", u"CHIL"},
-    {u"CLERGY", u"CLERGY"},
-    {u"FATH", u"FATH"},
-    {u"FRIEND", u"FRIEND"},
-    {u"GODP", u"GODP"},
-    {u"HUSB", u"HUSB"},
-    {u"MOTH", u"MOTH"},
-    {u"MULTIPLE", u"MULTIPLE"},
-    {u"NGHBR", u"NGHBR"},
-    {u"OFFICIATOR", u"OFFICIATOR"},
-    {u"PARENT", u"PARENT"},
-    {u"SPOU", u"SPOU"},
-    {u"WIFE", u"WIFE"},
-    {u"WITN", u"WITN"},
-    {u"OTHER", u"OTHER"},
+constexpr Pair kRoleWords[] = {
     {u"Child", u"CHIL"},
     {u"Barn", u"CHIL"},
     {u"Clergyman", u"CLERGY"},
@@ -146,12 +120,6 @@ constexpr Pair kRole[] = {
     {u"Vittne", u"WITN"},
 };
 
-constexpr Pair kCalendars[] = {
-    {u"@#DGREGORIAN@", u"GREGORIAN"},
-    {u"@#DJULIAN@", u"JULIAN"},
-    {u"@#DHEBREW@", u"HEBREW"},
-    {u"@#DFRENCH R@", u"FRENCH_R"},
-};
 
 constexpr Pair kAgeWords[] = {{u"CHILD", u"< 8y"}, {u"INFANT", u"< 1y"}, {u"STILLBORN", u"0y"}};
 
@@ -170,20 +138,28 @@ View MediaTypeOfFile(View path) {
 View LanguageTag(View name) { return Find(kLanguages, name); }
 
 View EnumValue(Enumeration set, View value) {
-    switch (set) {
-        case Enumeration::Medi: return Find(kMedi, value);
-        case Enumeration::Pedi: return Find(kPedi, value);
-        case Enumeration::Resn: return Find(kResn, value);
-        case Enumeration::NameType: return Find(kNameType, value);
-        case Enumeration::Role: return Find(kRole, value);
+    // The structure type whose enumeration set it is.
+    static constexpr View kTypes[] = {u"MEDI", u"PEDI", u"RESN", u"NAME-TYPE", u"ROLE"};
+    const gedcom::v7::StructureId type = gedcom::v7::FindStructure(kTypes[static_cast<int>(set)]);
+    if (type != gedcom::v7::kNoStructure) {
+        View values = gedcom::v7::EnumValues(gedcom::v7::Structure(type).enumSet);
+        while (!values.empty()) {
+            const std::size_t blank = values.find(u' ');
+            const View v = values.substr(0, blank);
+            if (SameIgnoringCase(v, value)) return v;
+            values = blank == View::npos ? View() : values.substr(blank + 1);
+        }
     }
-    return {};
+    return set == Enumeration::Role ? Find(kRoleWords, value) : View();
 }
 
 View CalendarOf(View escape) {
-    for (const Pair& p : kCalendars)
-        if (p.from == escape) return p.to;
-    return {};
+    // "@#DFRENCH R@" names the calendar FRENCH_R.
+    if (escape.size() < 5 || !escape.starts_with(u"@#D") || !escape.ends_with(u'@')) return {};
+    std::u16string name(escape.substr(3, escape.size() - 4));
+    std::replace(name.begin(), name.end(), u' ', u'_');
+    const gedcom::v7::CalendarDef* calendar = gedcom::v7::FindCalendar(name);
+    return calendar != nullptr ? calendar->name : View();
 }
 
 View AgeOfWord(View word) { return Find(kAgeWords, word); }

@@ -1,9 +1,9 @@
 #pragma once
-// Facts of GEDCOM 7.0 that writing a 7.0 file from 5.5.1 rows needs: the
+// What writing a 7.0 file from 5.5.1 rows needs beyond the 7.0 grammar
+// (Gedcom7Schema.h, whose enumeration sets and calendars it reads): the
 // media type of a media format or file ending, the language tag (BCP 47) of a
-// 5.5.1 language name, the values of the enumerations whose 5.5.1 values were
-// written in other letters, the calendars as 7.0 names them, the type URIs
-// of the identifiers 7.0 keeps in EXID, and the age words of 5.5.1.
+// 5.5.1 language name, the words that name a role, the type URIs of the
+// identifiers 7.0 keeps in EXID, and the age words of 5.5.1.
 
 #include <string_view>
 
@@ -25,8 +25,9 @@ inline constexpr View kUnknownMediaType = u"application/octet-stream";
 // ignored; empty when the name is none of 5.5.1's.
 View LanguageTag(View name);
 
-// An enumeration of 7.0 and the 5.5.1 values that name one of its values in
-// other letters or words ("photo" -> "PHOTO", "birth" -> "BIRTH").
+// An enumeration of 7.0, and the 5.5.1 values that name one of its values in
+// other letters ("photo" -> "PHOTO", "birth" -> "BIRTH") or, for a role, in
+// words ("Gudfar", "Witness").
 enum class Enumeration { Medi, Pedi, Resn, NameType, Role };
 // The 7.0 value for a 5.5.1 value, letter case ignored; empty when the value
 // names none (it then becomes OTHER with the value as a PHRASE).
