@@ -517,17 +517,35 @@ void Gedcom7Writer::Header(Rows& rows) {
             --i;
         }
     }
-    if (tags_.empty()) return;
-    // Every extension tag the file keeps, declared.
-    Rows schema = {u"1 SCHMA"};
+    // Every extension tag the file keeps, declared; a SCHMA the file has
+    // keeps its TAG rows (a 7.0 file read again).
+    std::size_t schema = std::u16string::npos;
+    for (std::size_t i = 1; i < rows.size() && schema == std::u16string::npos; ++i)
+        if (const Parsed p = Parse(rows[i]); p.level == 1 && p.tag == u"SCHMA"sv) schema = i;
+    Rows added;
     std::u16string names;
     for (const std::u16string& tag : tags_) {
-        schema.push_back(u"2 TAG " + tag + u" " + TagUri(tag));
+        bool declared = false;
+        if (schema != std::u16string::npos)
+            for (std::size_t k = schema + 1, end = SubtreeEnd(rows, schema); k < end && !declared; ++k) {
+                const Parsed t = Parse(rows[k]);
+                declared = t.level == 2 && t.tag == u"TAG"sv && t.value.starts_with(tag) &&
+                           (t.value.size() == tag.size() || t.value[tag.size()] == u' ');
+            }
+        if (declared) continue;
+        added.push_back(u"2 TAG " + tag + u" " + TagUri(tag));
         names.append(names.empty() ? u"" : u", ").append(tag);
     }
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(gedcEnd), schema.begin(), schema.end());
-    Change(Rule::Gedcom7Schema, {}, Joined(schema, 0, schema.size()),
-           {u" \"1 SCHMA\" tillagd med TAG för "sv, names, u", "sv});
+    if (added.empty()) return;
+    if (schema == std::u16string::npos) {
+        added.insert(added.begin(), u"1 SCHMA");
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(gedcEnd), added.begin(), added.end());
+    } else {
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(SubtreeEnd(rows, schema)), added.begin(), added.end());
+    }
+    Change(Rule::Gedcom7Schema, {}, Joined(added, 0, added.size()),
+           {schema == std::u16string::npos ? u" \"1 SCHMA\" tillagd med TAG för "sv : u" \"1 SCHMA\" fick TAG för "sv,
+            names, u", "sv});
 }
 
 // A header row that 7.0 has no place for (FILE), with the rows below it,

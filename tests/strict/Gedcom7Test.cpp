@@ -324,6 +324,18 @@ TEST(Gedcom7Header, RowsAndSchema) {
         EXPECT_TRUE(w.rules.contains(r)) << RuleId(r);
 }
 
+// A 7.0 file read again keeps its SCHMA and the URIs it gives; a tag it
+// does not declare is added.
+TEST(Gedcom7Header, SchemaOfTheFileKept) {
+    const Written w = Write7(
+        Framed({u"0 @I1@ INDI", u"1 _UID 1234", u"1 _ZZ x"}, {u"1 SCHMA", u"2 TAG _UID https://example.org/uid"}));
+    const Rows head(w.rows.begin(), w.rows.begin() + 7);
+    EXPECT_EQ(Show(head),
+              Show(Rows{u"0 HEAD", u"1 SOUR TEST", u"1 GEDC", u"2 VERS 7.0", u"1 SCHMA",
+                        u"2 TAG _UID https://example.org/uid", u"2 TAG _ZZ https://kvistra.invalid/okand-tagg/_ZZ"}));
+    EXPECT_NE(w.errors.find(u"\"1 SCHMA\" fick TAG för _ZZ,"), std::u16string::npos) << Utf8(w.errors);
+}
+
 // The header's link to a submission record goes with the record.
 TEST(Gedcom7Header, SubmissionLink) {
     const Written w = Write7(Framed({u"0 @SN1@ SUBN"}, {u"1 SUBN @SN1@"}));
