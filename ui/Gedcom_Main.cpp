@@ -134,6 +134,11 @@ void TGedcom_MainForm::FormCreate()
         const QSignalBlocker quiet(cbStrictGedcom);
         cbStrictGedcom->setChecked(ini.ReadInteger(kSettings, "StrictGedcom", 0) == 1);
     }
+    {
+        const QSignalBlocker quiet(cbGedcom7);
+        cbGedcom7->setChecked(ini.ReadInteger(kSettings, "Gedcom7", 0) == 1);
+    }
+    ShowGedcom7Choice();
 
     edValidationProgram->setText(QString::fromStdString(ini.ReadString(kSettings, "FileNameValidate")));
     // Without a validator program the built-in check runs, so the button

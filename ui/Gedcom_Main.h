@@ -199,6 +199,7 @@ private:
     QCheckBox* cbManuelStep = nullptr;
     TChoiceGroup* rgVersion = nullptr;
     QCheckBox* cbStrictGedcom = nullptr;  // strict GEDCOM: lossless corrections beyond the default ones
+    QCheckBox* cbGedcom7 = nullptr;       // the corrected file written as GEDCOM 7.0 (strict, UTF-8)
     QLabel* Label3 = nullptr;
     TPathEdit* edCorrectFileName = nullptr;
     TChoiceGroup* rgSaveFileType_2 = nullptr;
@@ -297,6 +298,12 @@ private:
     void ReadVersionFromHeader(TPane* memo);
     void rgVersionClick();
     void cbStrictGedcomClick();
+    void cbGedcom7Click();
+    // Whether the corrected file is written as GEDCOM 7.0.
+    bool Gedcom7() const;
+    // 7.0 on: strict shown checked and fixed, only UTF-8 to save in; off:
+    // both as the settings hold them.
+    void ShowGedcom7Choice();
     void ReplaceHeaderRow(const QString& find, const QString& replacement);
 
     // Saving.

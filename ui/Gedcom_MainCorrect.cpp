@@ -2,6 +2,7 @@
 #include "Gedcom_Main.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
@@ -83,10 +84,11 @@ void TGedcom_MainForm::acCorrectFileExecute()
     const std::shared_ptr<const Utf8Rows> rows = SourceRows();
     const bool choice = StrictSaveChoiceOpen();
     // The ANSEL of a strict correction before goes back to the version's choice.
-    if (!choice && FSaveEncodingByVersion && rgVersion->ItemIndex() >= 0)
+    if (!choice && !Gedcom7() && FSaveEncodingByVersion && rgVersion->ItemIndex() >= 0)
         ShowChosenSaveEncoding(SaveEncodingForVersion(rgVersion->ItemIndex()));
     const int saveEncoding = SaveEncoding();
-    const bool strict = cbStrictGedcom->isChecked();
+    const bool strict = cbStrictGedcom->isChecked() || Gedcom7();
+    const bool gedcom7 = Gedcom7();
     const std::u16string exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String();
     FRowMap.Clear();
     Gedcomfile->ClearMarks();
@@ -110,6 +112,7 @@ void TGedcom_MainForm::acCorrectFileExecute()
         const auto pass = [&](int encoding) -> std::optional<bool> {
             TGedCom_Converts engine(exeName);
             engine.SetStrict(strict);
+            engine.SetGedcom7(gedcom7);
             if (choice && encoding == kEncAnsel)
                 engine.SetFileNote(kSavedAsAnselText);
             AsciiWatchSink watch(*corrected);
@@ -193,14 +196,14 @@ void TGedcom_MainForm::rgVersionClick()
         return;
     ReplaceHeaderRow(QStringLiteral("2 VERS"), ToQString(VersionRow(version)));
     ResetAfterRead();
-    rgSaveFileType_2->SetItemIndex(SaveEncodingForVersion(version));
+    rgSaveFileType_2->SetItemIndex(Gedcom7() ? kEncUtf8 : SaveEncodingForVersion(version));
     FSaveEncodingByVersion = true;
 }
 
 bool TGedcom_MainForm::StrictSaveChoiceOpen() const
 {
     const int version = rgVersion->ItemIndex();
-    return cbStrictGedcom->isChecked() && FSaveEncodingByVersion && version >= 0 &&
+    return cbStrictGedcom->isChecked() && !Gedcom7() && FSaveEncodingByVersion && version >= 0 &&
            SaveEncodingForVersion(version) == kEncAscii;
 }
 
@@ -221,6 +224,37 @@ void TGedcom_MainForm::cbStrictGedcomClick()
 {
     Ini().WriteInteger(kSettings, "StrictGedcom", cbStrictGedcom->isChecked() ? 1 : 0);
     ResetAfterRead();
+}
+
+bool TGedcom_MainForm::Gedcom7() const
+{
+    return cbGedcom7->isChecked();
+}
+
+// 7.0 on or off: stored at once; the corrected pane, made the other way,
+// goes as at a version change.
+void TGedcom_MainForm::cbGedcom7Click()
+{
+    Ini().WriteInteger(kSettings, "Gedcom7", Gedcom7() ? 1 : 0);
+    ShowGedcom7Choice();
+    ResetAfterRead();
+}
+
+void TGedcom_MainForm::ShowGedcom7Choice()
+{
+    const bool on = Gedcom7();
+    {
+        const QSignalBlocker quiet(cbStrictGedcom);
+        cbStrictGedcom->setChecked(on || Ini().ReadInteger(kSettings, "StrictGedcom", 0) == 1);
+    }
+    cbStrictGedcom->setEnabled(!on);
+    for (int i = 0; i < rgSaveFileType_2->Count(); ++i)
+        rgSaveFileType_2->Button(i)->setEnabled(!on || i == kEncUtf8);
+    const QSignalBlocker quiet(rgSaveFileType_2);
+    if (on)
+        rgSaveFileType_2->SetItemIndex(kEncUtf8);
+    else
+        LoadRadioGroupIndex(rgSaveFileType_2);
 }
 
 void TGedcom_MainForm::ReplaceHeaderRow(const QString& find, const QString& replacement)

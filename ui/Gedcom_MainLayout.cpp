@@ -239,12 +239,18 @@ QWidget* TGedcom_MainForm::BuildFileArea()
         cbStrictGedcom = Named(
             new QCheckBox(QStringLiteral("Strikt GEDCOM (förlustfri rättning)"), GroupBox4), "cbStrictGedcom",
             u"Rättar också det som GEDCOM-standarden inte tillåter, utan att något du skrivit går förlorat.");
+        cbGedcom7 = Named(new QCheckBox(QStringLiteral("Spara som GEDCOM 7.0"), GroupBox4), "cbGedcom7",
+                          u"Skriver den rättade filen som GEDCOM 7.0: alltid i UTF-8 och med strikt rättning.");
         // The version row: the choice and the options of the correction;
         // the counters share the last row with the progress bar.
         auto* version = new QHBoxLayout;
         version->addWidget(rgVersion);
         version->addSpacing(12);
-        version->addWidget(cbStrictGedcom, 0, Qt::AlignVCenter);
+        auto* options = new QVBoxLayout;
+        options->setSpacing(2);
+        options->addWidget(cbStrictGedcom);
+        options->addWidget(cbGedcom7);
+        version->addLayout(options);
         version->addStretch(1);
         auto* counters = new QHBoxLayout;
         CorrectRows = LabelledEdit(GroupBox4, "CorrectRows", u"Lästa rader ", u"Lästa rader under rättning", counters,
@@ -476,6 +482,7 @@ void TGedcom_MainForm::Connect()
     connect(rgSaveFileType_2, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgSaveFileType_2Click(); }); });
     connect(rgVersion, &TChoiceGroup::Click, this, [this] { RunGuarded([this] { rgVersionClick(); }); });
     connect(cbStrictGedcom, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbStrictGedcomClick(); }); });
+    connect(cbGedcom7, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbGedcom7Click(); }); });
     connect(Gedcomfile, &TPane::SCN_DOUBLECLICK, this,
             [this](int, int, int) { RunGuarded([this] { GedcomfileDblClick(); }); });
     connect(Mediafiler, &TPane::SCN_DOUBLECLICK, this,

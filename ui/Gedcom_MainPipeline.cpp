@@ -147,8 +147,8 @@ void TGedcom_MainForm::HoldCommands(bool busy)
             FHeld.emplace_back(action);
         }
     }
-    QWidget* const inputs[] = {edGedcomRawFile,  rgReadFileType_2,    cbManuelStep, rgVersion,     cbStrictGedcom,
-                               rgSaveFileType_2, edValidationProgram, cbMediaPaths, gbTestfunction};
+    QWidget* const inputs[] = {edGedcomRawFile, rgReadFileType_2, cbManuelStep,        rgVersion,    cbStrictGedcom,
+                               cbGedcom7,       rgSaveFileType_2, edValidationProgram, cbMediaPaths, gbTestfunction};
     for (QWidget* w : inputs) {
         if (w->isEnabled()) {
             w->setEnabled(false);

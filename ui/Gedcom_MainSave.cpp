@@ -83,7 +83,9 @@ std::string HeldTargetReason(const std::string& path)
 
 int TGedcom_MainForm::SaveEncoding() const
 {
-    // No entry selected counts as entry 0, "okänd".
+    // GEDCOM 7.0 is UTF-8 only. No entry selected counts as entry 0, "okänd".
+    if (Gedcom7())
+        return kEncUtf8;
     const int i = rgSaveFileType_2->ItemIndex();
     return i >= 0 && i < kEncodingCount ? i : kEncUnknown;
 }
@@ -106,7 +108,7 @@ void TGedcom_MainForm::acCorrectedFileSaveExecute()
         return;
     }
     const int encoding = SaveEncoding();
-    std::string target = OutputFor(edGedcomRawFile->text(), Encoding(encoding).ending);
+    std::string target = OutputFor(edGedcomRawFile->text(), Gedcom7() ? kGedcom7Ending : Encoding(encoding).ending);
     if (encoding == kEncUtf7 &&
         dialogs_.Message(this, QStringLiteral("UTF-7 läses inte av GEDCOM-program. Spara ändå?"),
                          QStringLiteral("Spara rättad fil"), MsgButtons::OkCancel) != MsgAnswer::Ok)

@@ -100,6 +100,7 @@ public:
     TChoiceGroup* version() const { return Find<TChoiceGroup>("rgVersion"); }  // "Testa som version"
     QCheckBox* manualSteps() const { return Find<QCheckBox>("cbManuelStep"); }
     QCheckBox* strict() const { return Find<QCheckBox>("cbStrictGedcom"); }
+    QCheckBox* gedcom7() const { return Find<QCheckBox>("cbGedcom7"); }  // "Spara som GEDCOM 7.0"
     QLineEdit* validatorProgram() const { return Find<QLineEdit>("edValidationProgram"); }
     QLineEdit* rowsInFile() const { return Find<QLineEdit>("RowToCorrect_2"); }    // "Rader att rätta"
     QLineEdit* rowsRead() const { return Find<QLineEdit>("CorrectRows"); }         // "Lästa rader"

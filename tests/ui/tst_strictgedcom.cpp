@@ -28,6 +28,8 @@ private Q_SLOTS:
     void saves55AsAnselWhenAsciiWouldLose_data();
     void saves55AsAnselWhenAsciiWouldLose();
     void aSaveEncodingOfTheUsersOwnStays();
+    void gedcom7ImpliesStrictAndUtf8();
+    void gedcom7SavesUnderItsOwnName();
 };
 
 namespace {
@@ -178,6 +180,71 @@ void StrictGedcomTest::aSaveEncodingOfTheUsersOwnStays()
     QCOMPARE(page().saveEncoding()->ItemIndex(), int(kEncAscii));
     QVERIFY(page().corrected()->PaneText().contains(QStringLiteral("\n1 CHAR ASCII\n")));
     QCOMPARE(dialogs->unexpectedCount(), 0);
+}
+
+// "Spara som GEDCOM 7.0" beside strict mode: stored at once; while on,
+// strict mode is on and cannot be switched off, and UTF-8 is the only save
+// encoding; off again, both are as the settings hold them.
+void StrictGedcomTest::gedcom7ImpliesStrictAndUtf8()
+{
+    PresetIni("[Settings]\r\nrgSaveFileType_2=5\r\n");
+    Start();
+    QCheckBox* box = page().gedcom7();
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Spara som GEDCOM 7.0"));
+    QCOMPARE(box->parentWidget(), page().strict()->parentWidget());
+    QVERIFY(!box->isChecked());
+    const auto enabledEncodings = [this] {
+        QList<int> on;
+        for (int i = 0; i < page().saveEncoding()->Count(); ++i)
+            if (page().saveEncoding()->Button(i)->isEnabled())
+                on << i;
+        return on;
+    };
+    QCOMPARE(page().saveEncoding()->ItemIndex(), 5);
+
+    box->click();
+    QCOMPARE(Ini().ReadInteger("Settings", "Gedcom7", -1), 1);
+    QVERIFY(page().strict()->isChecked());
+    QVERIFY(!page().strict()->isEnabled());
+    QCOMPARE(enabledEncodings(), QList<int>{int(kEncUtf8)});
+    QCOMPARE(page().saveEncoding()->ItemIndex(), int(kEncUtf8));
+    QCOMPARE(Ini().ReadInteger("Settings", "StrictGedcom", -1), -1);  // the user's own choice is not touched
+
+    box->click();
+    QCOMPARE(Ini().ReadInteger("Settings", "Gedcom7", -1), 0);
+    QVERIFY(!page().strict()->isChecked());
+    QVERIFY(page().strict()->isEnabled());
+    QCOMPARE(enabledEncodings().size(), page().saveEncoding()->Count());
+    QCOMPARE(page().saveEncoding()->ItemIndex(), 5);
+}
+
+// The chain with 7.0 on writes one file, "<name>Corr_GEDCOM7.ged", in
+// UTF-8, with the 7.0 header, asking nothing.
+void StrictGedcomTest::gedcom7SavesUnderItsOwnName()
+{
+    PresetIni("[Settings]\r\nGedcom7=1\r\n");
+    const QString file = Sample(QStringLiteral("Tree.ged"), File55("\xc3\x85sa /\xc3\x96"
+                                                                   "berg/",
+                                                                   true));
+    Start();
+    QVERIFY(page().strict()->isChecked());
+    dialogs->QueueFile(file);
+    page().open();  // read, correct, save, check
+    QCOMPARE(dialogs->unexpectedCount(), 0);
+    QCOMPARE(dialogs->messages().size(), 0);
+    QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("TreeCorr_*")}, QDir::Files),
+             QStringList{QStringLiteral("TreeCorr_GEDCOM7.ged")});
+    const QByteArray bytes = ReadFile(Path(QStringLiteral("TreeCorr_GEDCOM7.ged")));
+    QVERIFY2(bytes.startsWith("\xef\xbb\xbf"
+                              "0 HEAD\r\n"),
+             bytes.constData());
+    QVERIFY2(bytes.contains("\r\n1 GEDC\r\n2 VERS 7.0\r\n"), bytes.constData());
+    QVERIFY2(!bytes.contains("1 CHAR"), bytes.constData());
+    QVERIFY2(bytes.contains("1 NAME \xc3\x85sa /\xc3\x96"
+                            "berg/\r\n"),
+             bytes.constData());
+    QCOMPARE(page().savedFile()->text(), Path(QStringLiteral("TreeCorr_GEDCOM7.ged")));
 }
 
 QTEST_MAIN(StrictGedcomTest)
