@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Gedcom7Facts.h"
+#include "Gedcom7Schema.h"
 #include "RecordRows.h"
 #include "TagKey.h"
 #include "Text.h"
@@ -30,7 +31,7 @@ constexpr std::uint64_t kHead = TagKey(u"HEAD"), kNote = TagKey(u"NOTE"), kSubn 
                         kRfn = TagKey(u"RFN"), kRin = TagKey(u"RIN"), kPedi = TagKey(u"PEDI"), kResn = TagKey(u"RESN"),
                         kMedi = TagKey(u"MEDI"), kType = TagKey(u"TYPE"), kName = TagKey(u"NAME"),
                         kRela = TagKey(u"RELA"), kRole = TagKey(u"ROLE"), kEmai = TagKey(u"EMAI"),
-                        kSour = TagKey(u"SOUR"), kText = TagKey(u"TEXT");
+                        kSour = TagKey(u"SOUR"), kText = TagKey(u"TEXT"), kTrlr = TagKey(u"TRLR");
 
 // The header's rows that 7.0 has (an extension tag passes too).
 constexpr View kHeaderTags[] = {u"GEDC", u"SCHMA", u"SOUR", u"DEST", u"DATE", u"SUBM",
@@ -259,9 +260,12 @@ void Gedcom7Writer::Flush() {
     rows_.resize(count_);
     count_ = 0;
     Record(rows_);
+    Filled(rows_);
     for (const std::u16string& r : rows_) out_.AppendLine(r);
-    for (const Rows& record : added_)
+    for (Rows& record : added_) {
+        Filled(record);
         for (const std::u16string& r : record) out_.AppendLine(r);
+    }
     added_.clear();
 }
 
@@ -480,6 +484,46 @@ void Gedcom7Writer::Enum(Rows& rows, std::size_t i, int set, View tag) {
     if (withPhrase) Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", phrase));
     const std::size_t end = withPhrase ? i + 2 : i + 1;
     Change(Rule::Gedcom7Enum, before, Joined(rows, i, end), {u" "sv, before, u" -> "sv, Plus(rows, i, end), u", "sv});
+}
+
+// --- Rows with neither value nor rows below ------------------------------------
+
+// 7.0 wants a value or a row below in every structure. An event (its value
+// "Y" or none) that has neither gets "Y": the 5.5.1 row said the event
+// happened. Any other such row carries no text and goes, and with it a row
+// above that is left with neither in turn, as the standard's rule on removed
+// data says. The rows' types come from the 7.0 structure table, by their
+// superstructure's type and their tag; a record row stays.
+void Gedcom7Writer::Filled(Rows& rows) {
+    namespace v7 = gedcom::v7;
+    types_.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Parsed p = Parse<gedcom::kReadKey>(rows[i]);
+        types_[i] = v7::kNoStructure;
+        if (p.level < 0) continue;
+        const auto level = static_cast<std::size_t>(p.level);
+        const v7::StructureId parent = level == 0                ? v7::kDataset
+                                       : level <= typeAt_.size() ? typeAt_[level - 1]
+                                                                 : v7::kNoStructure;
+        if (parent != v7::kNoStructure)
+            if (const v7::SubstructureDef* d = v7::FindSubstructure(parent, p.key)) types_[i] = d->type;
+        typeAt_.resize(level + 1);
+        typeAt_[level] = types_[i];
+    }
+    for (std::size_t i = rows.size(); i-- > 1;) {
+        const Parsed p = Parse<gedcom::kReadKey>(rows[i]);
+        if (p.level <= 0 || !p.value.empty() || p.key == kCont || p.key == kTrlr) continue;
+        if (i + 1 < rows.size() && Parse(rows[i + 1]).level > p.level) continue;
+        const std::u16string before = rows[i];
+        if (types_[i] != v7::kNoStructure && v7::Structure(types_[i]).payload == v7::Payload::YNull) {
+            rows[i] = MakeRow(p.level, p.tag, u"Y");
+            Change(Rule::Gedcom7EventY, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+            continue;
+        }
+        Erase(rows, i, i + 1);
+        Change(Rule::Gedcom7Empty, before, {},
+               {u" \""sv, before, u"\" utan värde och underordnade rader borttagen, "sv});
+    }
 }
 
 // --- The header and the submission record --------------------------------------

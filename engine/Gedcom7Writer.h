@@ -11,6 +11,7 @@
 // change goes into the pass's error text and counts as one correction.
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -63,6 +64,7 @@ private:
     void Lang(Rows& rows, std::size_t i);
     void Exid(Rows& rows, std::size_t i);
     void Enum(Rows& rows, std::size_t i, int set, View tag = {});
+    void Filled(Rows& rows);
     std::u16string NewId(View prefix);
     void Change(Rule rule, View before, View after, std::initializer_list<View> text);
 
@@ -71,8 +73,9 @@ private:
     std::vector<std::u16string> tags_;
     Rows rows_;  // the current record: its first count_ strings
     std::size_t count_ = 0;
-    std::vector<Rows> added_;    // records made from the current one's links
-    std::u16string sourceMark_;  // the header's SOUR value (RIN's system)
+    std::vector<Rows> added_;                    // records made from the current one's links
+    std::vector<std::uint16_t> types_, typeAt_;  // 7.0 structure types: of each row, by level
+    std::u16string sourceMark_;                  // the header's SOUR value (RIN's system)
     std::size_t ids_ = 0;
     bool header_ = false;  // the current record is the header
 };

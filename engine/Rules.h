@@ -64,6 +64,8 @@ enum class Rule : std::uint8_t {
     Gedcom7Lang,       // 7.0: a language name as its language tag
     Gedcom7Enum,       // 7.0: an enumeration value in 7.0's letters, OTHER with a PHRASE
     Gedcom7Source,     // 7.0: a source citation without a record as a source record
+    Gedcom7EventY,     // 7.0: an event with neither value nor rows below gets "Y"
+    Gedcom7Empty,      // 7.0: a row with neither value nor rows below removed
     Count
 };
 
@@ -78,7 +80,7 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Cou
     "strict-form-name",   "strict-at-sign",   "save-encoding",    "strict-residence",  "gedcom7-header",
     "gedcom7-schema",     "gedcom7-conc",     "gedcom7-at-sign",  "gedcom7-date",      "gedcom7-media",
     "gedcom7-note",       "gedcom7-exid",     "gedcom7-subn",     "gedcom7-age",       "gedcom7-lang",
-    "gedcom7-enum",       "gedcom7-source",
+    "gedcom7-enum",       "gedcom7-source",   "gedcom7-event-y",  "gedcom7-empty",
 };
 
 constexpr std::string_view RuleId(Rule rule) { return kRuleIds[static_cast<std::size_t>(rule)]; }

@@ -14,6 +14,7 @@
 
 #include "ExporterFile.h"
 #include "Gedcom7Writer.h"
+#include "GedcomCheck.h"
 #include "Gedcom_Convert.h"
 #include "TextFile.h"
 
@@ -88,6 +89,15 @@ Rows Expected(const Rows& body) {
     return rows;
 }
 
+// What the 7.0 checker finds in the rows ("" for nothing), one problem a line.
+std::string Findings(const Rows& rows) {
+    MemoryLineList list;
+    for (const auto& r : rows) list.AppendLine(r);
+    std::string out;
+    for (const Problem& p : CheckGedcom(list)) out += "\n  " + Utf8(FormatProblem(p));
+    return out;
+}
+
 struct Case {
     const char* name;
     Rows before;                         // rows after the frame's submitter
@@ -102,6 +112,8 @@ TEST_P(Gedcom7Rows, Mapping) {
     const Case& c = GetParam();
     const Written w = Write7(Framed(c.before));
     EXPECT_EQ(Show(w.rows), Show(Expected(c.after))) << c.name;
+    // The frame is a whole valid file: what the checker finds is the case's.
+    EXPECT_EQ(Findings(w.rows), "") << c.name << Show(w.rows);
     if (!c.errorText.empty()) {
         EXPECT_NE(w.errors.find(c.errorText), std::u16string::npos) << c.name << ": " << Utf8(w.errors);
     }
@@ -243,13 +255,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"event type", {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE aka"}, {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE aka"}},
         Case{"resn", {u"0 @I1@ INDI", u"1 RESN locked"}, {u"0 @I1@ INDI", u"1 RESN LOCKED"}, u"", Rule::Gedcom7Enum},
         Case{"rela",
-             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 RELA Gudfar", u"0 @I2@ INDI"},
-             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 ROLE GODP", u"3 PHRASE Gudfar", u"0 @I2@ INDI"},
+             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 RELA Gudfar", u"0 @I2@ INDI", u"1 NAME Per /Ek/"},
+             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 ROLE GODP", u"3 PHRASE Gudfar", u"0 @I2@ INDI", u"1 NAME Per /Ek/"},
              u"2 RELA Gudfar -> 2 ROLE GODP + 3 PHRASE Gudfar",
              Rule::Gedcom7Enum},
         Case{"rela unknown",
-             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 RELA Kusin", u"0 @I2@ INDI"},
-             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 ROLE OTHER", u"3 PHRASE Kusin", u"0 @I2@ INDI"},
+             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 RELA Kusin", u"0 @I2@ INDI", u"1 NAME Per /Ek/"},
+             {u"0 @I1@ INDI", u"1 ASSO @I2@", u"2 ROLE OTHER", u"3 PHRASE Kusin", u"0 @I2@ INDI", u"1 NAME Per /Ek/"},
              u"",
              Rule::Gedcom7Enum},
         // media links become multimedia records
@@ -284,6 +296,25 @@ INSTANTIATE_TEST_SUITE_P(
               u"2 CONT 1850-1855", u"1 TEXT Karl bonde"},
              u"\"1 SOUR\" med text -> \"1 SOUR @K7S1@\"",
              Rule::Gedcom7Source},
+        // rows with neither value nor rows below: an event says it happened, anything else goes
+        Case{"event without value",
+             {u"0 @I1@ INDI", u"1 BURI", u"1 DEAT", u"2 PLAC Hjo"},
+             {u"0 @I1@ INDI", u"1 BURI Y", u"1 DEAT", u"2 PLAC Hjo"},
+             u"1 BURI -> 1 BURI Y",
+             Rule::Gedcom7EventY},
+        Case{"family event without value",
+             {u"0 @F1@ FAM", u"1 ENGA", u"1 MARR Y"},
+             {u"0 @F1@ FAM", u"1 ENGA Y", u"1 MARR Y"},
+             u"1 ENGA -> 1 ENGA Y",
+             Rule::Gedcom7EventY},
+        Case{"empty rows",
+             {u"0 @I1@ INDI", u"1 NAME Karl /Ek/", u"1 RESI", u"2 ADDR", u"1 OCCU Bonde", u"2 PHON"},
+             {u"0 @I1@ INDI", u"1 NAME Karl /Ek/", u"1 OCCU Bonde"},
+             u"\"2 ADDR\" utan värde och underordnade rader borttagen",
+             Rule::Gedcom7Empty},
+        Case{"rows below kept",
+             {u"0 @I1@ INDI", u"1 NAME Karl /Ek/", u"1 RESI", u"2 ADDR", u"3 CITY Hjo"},
+             {u"0 @I1@ INDI", u"1 NAME Karl /Ek/", u"1 RESI", u"2 ADDR", u"3 CITY Hjo"}},
         // the submission record
         Case{"subn",
              {u"0 @SN1@ SUBN", u"1 FAMF Familjefil"},
@@ -450,6 +481,8 @@ void ExpectSevenFile(Rows source) {
         if (r == u"2 VERS 5.5") r = u"2 VERS 5.5.1";  // as the version choice 7.0 writes it
     const Written strict = Write7(source, false), seven = Write7(source);
     ExpectNoWordLost(strict.rows, seven.rows);
+    // No error and no warning of the 7.0 checker.
+    EXPECT_EQ(Findings(seven.rows), "");
     Rows again = seven.rows;
     for (auto& r : again)
         if (r == u"2 VERS 7.0") r = u"2 VERS 5.5.1";
