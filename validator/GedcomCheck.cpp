@@ -48,13 +48,6 @@ void AppendInt(std::u16string& out, long long v) {
     while (n) out += buf[--n];
 }
 
-View TrimBlanks(View s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
-    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
-    return s.substr(b, e - b);
-}
-
 View TrimRightBlanks(View s) {
     std::size_t e = s.size();
     while (e > 0 && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
@@ -245,6 +238,10 @@ public:
           column_(ids ? column : 0),
           ids_(ids ? std::move(ids) : std::make_shared<CheckIds>()) {
         ids_->Clear(column_);
+        for (const Version v : {Version::V55, Version::V551})
+            for (int node = 0; node < gedcom::kNodeCount; ++node)
+                for (const Rule* r : schema_.Required(v, static_cast<Node>(node)))
+                    required_[static_cast<std::size_t>(v)][static_cast<std::size_t>(node)].set(r->local);
     }
 
     void Add(View line);
@@ -307,8 +304,9 @@ private:
     void CheckRow(int row, View text);
     void StartRecord(int row, const gedcom::Line& line);
     Node Place(int row, const gedcom::Line& line, Frame& parent);
-    void CheckValue(int row, const gedcom::Line& line, const Rule& rule);
-    void CheckSize(int row, const gedcom::Line& line, const Rule& rule);
+    // value: the line's value without the blanks at its end.
+    void CheckValue(int row, const gedcom::Line& line, View value, const Rule& rule);
+    void CheckSize(int row, const gedcom::Line& line, View value, const Rule& rule);
     void CheckCharValue(int row, View value);
     void CheckMediaForm(int row, View value);
     void Define(int row, View xref, TagId type) override;
@@ -322,6 +320,9 @@ private:
 
     CheckOptions options_;
     const Schema& schema_;
+    // The rows each structure requires, by version, as its "seen" bits: a
+    // structure that had them all is closed without a look at its rules.
+    std::array<std::array<gedcom::SeenBits, gedcom::kNodeCount>, 2> required_{};
     ProblemSink sink_;
     CheckSummary summary_;
     Version version_ = Version::V551;
@@ -387,9 +388,17 @@ void Checker::Emit(const Found& f) {
 // they were found within a row).
 void Checker::FlushBefore(int row) {
     if (problems_.empty()) return;
-    std::stable_sort(problems_.begin(), problems_.end(), [](const Found& a, const Found& b) { return a.row < b.row; });
+    const auto byRow = [](const Found& a, const Found& b) { return a.row < b.row; };
+    // Mostly found in row order already: only a missing row comes late.
+    if (!std::is_sorted(problems_.begin(), problems_.end(), byRow))
+        std::stable_sort(problems_.begin(), problems_.end(), byRow);
     std::size_t n = 0;
     while (n < problems_.size() && problems_[n].row < row) Emit(problems_[n++]);
+    if (n == problems_.size()) {
+        problems_.clear();
+        texts_.clear();
+        return;
+    }
     problems_.erase(problems_.begin(), problems_.begin() + static_cast<std::ptrdiff_t>(n));
     // The texts of the problems still held move to the front.
     spare_.clear();
@@ -448,6 +457,8 @@ void Checker::StartChecking() {
     for (const std::u16string& row : rows) Check(row);
 }
 
+// Only whether the text is all ASCII (and in UTF-7 whether a character needs
+// its escapes) matters: the first character beyond ASCII ends the scanning.
 void Checker::ScanCharacters(View line) {
     char16_t acc = 0;
     for (char16_t c : line) acc |= c;
@@ -457,7 +468,7 @@ void Checker::ScanCharacters(View line) {
 
 void Checker::Check(View text) {
     ++checked_;
-    if (options_.encoding >= 0 && options_.encoding < kEncodingEntries) ScanCharacters(text);
+    if (allChars_ < 0x80 && options_.encoding >= 0 && options_.encoding < kEncodingEntries) ScanCharacters(text);
     CheckRow(checked_, text);
 }
 
@@ -517,7 +528,7 @@ void Checker::StartRecord(int row, const gedcom::Line& line) {
         if (line.tag != u"HEAD") Error(row, ProblemKind::MissingHead, {u"filen ska börja med 0 HEAD"});
     }
     if (line.tag == u"TRLR") trailerSeen_ = true;
-    if (!line.xref.empty()) Define(row, line.xref, schema_.Find(line.tag));
+    if (!line.xref.empty()) Define(row, line.xref, schema_.FindKey(line.key));
 }
 
 void Checker::Define(int row, View xref, TagId type) {
@@ -568,17 +579,17 @@ void Checker::PointerError(int row, ProblemKind kind, std::initializer_list<View
 
 Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
     const View tag = line.tag;
-    const View parentTag = line.level == 0 ? View(u"nivå 0") : parent.Tag();
+    const View value = TrimRightBlanks(line.value);
     if (tag.front() == u'_') {
         Warn(row, ProblemKind::UserTag, {u"egen tagg ", tag, u", inte definierad i GEDCOM-standarden"});
-        if (IsPointer(TrimRightBlanks(line.value))) Refer(row, TrimRightBlanks(line.value), gedcom::kNoTag);
+        if (IsPointer(value)) Refer(row, value, gedcom::kNoTag);
         return Node::Free;
     }
     if (parent.node == Node::Free || parent.node == Node::Skip) {
-        if (IsPointer(TrimRightBlanks(line.value))) Refer(row, TrimRightBlanks(line.value), gedcom::kNoTag);
+        if (IsPointer(value)) Refer(row, value, gedcom::kNoTag);
         return parent.node;
     }
-    const TagId id = schema_.Find(tag);
+    const TagId id = schema_.FindKey(line.key);
     if (id == gedcom::kNoTag) {
         Error(row, ProblemKind::UnknownTag, {u"okänd tagg ", tag, u"; GEDCOM-standarden definierar den inte"});
         return Node::Open;
@@ -588,10 +599,11 @@ Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
         return Node::Open;
     }
     if (parent.node == Node::Open) {
-        if (IsPointer(TrimRightBlanks(line.value))) Refer(row, TrimRightBlanks(line.value), gedcom::kNoTag);
+        if (IsPointer(value)) Refer(row, value, gedcom::kNoTag);
         return Node::Open;
     }
     const Rule* rule = schema_.Lookup(version_, parent.node, id);
+    const View parentTag = line.level == 0 ? View(u"nivå 0") : parent.Tag();
     if (!rule) {
         if (line.level == 0) Error(row, ProblemKind::Misplaced, {tag, u" är ingen post som får stå på nivå 0"});
         else
@@ -612,19 +624,19 @@ Node Checker::Place(int row, const gedcom::Line& line, Frame& parent) {
         else if (!(rule->flags & gedcom::kXref) && !line.xref.empty())
             Error(row, ProblemKind::XrefNotAllowed, {tag, u" ska inte ha något pekar-id"});
     }
-    CheckValue(row, line, *rule);
-    if (rule->maxSize != 0) CheckSize(row, line, *rule);
+    CheckValue(row, line, value, *rule);
+    if (rule->maxSize != 0) CheckSize(row, line, value, *rule);
     // A link by pointer ("1 OBJE @M1@") has no rows of its own below it.
     const bool link = rule->child == Node::ObjeLink55 || rule->child == Node::ObjeLink551;
-    if (link && IsPointer(TrimRightBlanks(line.value))) return Node::Leaf;
+    if (link && IsPointer(value)) return Node::Leaf;
     return rule->child;
 }
 
-void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
+void Checker::CheckValue(int row, const gedcom::Line& line, View value, const Rule& rule) {
     const View tag = line.tag;
-    const View value = TrimRightBlanks(line.value);
-    const bool empty = TrimBlanks(value).empty();
-    const View target = rule.target == gedcom::kNoTag ? View(u"?") : schema_.TagText(rule.target);
+    // Blanks at the end are gone: a value of blanks is empty.
+    const bool empty = value.empty();
+    const auto target = [&] { return rule.target == gedcom::kNoTag ? View(u"?") : schema_.TagText(rule.target); };
     // A text that begins with one "@" and no escape ("@#...@") reads as a
     // pointer; GEDCOM writes the "@" of a text "@@".
     if (rule.value != Value::Date && rule.value != Value::Ptr && rule.value != Value::NullOrPtr &&
@@ -658,10 +670,10 @@ void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
             break;
         case Value::Ptr:
             if (IsPointer(value)) Refer(row, value, rule.target);
-            else if (empty) Error(row, ProblemKind::NotAPointer, {tag, u" saknar pekare till en ", target, u"-post"});
+            else if (empty) Error(row, ProblemKind::NotAPointer, {tag, u" saknar pekare till en ", target(), u"-post"});
             else
                 Error(row, ProblemKind::NotAPointer,
-                      {tag, u" ska peka på en ", target, u"-post (@id@), inte \"", value, u"\""});
+                      {tag, u" ska peka på en ", target(), u"-post (@id@), inte \"", value, u"\""});
             break;
         case Value::TextOrPtr:
             if (IsPointer(value)) Refer(row, value, rule.target);
@@ -670,7 +682,7 @@ void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
             if (IsPointer(value)) Refer(row, value, rule.target);
             else if (!empty)
                 Error(row, ProblemKind::NotAPointer,
-                      {tag, u" ska peka på en ", target, u"-post (@id@) eller vara tom, inte \"", value, u"\""});
+                      {tag, u" ska peka på en ", target(), u"-post (@id@) eller vara tom, inte \"", value, u"\""});
             break;
         case Value::Char: CheckCharValue(row, value); break;
         case Value::Vers:
@@ -692,8 +704,7 @@ void Checker::CheckValue(int row, const gedcom::Line& line, const Rule& rule) {
 
 // The value's length against the standard's bounds; a pointer and an empty
 // value are left to the value check.
-void Checker::CheckSize(int row, const gedcom::Line& line, const Rule& rule) {
-    const View value = TrimRightBlanks(line.value);
+void Checker::CheckSize(int row, const gedcom::Line& line, View value, const Rule& rule) {
     if (value.empty() || IsPointer(value)) return;
     const std::size_t n = value.size();
     if (n >= rule.minSize && n <= rule.maxSize) return;
@@ -743,8 +754,11 @@ void Checker::CheckMediaForm(int row, View value) {
 // Ends the open rows of the given level and deeper, checking that each had
 // the rows it requires.
 void Checker::Close(int level) {
+    const auto& required = required_[static_cast<std::size_t>(version_)];
     for (; top_ >= level; --top_) {
         const Frame& f = frames_[static_cast<std::size_t>(top_)];
+        const gedcom::SeenBits& needed = required[static_cast<std::size_t>(f.node)];
+        if ((f.seen & needed) == needed) continue;
         for (const Rule* r : schema_.Required(version_, f.node))
             if (!f.seen.test(r->local))
                 Error(f.row, ProblemKind::MissingRow,

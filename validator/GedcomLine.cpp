@@ -1,5 +1,7 @@
 #include "GedcomLine.h"
 
+#include <array>
+
 #include "RowReader.h"
 
 namespace kvistra::gedcom {
@@ -11,9 +13,15 @@ using View = std::u16string_view;
 constexpr std::size_t kMaxXrefLength = 22;  // 20 characters between the two @
 constexpr std::size_t kMaxTagLength = 31;
 
-bool IsTagChar(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
-}
+// The characters of a tag: A-Z, a-z, 0-9 and _, by the character's code.
+constexpr auto kTagChars = [] {
+    std::array<bool, 128> chars{};
+    for (char16_t c = 0; c < 128; ++c)
+        chars[c] = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    return chars;
+}();
+
+bool IsTagChar(char16_t c) { return c < kTagChars.size() && kTagChars[c]; }
 
 // The problems of the level and the pointer id; false when the line cannot
 // be read on.
@@ -69,7 +77,7 @@ bool LevelAndXref(View s, const RowRead& r, Line& line, LineIssues& out) {
 bool ReadLine(View s, Line& line, LineIssues* issues) {
     LineIssues ignored;
     LineIssues& out = issues ? *issues : ignored;
-    const RowRead r = ReadRow<kReadLine>(s);
+    const RowRead r = ReadRow<kReadLine | kReadKey>(s);
     if (r.levelAt == s.size()) {
         out.Add(ProblemKind::EmptyLine, true,
                 s.empty() ? View(u"tom rad") : View(u"raden innehåller bara blanktecken"));
@@ -79,6 +87,7 @@ bool ReadLine(View s, Line& line, LineIssues* issues) {
     if (!LevelAndXref(s, r, line, out)) return false;
 
     line.tag = TagOf(s, r);
+    line.key = r.key;
     if (line.tag.empty()) {
         out.Add(ProblemKind::BadTag, false, u"taggen saknas");
         return false;

@@ -4,6 +4,8 @@
 // read by gedcom::ReadRow (its checker's reading, kReadLine); this names
 // each fault of the grammar by the positions it gives.
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "GedcomCheck.h"
@@ -15,6 +17,15 @@ struct Line {
     std::u16string_view xref;  // "@I1@" or empty
     std::u16string_view tag;
     std::u16string_view value;  // everything after the blank that follows the tag
+    std::uint64_t key = 0;      // the tag's TagKey, packed as it was read (0: no table holds it)
+};
+
+// A piece of a message: a view made without a word, so that the list of
+// issues that every row is read with costs nothing until an issue is added.
+struct IssuePiece {
+    const char16_t* data;
+    std::size_t size;
+    operator std::u16string_view() const { return {data, size}; }
 };
 
 // A problem of the line syntax; the message is text + detail + tail (detail
@@ -22,7 +33,7 @@ struct Line {
 struct LineIssue {
     ProblemKind kind;
     bool warning;
-    std::u16string_view text, detail, tail;
+    IssuePiece text, detail, tail;
 };
 
 struct LineIssues {
@@ -30,7 +41,9 @@ struct LineIssues {
     int count = 0;
     void Add(ProblemKind kind, bool warning, std::u16string_view text, std::u16string_view detail = {},
              std::u16string_view tail = {}) {
-        if (count < 4) items[count++] = {kind, warning, text, detail, tail};
+        if (count < 4)
+            items[count++] = {
+                kind, warning, {text.data(), text.size()}, {detail.data(), detail.size()}, {tail.data(), tail.size()}};
     }
 };
 
