@@ -1,5 +1,6 @@
 #include "FileCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,15 +43,18 @@ bool StartsWithMark(const std::string& path, int encoding) {
 
 // ---------------------------------------------------------------- spool
 
-// A record: the row, the severity and kind and the length of the problem's
-// own text (4 bytes each), then that text (UTF-8); the line's start is
-// written when the line is read back.
+// A record: the row, the severity and kind, the length of the line's start
+// ("Rad 12: fel: ") and of the whole line, then the line (UTF-8), as it is
+// printed. Records gather in a piece of 64 KB that is written at once, and
+// are read back a piece at a time.
 namespace {
 struct Record {
     std::int32_t row;
-    std::uint8_t severity, kind, unused[2];
+    std::uint8_t severity, kind;
+    std::uint16_t textAt;
     std::int32_t size;
 };
+constexpr std::size_t kSpoolPiece = std::size_t{1} << 16;
 
 // The problem's line (FormatProblem) in UTF-8 in text, whose room is used
 // again: millions of them go through here.
@@ -65,14 +69,7 @@ Spool::Line LineOf(const Problem& p, std::string& text) { return LineOf(p.row, p
 }  // namespace
 
 Spool::Spool() : file_(std::tmpfile()) {
-    // Records of some sixty bytes each, written and read back in large pieces.
-    constexpr std::size_t kBuffer = std::size_t{1} << 16;
-    if (file_) {
-        buffer_ = std::make_unique<char[]>(kBuffer);
-        std::setvbuf(file_, buffer_.get(), _IOFBF, kBuffer);
-    } else {
-        file_ = ::open_memstream(&memory_, &memorySize_);
-    }
+    if (!file_) file_ = ::open_memstream(&memory_, &memorySize_);
 }
 
 Spool::~Spool() {
@@ -82,15 +79,21 @@ Spool::~Spool() {
 
 void Spool::Add(const ProblemView& problem) {
     if (!file_) return;
-    line_.resize(sizeof(Record));
-    AppendUtf8(line_, problem.text);
-    const Record r{problem.row,
-                   static_cast<std::uint8_t>(problem.severity),
-                   static_cast<std::uint8_t>(problem.kind),
-                   {},
-                   static_cast<std::int32_t>(line_.size() - sizeof(Record))};
-    std::memcpy(line_.data(), &r, sizeof r);
-    std::fwrite(line_.data(), 1, line_.size(), file_);
+    const std::size_t at = pending_.size();
+    pending_.resize(at + sizeof(Record));
+    AppendProblemHead(pending_, problem.row, problem.severity);
+    const std::size_t textAt = pending_.size() - at - sizeof(Record);
+    AppendUtf8(pending_, problem.text);
+    const Record r{problem.row, static_cast<std::uint8_t>(problem.severity), static_cast<std::uint8_t>(problem.kind),
+                   static_cast<std::uint16_t>(textAt),
+                   static_cast<std::int32_t>(pending_.size() - at - sizeof(Record))};
+    std::memcpy(pending_.data() + at, &r, sizeof r);
+    if (pending_.size() >= kSpoolPiece) Write();
+}
+
+void Spool::Write() {
+    if (!pending_.empty()) std::fwrite(pending_.data(), 1, pending_.size(), file_);
+    pending_.clear();
 }
 
 void Spool::ForEach(const std::vector<Problem>& late, const std::function<void(const Line&)>& take) {
@@ -98,21 +101,32 @@ void Spool::ForEach(const std::vector<Problem>& late, const std::function<void(c
     std::string text;
     std::FILE* in = nullptr;
     if (file_) {
+        Write();
         std::fflush(file_);
         if (memory_) in = ::fmemopen(memory_, memorySize_, "rb");
         else std::rewind(in = file_);
     }
+    // The records read back: piece[at, have) is read and not yet taken.
+    std::string piece;
+    std::size_t at = 0, have = 0;
+    const auto read = [&](std::size_t n) {
+        if (have - at >= n) return true;
+        std::memmove(piece.data(), piece.data() + at, have - at);
+        have -= at;
+        at = 0;
+        if (piece.size() < std::max(n, kSpoolPiece)) piece.resize(std::max(n, kSpoolPiece));
+        have += std::fread(piece.data() + have, 1, piece.size() - have, in);
+        return have >= n;
+    };
     Record r;
-    while (in && std::fread(&r, sizeof r, 1, in) == 1) {
+    while (in && read(sizeof r)) {
+        std::memcpy(&r, piece.data() + at, sizeof r);
+        const auto size = static_cast<std::size_t>(r.size);
+        if (!read(sizeof r + size)) break;
+        const std::string_view line(piece.data() + at + sizeof r, size);
+        at += sizeof r + size;
         for (; next < late.size() && late[next].row < r.row; ++next) take(LineOf(late[next], text));
-        text.clear();
-        const auto severity = static_cast<Severity>(r.severity);
-        AppendProblemHead(text, r.row, severity);
-        const std::size_t at = text.size();
-        text.resize(at + static_cast<std::size_t>(r.size));
-        if (std::fread(text.data() + at, 1, static_cast<std::size_t>(r.size), in) != static_cast<std::size_t>(r.size))
-            break;
-        take({r.row, severity, static_cast<ProblemKind>(r.kind), text, at});
+        take({r.row, static_cast<Severity>(r.severity), static_cast<ProblemKind>(r.kind), line, r.textAt});
     }
     if (in && in != file_) std::fclose(in);
     if (file_ && !memory_) std::fseek(file_, 0, SEEK_END);

@@ -52,11 +52,12 @@ public:
     void ForEach(const std::vector<Problem>& late, const std::function<void(const Line&)>& take);
 
 private:
-    std::unique_ptr<char[]> buffer_;  // the file's buffer
+    void Write();
+
     std::FILE* file_ = nullptr;
     char* memory_ = nullptr;  // the buffer of the in-memory fallback
     std::size_t memorySize_ = 0;
-    std::string line_;
+    std::string pending_;  // records not yet written
 };
 
 // One file's rows checked as they come; its problems wait in a spool.

@@ -351,5 +351,47 @@ TEST(WrittenCheck, PiecesCutAnywhereGiveTheLinesOfTheWholeFile) {
     }
 }
 
+// The problems wait in a spool that is written and read back in pieces of
+// 64 KB: records across a piece's edge, one longer than a piece, and the
+// problems found at the end (each put before the first spooled one of a
+// later row) come back as FormatProblem writes them, in row order, and the
+// same when read a second time (the JSON report reads them after the lines).
+TEST(Spool, GivesBackEveryLineAcrossItsPiecesInRowOrder) {
+    std::vector<Problem> spooled;
+    for (int row = 1; row <= 3000; ++row) {
+        std::u16string text = u"datumet \"" + std::u16string(static_cast<std::size_t>(row % 97), u'Å') +
+                              u"\" är ogiltigt";
+        if (row == 1500) text.append(70000, u'x');
+        spooled.push_back({row, row % 3 == 0 ? Severity::Warning : Severity::Error, ProblemKind::BadDate, text});
+    }
+    const std::vector<Problem> late = {{10, Severity::Error, ProblemKind::DanglingPointer, u"pekaren @I9@ leder bort"},
+                                       {2999, Severity::Error, ProblemKind::WrongTarget, u"pekaren @F1@ fel"},
+                                       {4000, Severity::Warning, ProblemKind::NoByteOrderMark, u"sist"}};
+    std::vector<const Problem*> expected;
+    std::size_t next = 0;
+    for (const Problem& p : spooled) {
+        for (; next < late.size() && late[next].row < p.row; ++next) expected.push_back(&late[next]);
+        expected.push_back(&p);
+    }
+    for (; next < late.size(); ++next) expected.push_back(&late[next]);
+
+    Spool spool;
+    for (const Problem& p : spooled) spool.Add({p.row, p.severity, p.kind, p.text});
+    for (int reading = 0; reading < 2; ++reading) {
+        SCOPED_TRACE(::testing::Message() << "reading " << reading);
+        std::size_t k = 0;
+        spool.ForEach(late, [&](const Spool::Line& l) {
+            ASSERT_LT(k, expected.size());
+            const Problem& p = *expected[k++];
+            EXPECT_EQ(l.row, p.row);
+            EXPECT_EQ(l.severity, p.severity);
+            EXPECT_EQ(l.kind, p.kind);
+            EXPECT_EQ(l.text, ToUtf8(FormatProblem(p)));
+            EXPECT_EQ(l.text.substr(l.textAt), ToUtf8(p.text));
+        });
+        EXPECT_EQ(k, expected.size());
+    }
+}
+
 }  // namespace
 }  // namespace kvistra::cli
