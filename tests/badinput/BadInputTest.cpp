@@ -418,27 +418,25 @@ protected:
         return o;
     }
 
+    // A save that fails as env makes it fail, with the system's reason
+    // error: exit status 1 and the reason named, the source and the earlier
+    // corrected file as they were, nothing else left beside them.
+    void ExpectSaveRefused(std::map<std::string, std::string> env, int error) {
+        const Result r = RunCli({source_}, Failing(std::move(env)));
+        ExpectClean(r);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kvistra-cli: Kan inte skriva " + target_ + ": " + Reason(error) + "\n");
+        ExpectUnchanged();
+        EXPECT_EQ(Entries(dir_.path()), (std::set<std::string>{"stor.ged", "storCorr_UTF-8.ged"}));
+    }
+
     TempDir dir_;
     std::string source_, target_, sourceBytes_, corrected_;
 };
 
-TEST_F(NothingLost, WriteFailsHalfWay) {
-    const Result r = RunCli({source_}, Failing({{"KVISTRA_FAIL_AFTER", "1500000"}}));
-    ExpectClean(r);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "kvistra-cli: Kan inte skriva " + target_ + ": " + Reason(ENOSPC) + "\n");
-    ExpectUnchanged();
-    EXPECT_EQ(Entries(dir_.path()), (std::set<std::string>{"stor.ged", "storCorr_UTF-8.ged"}));
-}
+TEST_F(NothingLost, WriteFailsHalfWay) { ExpectSaveRefused({{"KVISTRA_FAIL_AFTER", "1500000"}}, ENOSPC); }
 
-TEST_F(NothingLost, RenameFailsAfterTheWholeFile) {
-    const Result r = RunCli({source_}, Failing({{"KVISTRA_FAIL_RENAME", "1"}}));
-    ExpectClean(r);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "kvistra-cli: Kan inte skriva " + target_ + ": " + Reason(EIO) + "\n");
-    ExpectUnchanged();
-    EXPECT_EQ(Entries(dir_.path()), (std::set<std::string>{"stor.ged", "storCorr_UTF-8.ged"}));
-}
+TEST_F(NothingLost, RenameFailsAfterTheWholeFile) { ExpectSaveRefused({{"KVISTRA_FAIL_RENAME", "1"}}, EIO); }
 
 TEST_F(NothingLost, SaveKilledHalfWay) {
     const Result r = RunCli({source_}, Failing({{"KVISTRA_FAIL_AFTER", "1500000"}, {"KVISTRA_FAIL_KILL", "1"}}));

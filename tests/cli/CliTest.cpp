@@ -669,23 +669,11 @@ public:
             ::alarm(120);
             std::vector<std::string> argv = {KVISTRA_CLI};
             argv.insert(argv.end(), args.begin(), args.end());
-            std::vector<char*> cargv;
-            for (auto& a : argv) cargv.push_back(a.data());
-            cargv.push_back(nullptr);
-            ::execv(cargv[0], cargv.data());
-            ::_exit(127);
+            Exec(argv);
         }
     }
     pid_t Pid() const { return pid_; }
-    Result Wait() {
-        Result r;
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
-        r.out = ReadAll(outPath_);
-        r.err = ReadAll(errPath_);
-        return r;
-    }
+    Result Wait() { return Collect(pid_, outPath_, errPath_); }
 
 private:
     TempDir capture_;

@@ -38,6 +38,27 @@ inline RunOptions AsNobody() {
     return o;
 }
 
+// In a forked child: becomes the program argv names (argv[0] its path);
+// exit status 127 when it cannot be started.
+[[noreturn]] inline void Exec(std::vector<std::string>& argv) {
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    ::execv(cargv[0], cargv.data());
+    ::_exit(127);
+}
+
+// Waits for a started run and collects its status and captured output.
+inline Result Collect(pid_t pid, const std::string& outPath, const std::string& errPath) {
+    Result r;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
+    r.out = ReadAll(outPath);
+    r.err = ReadAll(errPath);
+    return r;
+}
+
 inline Result RunCli(const std::vector<std::string>& args, const RunOptions& o = {}) {
     TempDir capture;
     const std::string outPath = capture.File("out"), errPath = capture.File("err");
@@ -68,19 +89,9 @@ inline Result RunCli(const std::vector<std::string>& args, const RunOptions& o =
         // A hang ends as a failure, not as a stuck test run: the alarm
         // outlives exec and its signal kills the program.
         ::alarm(120);
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        ::execv(cargv[0], cargv.data());
-        ::_exit(127);
+        Exec(argv);
     }
-    Result r;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
-    r.out = ReadAll(outPath);
-    r.err = ReadAll(errPath);
-    return r;
+    return Collect(pid, outPath, errPath);
 }
 
 }  // namespace kvistra::testing

@@ -4,7 +4,6 @@
 // names; beside them the rows each mapping must leave alone.
 
 #include <gtest/gtest.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <map>
@@ -13,9 +12,11 @@
 #include <vector>
 
 #include "ExporterFile.h"
+#include "FileRows.h"
 #include "Gedcom7Writer.h"
 #include "GedcomCheck.h"
 #include "Gedcom_Convert.h"
+#include "TestText.h"
 #include "TextFile.h"
 
 namespace kvistra {
@@ -23,11 +24,7 @@ namespace {
 
 using Rows = std::vector<std::u16string>;
 
-std::string Utf8(std::u16string_view s) {
-    std::string out;
-    icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
-    return out;
-}
+using test::Utf8;
 
 std::string Show(const Rows& rows) {
     std::string out;
@@ -490,21 +487,12 @@ void ExpectSevenFile(Rows source) {
     EXPECT_EQ(Show(twice.rows), Show(seven.rows)) << "not the same rows the second time";
 }
 
-Rows ReadRows(const std::string& path, int encoding) {
-    DecodedText text;
-    std::string error;
-    EXPECT_TRUE(ReadTextFile(path, encoding, text, error)) << error;
-    Rows rows;
-    for (auto line : text.lines) rows.emplace_back(line);
-    return rows;
-}
-
 class Gedcom7Files : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Gedcom7Files, LoseNoWordAndComeOutTheSameAgain) {
     const std::string name = GetParam();
-    ExpectSevenFile(
-        ReadRows(std::string(KVISTRA_SOURCE_DIR) + "/" + name, name.starts_with("examples/") ? kEncUnknown : kEncUtf8));
+    ExpectSevenFile(test::FileRows(std::string(KVISTRA_SOURCE_DIR) + "/" + name,
+                                   name.starts_with("examples/") ? kEncUnknown : kEncUtf8));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Gedcom7Files,

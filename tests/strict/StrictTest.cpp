@@ -18,6 +18,7 @@
 
 #include "DateTest.h"
 #include "ExporterFile.h"
+#include "FileRows.h"
 #include "GedcomDate.h"
 #include "GedcomCheck.h"
 #include "Gedcom_Convert.h"
@@ -30,6 +31,7 @@ namespace {
 
 using Rows = std::vector<std::u16string>;
 
+using test::FileRows;
 using test::Utf8;
 
 std::string Show(const Rows& rows) {
@@ -1131,28 +1133,19 @@ void ExpectStrictFile(const Rows& source, std::u16string_view saveType = u"UTF-8
     EXPECT_TRUE(again.corrected == strict.corrected) << "not the same rows the second time";
 }
 
-std::vector<std::u16string> ReadFileRows(const std::string& path, int encoding) {
-    DecodedText text;
-    std::string error;
-    EXPECT_TRUE(ReadTextFile(path, encoding, text, error)) << error;
-    Rows rows;
-    for (auto line : text.lines) rows.emplace_back(line);
-    return rows;
-}
-
 TEST(StrictWholeFiles, ExampleExport) {
-    ExpectStrictFile(ReadFileRows(std::string(KVISTRA_SOURCE_DIR) + "/examples/holger-export.ged", kEncUnknown));
+    ExpectStrictFile(FileRows(std::string(KVISTRA_SOURCE_DIR) + "/examples/holger-export.ged", kEncUnknown));
 }
 
 TEST(StrictWholeFiles, EngineExporterFixture) {
-    ExpectStrictFile(ReadFileRows(std::string(KVISTRA_SOURCE_DIR) + "/tests/engine/data/exporter.ged", kEncUtf8));
+    ExpectStrictFile(FileRows(std::string(KVISTRA_SOURCE_DIR) + "/tests/engine/data/exporter.ged", kEncUtf8));
 }
 
 // The fixtures of the kinds real exports hold.
 class RealExportFixtures : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RealExportFixtures, PassTheCheckerWithoutLoss) {
-    ExpectStrictFile(ReadFileRows(std::string(KVISTRA_SOURCE_DIR) + "/tests/cli/data/" + GetParam(), kEncUtf8));
+    ExpectStrictFile(FileRows(std::string(KVISTRA_SOURCE_DIR) + "/tests/cli/data/" + GetParam(), kEncUtf8));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RealExportFixtures,

@@ -12,19 +12,23 @@
 
 #include "GedcomCheck.h"
 #include "LineList.h"
+#include "TestText.h"
 
 namespace kvistra::checktest {
 
-inline std::string Utf8(std::u16string_view s) {
-    std::string out;
-    icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
-    return out;
-}
+using kvistra::test::Utf8;
 
 inline std::string Describe(const std::vector<Problem>& problems) {
     std::string out;
     for (const Problem& p : problems) out += "\n  " + std::string(KindName(p.kind)) + " " + Utf8(FormatProblem(p));
     return out.empty() ? "\n  (inga)" : out;
+}
+
+// A file of the head's rows, the body rows and the trailer.
+inline std::vector<std::u16string> Wrapped(std::vector<std::u16string> head, const std::vector<std::u16string>& body) {
+    head.insert(head.end(), body.begin(), body.end());
+    head.push_back(u"0 TRLR");
+    return head;
 }
 
 inline MemoryLineList Lines(const std::vector<std::u16string>& rows) {

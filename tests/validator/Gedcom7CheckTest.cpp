@@ -111,11 +111,8 @@ TEST(Gedcom7Values, GrammarsTakeTheirFormsOnly) {
 // A minimal valid 7.0 file around the body rows; the body starts at row 6.
 constexpr int kBodyStart = 6;
 std::vector<std::u16string> Wrapped7(const std::vector<std::u16string>& body) {
-    std::vector<std::u16string> rows = {u"0 HEAD", u"1 GEDC", u"2 VERS 7.0", u"1 SCHMA",
-                                        u"2 TAG _GODKAND https://kvistra.example.se/godkand"};
-    rows.insert(rows.end(), body.begin(), body.end());
-    rows.push_back(u"0 TRLR");
-    return rows;
+    return checktest::Wrapped(
+        {u"0 HEAD", u"1 GEDC", u"2 VERS 7.0", u"1 SCHMA", u"2 TAG _GODKAND https://kvistra.example.se/godkand"}, body);
 }
 
 struct RowCase {

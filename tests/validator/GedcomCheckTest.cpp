@@ -30,18 +30,10 @@ using checktest::Utf8;
 // A minimal valid file around the body rows; the body starts at row 10.
 constexpr int kBodyStart = 10;
 std::vector<std::u16string> Wrapped(std::u16string_view version, const std::vector<std::u16string>& body) {
-    std::vector<std::u16string> rows = {u"0 HEAD",
-                                        u"1 SOUR KVISTRA",
-                                        u"1 SUBM @U1@",
-                                        u"1 GEDC",
-                                        u"2 VERS " + std::u16string(version),
-                                        u"2 FORM LINEAGE-LINKED",
-                                        version == u"5.5" ? u"1 CHAR ANSEL" : u"1 CHAR UTF-8",
-                                        u"0 @U1@ SUBM",
-                                        u"1 NAME Anna"};
-    rows.insert(rows.end(), body.begin(), body.end());
-    rows.push_back(u"0 TRLR");
-    return rows;
+    return checktest::Wrapped({u"0 HEAD", u"1 SOUR KVISTRA", u"1 SUBM @U1@", u"1 GEDC",
+                               u"2 VERS " + std::u16string(version), u"2 FORM LINEAGE-LINKED",
+                               version == u"5.5" ? u"1 CHAR ANSEL" : u"1 CHAR UTF-8", u"0 @U1@ SUBM", u"1 NAME Anna"},
+                              body);
 }
 
 struct BodyCase {
