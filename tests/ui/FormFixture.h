@@ -30,6 +30,15 @@ inline QByteArray SampleGedcom()
            "2 DATE omkring 1900\r\n2 PLAC \xc3\x84ngelholm\r\n1 _UID 1234\r\n0 TRLR\r\n";
 }
 
+// The data of a scenario that runs both ways: one bool column, the row
+// whenFalse with false and the row whenTrue with true.
+inline void AddBoolRows(const char* column, const char* whenFalse, const char* whenTrue)
+{
+    QTest::addColumn<bool>(column);
+    QTest::newRow(whenFalse) << false;
+    QTest::newRow(whenTrue) << true;
+}
+
 class TFormFixture {
 public:
     std::unique_ptr<QTemporaryDir> dir;
@@ -57,6 +66,14 @@ public:
     // The window's commands, lamps, panes and controls.
     MainPage page() const { return MainPage(*w); }
 
+    // The window started and "Öppna" on the file, the steps chaining: read,
+    // correct, save, check.
+    void OpenChained(const QString& file)
+    {
+        Start();
+        dialogs->QueueFile(file);
+        page().open();
+    }
     // "Öppna" on the file, then "Läs in" and "Rätta fil" one step at a time.
     void OpenReadAndCorrect(const QString& file)
     {

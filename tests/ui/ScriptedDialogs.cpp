@@ -60,35 +60,27 @@ MsgAnswer TScriptedDialogs::Ask(QWidget*, const QString& text, const QString& ti
 
 bool TScriptedDialogs::OpenFile(QWidget*, const OpenFileRequest& request, QString& chosen)
 {
-    Asked a;
-    a.fileDialog = true;
-    a.title = request.title;
-    a.request = request;
-    bool ok = false;
-    if (files_.empty()) {
-        a.unexpected = true;
-    } else {
-        chosen = files_.front();
-        files_.pop_front();
-        ok = !chosen.isEmpty();
-    }
-    asked_.push_back(a);
-    return ok;
+    return AskFile(request, false, files_, chosen);
 }
 
 bool TScriptedDialogs::SaveFile(QWidget*, const OpenFileRequest& request, QString& chosen)
 {
+    return AskFile(request, true, saves_, chosen);
+}
+
+bool TScriptedDialogs::AskFile(const OpenFileRequest& request, bool save, std::deque<QString>& queue, QString& chosen)
+{
     Asked a;
     a.fileDialog = true;
-    a.saveDialog = true;
+    a.saveDialog = save;
     a.title = request.title;
     a.request = request;
     bool ok = false;
-    if (saves_.empty()) {
+    if (queue.empty()) {
         a.unexpected = true;
     } else {
-        chosen = saves_.front();
-        saves_.pop_front();
+        chosen = queue.front();
+        queue.pop_front();
         ok = !chosen.isEmpty();
     }
     asked_.push_back(a);

@@ -52,6 +52,8 @@ public:
 
 private:
     MsgAnswer Ask(QWidget* parent, const QString& text, const QString& title, MsgButtons buttons, const QString& other);
+    // A file dialog answered from its queue (files_ or saves_).
+    bool AskFile(const OpenFileRequest& request, bool save, std::deque<QString>& queue, QString& chosen);
 
     QList<Asked> asked_;
     std::deque<MsgAnswer> answers_;

@@ -27,6 +27,7 @@
 #include "TextFile.h"
 
 using namespace kvistra;
+using kvistra::test::AddBoolRows;
 using kvistra::test::Command;
 using kvistra::test::Step;
 using kvistra::test::TFormFixture;
@@ -458,9 +459,7 @@ void BadInputTest::failedSaveKeepsEarlierFile()
 // fills while it is written.
 void BadInputTest::failedSettingsWriteKeepsOldSettings_data()
 {
-    QTest::addColumn<bool>("diskFull");
-    QTest::newRow("temporary file cannot be made") << false;
-    QTest::newRow("disk fills while writing") << true;
+    AddBoolRows("diskFull", "temporary file cannot be made", "disk fills while writing");
 }
 
 void BadInputTest::failedSettingsWriteKeepsOldSettings()

@@ -42,15 +42,6 @@ QStringList Items(const QListView* list)
 
 class BuiltInCheckTest : public QObject, private TFormFixture {
     Q_OBJECT
-private:
-    // Open with the steps chaining: read, correct, save, check.
-    void OpenChained(const QString& file)
-    {
-        Start();
-        dialogs->QueueFile(file);
-        page().open();
-    }
-
 private Q_SLOTS:
     void init() { SetUp(); }
     void cleanup() { TearDown(); }

@@ -104,9 +104,7 @@ void LaunchingTest::chainStartsValidatorWithSavedFile()
     const QString validator = FakeValidator();
     const QString file = Sample(QStringLiteral("Min släkt/Släkt 2023.ged"));
     PresetIni("[Settings]\nFileNameValidate=" + validator.toUtf8() + "\n");
-    Start();
-    dialogs->QueueFile(file);
-    page().open();
+    OpenChained(file);
 
     QCOMPARE(MessageTexts(), QStringList());
     const QString saved = Path("Min släkt/Släkt2023Corr_UTF-8.ged");
@@ -336,9 +334,7 @@ void LaunchingTest::realValidatorReceivesSavedFile()
     const QString folder = Path("Släkt \"Ek\" och 'Öberg'");
     const QString file = Sample(QStringLiteral("Släkt \"Ek\" och 'Öberg'/Vår släkt.ged"));
     PresetIni("[Settings]\nFileNameValidate=" + script.toUtf8() + "\n");
-    Start();
-    dialogs->QueueFile(file);
-    page().open();
+    OpenChained(file);
     QCOMPARE(MessageTexts(), QStringList());
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out + "/args"), 10000);

@@ -19,6 +19,7 @@
 
 #include "ActionButton.h"
 #include "ChoiceGroup.h"
+#include "FormFixture.h"
 #include "Gedcom_Main.h"
 #include "IniFile.h"
 #include "Led.h"
@@ -28,6 +29,7 @@
 #include "ScriptedDialogs.h"
 
 using namespace kvistra;
+using kvistra::test::AddBoolRows;
 using kvistra::test::Command;
 using kvistra::test::MainPage;
 using kvistra::test::Step;
@@ -68,39 +70,16 @@ constexpr Step kSteps[] = {Step::Read, Step::Correct, Step::Save, Step::Validate
 
 }  // namespace
 
-class MainFormTest : public QObject {
+class MainFormTest : public QObject, private kvistra::test::TFormFixture {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TScriptedDialogs> dialogs;
-    std::unique_ptr<TRecordingForm> w;
-
-    QString IniPath() const { return dir->path() + "/appdata/kvistra/kvistra.ini"; }
-    TIniFile Ini() const { return TIniFile(IniPath().toStdString()); }
-    void PresetIni(const QByteArray& content)
-    {
-        QDir().mkpath(dir->path() + "/appdata/kvistra");
-        WriteFile(IniPath(), content);
-    }
-    static void WriteFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    static QByteArray ReadFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    // The window that records the lamps it lit by name.
+    void Start() { w = std::make_unique<TRecordingForm>(*dialogs, nullptr, QStringLiteral("kvistra")); }
+    const std::vector<TRecordingForm::Call>& LedCalls() const { return static_cast<TRecordingForm&>(*w).ledCalls; }
     QString Sample(const QString& name = QStringLiteral("Släkt 2023.ged"), const QByteArray& bytes = SampleGedcom())
     {
-        const QString path = dir->path() + "/" + name;
-        WriteFile(path, bytes);
-        return path;
+        return TFormFixture::Sample(name, bytes);
     }
-    void Start() { w = std::make_unique<TRecordingForm>(*dialogs, nullptr, QStringLiteral("kvistra")); }
-    MainPage page() const { return MainPage(*w); }
     // Reads a file into the source pane through the read command, in manual mode.
     void ReadManually(const QString& path)
     {
@@ -108,13 +87,6 @@ private:
         page().sourceFile()->setText(path);
         page().read();
         QVERIFY(!page().source()->IsEmpty());
-    }
-    QStringList MessageTexts() const
-    {
-        QStringList out;
-        for (const auto& m : dialogs->messages())
-            out << m.text;
-        return out;
     }
     bool Green(TLed* l) const { return l->IsOn() && l->Color() == kGreen; }
     bool Black(TLed* l) const { return l->IsOn() && l->Color() == kBlack; }
@@ -125,12 +97,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        qputenv("APPDATA", (dir->path() + "/appdata").toUtf8());
-        dialogs = std::make_unique<TScriptedDialogs>();
-    }
+    void init() { SetUp(); }
     void cleanup()
     {
         if (w) {
@@ -138,8 +105,7 @@ private Q_SLOTS:
             w.reset();
         }
         QCOMPARE(QApplication::overrideCursor(), nullptr);  // the hourglass always goes away
-        dialogs.reset();
-        dir.reset();
+        TearDown();
     }
 
     void firstStartWritesDefaults();
@@ -346,9 +312,9 @@ void MainFormTest::openRunsTheWholeChain()
     QCOMPARE(page().progress()->value(), page().progress()->maximum());
 
     // The pass turned the correct lamp teal, then the command made it green.
-    QCOMPARE(w->ledCalls.size(), std::size_t(1));
-    QCOMPARE(w->ledCalls[0].led, QStringLiteral("ledCorrectFile"));
-    QCOMPARE(w->ledCalls[0].color, kColorTeal);
+    QCOMPARE(LedCalls().size(), std::size_t(1));
+    QCOMPARE(LedCalls()[0].led, QStringLiteral("ledCorrectFile"));
+    QCOMPARE(LedCalls()[0].color, kColorTeal);
 
     const QString saved = dir->path() + "/Släkt2023Corr_UTF-8.ged";
     QCOMPARE(page().savedFile()->text(), saved);
@@ -581,9 +547,7 @@ void MainFormTest::saveBeforeAnyCorrection()
 
 void MainFormTest::heldTargetKeepsOldFile_data()
 {
-    QTest::addColumn<bool>("saveAs");
-    QTest::newRow("OK: nothing saved") << false;
-    QTest::newRow("Spara som: saved elsewhere") << true;
+    AddBoolRows("saveAs", "OK: nothing saved", "Spara som: saved elsewhere");
 }
 
 void MainFormTest::heldTargetKeepsOldFile()

@@ -258,9 +258,7 @@ void StepsTest::stopEndsTheStepWithoutResult()
 
 void StepsTest::closingDuringAStepAsks_data()
 {
-    QTest::addColumn<bool>("stop");
-    QTest::newRow("stop and close") << true;
-    QTest::newRow("go on") << false;
+    AddBoolRows("stop", "go on", "stop and close");
 }
 
 void StepsTest::closingDuringAStepAsks()
