@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 
 namespace kvistra {
 
@@ -21,19 +22,14 @@ QPixmap Draw(int size)
     QPen twig(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(twig);
     p.setBrush(Qt::NoBrush);
+    // The stem, the two branches and their side twigs, each a line of points.
+    const QPolygonF twigs[] = {
+        {{32, 56}, {32, 34}}, {{32, 34}, {18, 22}, {18, 14}}, {{32, 34}, {46, 22}, {46, 14}},
+        {{18, 22}, {10, 16}}, {{46, 22}, {54, 16}},
+    };
     QPainterPath path;
-    path.moveTo(32, 56);
-    path.lineTo(32, 34);
-    path.moveTo(32, 34);
-    path.lineTo(18, 22);
-    path.lineTo(18, 14);
-    path.moveTo(32, 34);
-    path.lineTo(46, 22);
-    path.lineTo(46, 14);
-    path.moveTo(18, 22);
-    path.lineTo(10, 16);
-    path.moveTo(46, 22);
-    path.lineTo(54, 16);
+    for (const QPolygonF& line : twigs)
+        path.addPolygon(line);
     p.drawPath(path);
 
     p.setPen(QPen(Qt::white, 1.5));

@@ -275,6 +275,10 @@ private:
 
     // Reading.
     void LoadGedcomFile();
+    // What a correction showed goes: the saved name, the row map, the change
+    // marks, the corrected pane, the error and media lists, the counters and
+    // the check result. ResetResults and ResetAfterRead both begin with it.
+    void ClearCorrection();
     // Everything shown of an earlier correction goes: panes, counters,
     // captions, the saved name, the check result and the change marks.
     void ResetResults();

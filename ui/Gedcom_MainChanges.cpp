@@ -43,7 +43,7 @@ int EntryRow(const QString& line)
 
 }  // namespace
 
-void TGedcom_MainForm::ResetResults()
+void TGedcom_MainForm::ClearCorrection()
 {
     FCorrectedFileSaved = false;
     edCorrectFileName->clear();
@@ -51,18 +51,23 @@ void TGedcom_MainForm::ResetResults()
     Gedcomfile->ClearMarks();
     CorrectedFile->ClearPane();
     CorrectedFile->ClearMarks();
-    gbCorrectedfile->setTitle(kCorrectedCaption);
     CorrectedLines->SetPaneText(QStringLiteral("Rättade rader"));
     CorrectedLines->ClearMarks();
-    gbErrorlist->setTitle(QStringLiteral("Fellista"));
     Mediafiler->ClearPane();
     gbMediaFiles->setTitle(QStringLiteral("Mediafiler. Dubbelklicka för att visa filen."));
-    RowToCorrect_2->clear();
     CorrectRows->clear();
     CorrectedRows->clear();
     ProgressBar1->setValue(0);
     FCheckPanel->ClearResult();
     tabResults->setTabText(tabResults->indexOf(FCheckPanel), FCheckPanel->Caption());
+}
+
+void TGedcom_MainForm::ResetResults()
+{
+    ClearCorrection();
+    gbCorrectedfile->setTitle(kCorrectedCaption);
+    gbErrorlist->setTitle(QStringLiteral("Fellista"));
+    RowToCorrect_2->clear();
     tabResults->setCurrentWidget(gbErrorlist);
 }
 
@@ -77,21 +82,7 @@ void TGedcom_MainForm::ResetAfterRead()
     // for the new choice. Only a result that was on show is out of date: the
     // version the correction itself takes from the header says nothing.
     const bool hadResult = FCorrectedFileSaved || !CorrectedFile->IsEmpty();
-    FCorrectedFileSaved = false;
-    edCorrectFileName->clear();
-    FRowMap.Clear();
-    Gedcomfile->ClearMarks();
-    CorrectedFile->ClearPane();
-    CorrectedFile->ClearMarks();
-    CorrectedLines->SetPaneText(QStringLiteral("Rättade rader"));
-    CorrectedLines->ClearMarks();
-    Mediafiler->ClearPane();
-    gbMediaFiles->setTitle(QStringLiteral("Mediafiler. Dubbelklicka för att visa filen."));
-    CorrectRows->clear();
-    CorrectedRows->clear();
-    ProgressBar1->setValue(0);
-    FCheckPanel->ClearResult();
-    tabResults->setTabText(tabResults->indexOf(FCheckPanel), FCheckPanel->Caption());
+    ClearCorrection();
     // With a file read and a result gone, the user is told what to do next.
     if (hadResult && !Gedcomfile->IsEmpty()) {
         gbCorrectedfile->setTitle(kCorrectAgainCaption);

@@ -83,26 +83,28 @@ bool RunFileDialog(QWidget* parent, const OpenFileRequest& request, QFileDialog:
     return true;
 }
 
+// A dialog for one file, existing or not; true with its path.
+bool RunOneFileDialog(QWidget* parent, const OpenFileRequest& request, QFileDialog::AcceptMode accept, QString& chosen)
+{
+    QStringList files;
+    if (!RunFileDialog(parent, request, QFileDialog::AnyFile, accept, files))
+        return false;
+    chosen = files.constFirst();
+    return true;
+}
+
 }  // namespace
 
 bool TQtDialogs::OpenFile(QWidget* parent, const OpenFileRequest& request, QString& chosen)
 {
     // Like the classic open dialog, a typed name that does not exist is let
     // through; reading it then fails with the system's message.
-    QStringList files;
-    if (!RunFileDialog(parent, request, QFileDialog::AnyFile, QFileDialog::AcceptOpen, files))
-        return false;
-    chosen = files.constFirst();
-    return true;
+    return RunOneFileDialog(parent, request, QFileDialog::AcceptOpen, chosen);
 }
 
 bool TQtDialogs::SaveFile(QWidget* parent, const OpenFileRequest& request, QString& chosen)
 {
-    QStringList files;
-    if (!RunFileDialog(parent, request, QFileDialog::AnyFile, QFileDialog::AcceptSave, files))
-        return false;
-    chosen = files.constFirst();
-    return true;
+    return RunOneFileDialog(parent, request, QFileDialog::AcceptSave, chosen);
 }
 
 bool TQtDialogs::OpenFiles(QWidget* parent, const OpenFileRequest& request, QStringList& chosen)
