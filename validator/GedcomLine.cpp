@@ -72,12 +72,30 @@ bool LevelAndXref(View s, const RowRead& r, Line& line, LineIssues& out) {
     return true;
 }
 
+// Most rows: a level of one digit at the start, one blank, a tag of tag
+// characters and no pointer id; such a row has no fault of the syntax.
+bool Plain(View s, const RowRead& r) {
+    if (r.levelAt != 0 || r.levelLength != 1 || !r.Shaped() || r.xrefLength != 0 || r.tagAt != 2) return false;
+    if (r.tagLength == 0 || r.tagLength > kMaxTagLength) return false;
+    for (const char16_t c : TagOf(s, r))
+        if (!IsTagChar(c)) return false;
+    return true;
+}
+
 }  // namespace
 
 bool ReadLine(View s, Line& line, LineIssues* issues) {
+    const RowRead r = ReadRow<kReadLine | kReadKey>(s);
+    if (Plain(s, r)) {
+        line.level = r.level;
+        line.xref = {};
+        line.tag = TagOf(s, r);
+        line.key = r.key;
+        line.value = LineValueOf(s, r);
+        return true;
+    }
     LineIssues ignored;
     LineIssues& out = issues ? *issues : ignored;
-    const RowRead r = ReadRow<kReadLine | kReadKey>(s);
     if (r.levelAt == s.size()) {
         out.Add(ProblemKind::EmptyLine, true,
                 s.empty() ? View(u"tom rad") : View(u"raden innehåller bara blanktecken"));
