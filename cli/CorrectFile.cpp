@@ -390,12 +390,15 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
     bool choiceOpen = false;
     int tried = -1;
     // With --check the source is checked as it is read (the first read), on
-    // the thread that reads it.
+    // a thread of its own: the reading thread only copies the rows.
     std::unique_ptr<CheckedRows> sourceCheck;
+    std::unique_ptr<RowsOnThread> sourceRows;
     const std::shared_ptr<CheckIds> ids = options.check ? SharedCheckIds() : nullptr;
-    if (options.check)
+    if (options.check) {
         sourceCheck = std::make_unique<CheckedRows>(
             CheckOptions{survey.encoding, StartsWithMark(path, survey.encoding)}, ids);
+        sourceRows = std::make_unique<RowsOnThread>(*sourceCheck);
+    }
     const auto attempt = [&](int encoding) -> std::optional<bool> {
         std::string error;
         out.reset();
@@ -404,7 +407,7 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
             Message(s, error);
             return std::nullopt;
         }
-        if (encoding < 0) reader.Check(sourceCheck.get());
+        if (encoding < 0) reader.Check(sourceRows.get());
         std::unique_ptr<BlockSource> blocks;
         if (tuning.threads) blocks = std::make_unique<ReadAhead>(reader);
         else blocks = std::make_unique<DirectBlocks>(reader);
@@ -441,6 +444,7 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
     };
     const std::optional<bool> ascii = attempt(-1);
     if (!ascii) return FileResult::Failed;
+    if (sourceRows) sourceRows->Finish();
     // The choice made on the survey of the source, against the written text.
     if (choiceOpen && StrictSaveEncoding(kEncAscii, *ascii) != tried && !attempt(StrictSaveEncoding(kEncAscii, *ascii)))
         return FileResult::Failed;

@@ -159,57 +159,60 @@ void CheckedRows::CopyTo(std::FILE* out, std::string_view name) {
     Print(out, lines);
 }
 
+// ---------------------------------------------------------------- on a thread
+
+// The characters a piece holds (but for a longer row alone): a few pieces of
+// 32 KB wait, which is little beside the file.
+constexpr std::size_t kPieceUnits = std::size_t{1} << 14;
+
+RowsOnThread::RowsOnThread(CheckedRows& rows)
+    : rows_(rows), thread_([this](Piece& piece) {
+          std::size_t at = 0;
+          for (const std::uint32_t size : piece.sizes) {
+              rows_.AddLine(std::u16string_view(piece.text).substr(at, size));
+              at += size;
+          }
+          piece.text.clear();
+          piece.sizes.clear();
+      }) {
+    piece_.text.reserve(kPieceUnits);
+}
+
+void RowsOnThread::AddLine(std::u16string_view line) {
+    if (!piece_.sizes.empty() && piece_.text.size() + line.size() > kPieceUnits) Hand();
+    piece_.text.append(line);
+    piece_.sizes.push_back(static_cast<std::uint32_t>(line.size()));
+}
+
+void RowsOnThread::Hand() {
+    Piece next = thread_.Spare();
+    next.text.reserve(kPieceUnits);
+    std::swap(next, piece_);
+    thread_.Give(std::move(next));
+}
+
+void RowsOnThread::Finish() {
+    if (!piece_.sizes.empty()) Hand();
+    thread_.Stop();
+}
+
 // ---------------------------------------------------------------- written
 
 WrittenCheck::WrittenCheck(int encoding, std::shared_ptr<CheckIds> ids)
     : encoding_(encoding),
       decoder_(encoding),
       rows_({encoding, false}, std::move(ids), 1),
-      thread_([this] { Run(); }) {}
+      thread_([this](std::string& piece) { Feed(piece); }) {}
 
-WrittenCheck::~WrittenCheck() { Stop(); }
+WrittenCheck::~WrittenCheck() { thread_.Stop(); }
 
-// At most this many pieces wait: the writing waits for the check rather
-// than keep a large file's bytes.
-constexpr std::size_t kWaitingPieces = 4;
-
+// At most four pieces wait: the writing waits for the check rather than
+// keep a large file's bytes.
 void WrittenCheck::Bytes(std::string_view bytes) {
     if (bytes.empty()) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.size() < kWaitingPieces; });
-    std::string piece;
-    if (!spare_.empty()) {
-        piece.swap(spare_.back());
-        spare_.pop_back();
-    }
+    std::string piece = thread_.Spare();
     piece.assign(bytes);
-    waiting_.push_back(std::move(piece));
-    changed_.notify_all();
-}
-
-void WrittenCheck::Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return !waiting_.empty() || ended_; });
-        if (waiting_.empty()) return;
-        std::string piece = std::move(waiting_.front());
-        waiting_.pop_front();
-        lock.unlock();
-        Feed(piece);
-        lock.lock();
-        spare_.push_back(std::move(piece));
-        changed_.notify_all();
-    }
-}
-
-// Waits until every piece is checked; the thread ends.
-void WrittenCheck::Stop() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        ended_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    thread_.Give(std::move(piece));
 }
 
 void WrittenCheck::Feed(std::string_view bytes) {
@@ -260,7 +263,7 @@ void WrittenCheck::Take(std::string_view bytes, bool last) {
 }
 
 CheckSummary WrittenCheck::Finish() {
-    Stop();
+    thread_.Stop();
     if (first_ && !start_.empty()) Start();
     Take({}, true);
     return rows_.Finish();

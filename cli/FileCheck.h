@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -60,6 +61,68 @@ private:
     std::string pending_;  // records not yet written
 };
 
+// A thread that takes pieces of work in the order they are given; at most
+// four wait, then the giver waits for it. Pieces taken go back to the giver
+// to be filled again, so that their room is made only once.
+template <class Piece>
+class PieceThread {
+public:
+    explicit PieceThread(std::function<void(Piece&)> take) : take_(std::move(take)), thread_([this] { Run(); }) {}
+    ~PieceThread() { Stop(); }
+    PieceThread(const PieceThread&) = delete;
+    PieceThread& operator=(const PieceThread&) = delete;
+
+    // A piece to fill: one taken before, or a new one.
+    Piece Spare() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.empty()) return Piece();
+        Piece piece = std::move(spare_.back());
+        spare_.pop_back();
+        return piece;
+    }
+    void Give(Piece piece) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.size() < kWaiting; });
+        waiting_.push_back(std::move(piece));
+        changed_.notify_all();
+    }
+    // Waits until every piece is taken; the thread ends.
+    void Stop() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    static constexpr std::size_t kWaiting = 4;
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !waiting_.empty() || ended_; });
+            if (waiting_.empty()) return;
+            Piece piece = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            take_(piece);
+            lock.lock();
+            spare_.push_back(std::move(piece));
+            changed_.notify_all();
+        }
+    }
+
+    std::function<void(Piece&)> take_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Piece> waiting_;
+    std::vector<Piece> spare_;
+    bool ended_ = false;
+    std::thread thread_;  // last: it starts when the rest is made
+};
+
 // One file's rows checked as they come; its problems wait in a spool.
 class CheckedRows {
 public:
@@ -78,6 +141,28 @@ private:
     Spool spool_;
     GedcomChecker checker_;
     std::vector<Problem> late_;
+};
+
+// Rows checked on a thread of their own, for a thread that has other work
+// (the source's rows as they are read): they are copied in pieces of some
+// 64 K characters, so that the giver seldom waits for the check.
+class RowsOnThread {
+public:
+    explicit RowsOnThread(CheckedRows& rows);
+    void AddLine(std::u16string_view line);
+    // After the last row: waits until every row is checked.
+    void Finish();
+
+private:
+    struct Piece {
+        std::u16string text;  // the rows one after the other
+        std::vector<std::uint32_t> sizes;
+    };
+    void Hand();
+
+    CheckedRows& rows_;
+    Piece piece_;
+    PieceThread<Piece> thread_;  // last: it starts when the rest is made
 };
 
 // The corrected file as it is written: its bytes decoded in the encoding they
@@ -99,18 +184,9 @@ public:
     CheckedRows& Rows() { return rows_; }
 
 private:
-    void Run();
-    void Stop();
     void Feed(std::string_view bytes);
     void Start();
     void Take(std::string_view bytes, bool last);
-
-    // Pieces waiting for the thread, and pieces to fill again.
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> waiting_;
-    std::vector<std::string> spare_;
-    bool ended_ = false;
 
     int encoding_;
     TextDecoder decoder_;  // for all but UTF-8
@@ -121,7 +197,7 @@ private:
     std::vector<std::u16string_view> lines_;
     bool first_ = true;
     CheckedRows rows_;
-    std::thread thread_;  // last: it starts when the rest is made
+    PieceThread<std::string> thread_;  // last: it starts when the rest is made
 };
 
 // "Källfil:" with the problems of the source, "Rättad fil:" with those of the

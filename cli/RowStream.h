@@ -57,9 +57,8 @@ public:
     int NulRows() const { return nulRows_; }
     // Rows read so far with bytes that are not valid in the encoding.
     int UndecodableRows() const { return decoder_.Replaced() == 0 ? 0 : std::max(badRows_, 1); }
-    // Every row read from here on also goes to the check (on the thread
-    // that reads), as it was read.
-    void Check(CheckedRows* rows) { check_ = rows; }
+    // Every row read from here on also goes to the check, as it was read.
+    void Check(RowsOnThread* rows) { check_ = rows; }
 
 private:
     std::string path_;
@@ -77,7 +76,7 @@ private:
     int nulRows_ = 0;
     // Rows are looked at for U+FFFD from the first byte the decoder could not read on.
     int badRows_ = 0;
-    CheckedRows* check_ = nullptr;
+    RowsOnThread* check_ = nullptr;
 };
 
 // Where the rows get their blocks from (the reader, or a test's source).

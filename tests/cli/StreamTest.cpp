@@ -351,6 +351,40 @@ TEST(WrittenCheck, PiecesCutAnywhereGiveTheLinesOfTheWholeFile) {
     }
 }
 
+// The source's rows go to their check on a thread of its own, copied in
+// pieces: whatever a piece's edge cuts (an empty row, a row longer than a
+// piece), the check finds what it finds given the rows one by one.
+TEST(RowsOnThread, ChecksTheRowsAsGivenOneByOne) {
+    std::vector<std::u16string> rows = {u"0 HEAD", u"1 GEDC", u"2 VERS 5.5.1", u"1 CHAR UTF-8"};
+    for (int k = 1; k <= 3000; ++k) {
+        const std::u16string id = u"@I" + std::u16string(1, static_cast<char16_t>(u'0' + k % 10)) + u"x" +
+                                  std::u16string(static_cast<std::size_t>(k % 7), u'z') + u"@";
+        rows.push_back(u"0 " + id + u" INDI");
+        rows.push_back(u"1 NAME Åsa /Öberg/");
+        rows.push_back(k % 11 == 0 ? u"" : u"1 BIRT");
+        rows.push_back(u"2 DATE " + std::u16string(k == 1500 ? 40000 : static_cast<std::size_t>(k % 13), u'9'));
+        rows.push_back(u"1 FAMS @F" + std::u16string(1, static_cast<char16_t>(u'0' + k % 9)) + u"@");
+    }
+    rows.push_back(u"0 TRLR");
+    const auto linesOf = [&](bool onThread) {
+        CheckedRows check({kEncUtf8, false});
+        if (onThread) {
+            RowsOnThread thread(check);
+            for (const std::u16string& row : rows) thread.AddLine(row);
+            thread.Finish();
+        } else {
+            for (const std::u16string& row : rows) check.AddLine(row);
+        }
+        check.Finish();
+        std::vector<std::string> lines;
+        check.ForEach([&](const Spool::Line& l) { lines.emplace_back(l.text); });
+        return lines;
+    };
+    const std::vector<std::string> direct = linesOf(false);
+    ASSERT_GT(direct.size(), 3000u);
+    EXPECT_EQ(linesOf(true), direct);
+}
+
 // The problems wait in a spool that is written and read back in pieces of
 // 64 KB: records across a piece's edge, one longer than a piece, and the
 // problems found at the end (each put before the first spooled one of a
