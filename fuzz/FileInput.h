@@ -1,5 +1,6 @@
 #pragma once
-// The input of the whole-file targets: the bytes read as the batch program
+// The input as text for the row and checker targets (InputText), and the
+// input of the whole-file targets: the bytes read as the batch program
 // reads them (UTF-8 when valid, else the ANSI code page; a UTF-16 mark
 // selects UTF-16), split into rows, at most kMaxRows of them, with one kept
 // row (MakeKeptRow: lower-case letters, perhaps a rule's text in its value)
@@ -15,6 +16,12 @@
 #include "TextFile.h"
 
 namespace kvistra::fuzz {
+
+// The input as text: UTF-8, or with "\xFF\xFE" first the rest as raw UTF-16
+// units (RawUtf16), lone surrogates included.
+inline std::u16string InputText(std::string_view bytes) {
+    return bytes.substr(0, 2) == "\xFF\xFE" ? RawUtf16(bytes.substr(2)) : FromUtf8(bytes);
+}
 
 struct FileInput {
     static constexpr std::size_t kMaxRows = 5000;

@@ -6,7 +6,7 @@
 // to a non-empty line; the summary counts the severities; an empty file is
 // reported as empty.
 
-#include "FuzzSupport.h"
+#include "FileInput.h"
 #include "GedcomCheck.h"
 #include "TextFile.h"
 
@@ -15,8 +15,7 @@ using namespace kvistra::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = Bytes(data, size);
-    const bool raw = bytes.substr(0, 2) == "\xFF\xFE";
-    const std::u16string text = raw ? RawUtf16(bytes.substr(2)) : FromUtf8(bytes);
+    const std::u16string text = InputText(bytes);
     std::vector<std::u16string_view> rows;
     SplitLines(text, rows);
     const ViewLineList lines(rows);

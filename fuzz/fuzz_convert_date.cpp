@@ -26,7 +26,7 @@
 #include <climits>
 #include <memory>
 
-#include "FuzzSupport.h"
+#include "FileInput.h"
 #include "Gedcom_Convert.h"
 #include "GedcomDate.h"
 #include "TextFile.h"
@@ -125,7 +125,7 @@ bool ReferenceDecimal(std::u16string_view s, bool& whole) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 256) return 0;  // the rule looks at 24 characters at most
     const std::string_view bytes = Bytes(data, size);
-    const std::u16string text = bytes.substr(0, 2) == "\xFF\xFE" ? RawUtf16(bytes.substr(2)) : FromUtf8(bytes);
+    const std::u16string text = InputText(bytes);
 
     for (int locale = 0; locale < 3; ++locale) {
         TGedCom_Converts& engine = Engine(locale);

@@ -15,7 +15,7 @@
 
 #include <array>
 
-#include "FuzzSupport.h"
+#include "FileInput.h"
 #include "Gedcom_Convert.h"
 #include "TextFile.h"
 
@@ -74,9 +74,7 @@ void CheckRow(TGedCom_Converts& engine, std::u16string_view row, LineSink& error
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = Bytes(data, size);
-    // "\xFF\xFE" first: the rest as raw UTF-16 units, lone surrogates included.
-    const bool raw = bytes.substr(0, 2) == "\xFF\xFE";
-    const std::u16string text = raw ? RawUtf16(bytes.substr(2)) : FromUtf8(bytes);
+    const std::u16string text = InputText(bytes);
     std::vector<std::u16string_view> rows;
     SplitLines(text, rows);
     if (rows.size() > kMaxRows) rows.resize(kMaxRows);
