@@ -62,6 +62,18 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 constexpr std::uint64_t kAtBit = std::uint64_t{1} << (u'@' & 63);
 
+// Copies n characters, at least one Word's worth and at most two, as the
+// first and the last Word (overlapping in the middle).
+template <class Word>
+inline void CopyEnds(char16_t* d, const char16_t* s, std::size_t n) {
+    constexpr std::size_t k = sizeof(Word) / sizeof(char16_t);
+    Word head, tail;
+    std::memcpy(&head, s, sizeof(Word));
+    std::memcpy(&tail, s + n - k, sizeof(Word));
+    std::memcpy(d, &head, sizeof(Word));
+    std::memcpy(d + n - k, &tail, sizeof(Word));
+}
+
 // Copies n characters between texts that do not overlap. Rows are short: a
 // few whole words, the last one overlapping, beat a call of memcpy.
 inline void CopyUnits(char16_t* d, const char16_t* s, std::size_t n) {
@@ -71,17 +83,9 @@ inline void CopyUnits(char16_t* d, const char16_t* s, std::size_t n) {
         for (std::size_t i = 0; i + 8 <= n; i += 8) std::memcpy(d + i, s + i, 16);
         std::memcpy(d + n - 8, tail, 16);
     } else if (n >= 4) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, s, 8);
-        std::memcpy(&tail, s + n - 4, 8);
-        std::memcpy(d, &head, 8);
-        std::memcpy(d + n - 4, &tail, 8);
+        CopyEnds<std::uint64_t>(d, s, n);
     } else if (n >= 2) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, s, 4);
-        std::memcpy(&tail, s + n - 2, 4);
-        std::memcpy(d, &head, 4);
-        std::memcpy(d + n - 2, &tail, 4);
+        CopyEnds<std::uint32_t>(d, s, n);
     } else if (n == 1) {
         *d = *s;
     }

@@ -41,6 +41,20 @@ constexpr std::array<Alias, 9> kAliases{{
     {"z39.47", kEncAnsel},
 }};
 
+// Text from UTF-16 to UTF-8 or back with one of ICU's two converters of the
+// same shape; what is not valid becomes U+FFFD. room: the most units the
+// result can need.
+template <class Out, class In, class Converter>
+Out ConvertUtf(In text, std::size_t room, Converter convert) {
+    Out out(room, {});
+    int32_t len = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    convert(out.data(), static_cast<int32_t>(out.size()), &len, text.data(), static_cast<int32_t>(text.size()), 0xFFFD,
+            nullptr, &err);
+    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(len) : 0);
+    return out;
+}
+
 }  // namespace
 
 namespace detail {
@@ -84,23 +98,11 @@ ConverterPtr OpenConverter(int encoding) {
 const EncodingInfo& Encoding(int index) { return kEncodings[static_cast<std::size_t>(detail::Normalized(index))]; }
 
 std::string ToUtf8(std::u16string_view text) {
-    std::string out(text.size() * 3, '\0');
-    int32_t len = 0;
-    UErrorCode err = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &len, text.data(),
-                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &err);
-    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(len) : 0);
-    return out;
+    return ConvertUtf<std::string>(text, text.size() * 3, u_strToUTF8WithSub);
 }
 
 std::u16string FromUtf8(std::string_view text) {
-    std::u16string out(text.size(), u'\0');
-    int32_t len = 0;
-    UErrorCode err = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &len, text.data(),
-                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &err);
-    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(len) : 0);
-    return out;
+    return ConvertUtf<std::u16string>(text, text.size(), u_strFromUTF8WithSub);
 }
 
 int FindEncoding(std::string_view name) {
