@@ -31,7 +31,13 @@ constexpr std::uint64_t kHead = TagKey(u"HEAD"), kNote = TagKey(u"NOTE"), kSubn 
                         kRfn = TagKey(u"RFN"), kRin = TagKey(u"RIN"), kPedi = TagKey(u"PEDI"), kResn = TagKey(u"RESN"),
                         kMedi = TagKey(u"MEDI"), kType = TagKey(u"TYPE"), kName = TagKey(u"NAME"),
                         kRela = TagKey(u"RELA"), kRole = TagKey(u"ROLE"), kEmai = TagKey(u"EMAI"),
-                        kSour = TagKey(u"SOUR"), kText = TagKey(u"TEXT"), kTrlr = TagKey(u"TRLR");
+                        kSour = TagKey(u"SOUR"), kText = TagKey(u"TEXT"), kTrlr = TagKey(u"TRLR"),
+                        kRomn = TagKey(u"ROMN"), kFone = TagKey(u"FONE"), kAlia = TagKey(u"ALIA"),
+                        kAsso = TagKey(u"ASSO"), kEven = TagKey(u"EVEN"), kIndi = TagKey(u"INDI"),
+                        kFam = TagKey(u"FAM"), kSex = TagKey(u"SEX");
+
+// The TYPE an EVEN without one gets: what every EVEN is.
+constexpr View kEventWord = u"Händelse";
 
 // The header's rows that 7.0 has (an extension tag passes too).
 constexpr View kHeaderTags[] = {u"GEDC", u"SCHMA", u"SOUR", u"DEST", u"DATE", u"SUBM",
@@ -43,11 +49,13 @@ bool SameIgnoringCase(View a, View b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
-// The rows from..to joined with CR LF (a change's rows before or after).
-std::u16string Joined(const std::vector<std::u16string>& rows, std::size_t from, std::size_t to) {
+// The rows from..to joined with CR LF (a change's rows before or after), or
+// with another text between them.
+std::u16string Joined(const std::vector<std::u16string>& rows, std::size_t from, std::size_t to,
+                      View between = u"\r\n") {
     std::u16string out;
     for (std::size_t k = from; k < to; ++k) {
-        if (k != from) out.append(u"\r\n");
+        if (k != from) out.append(between);
         out.append(rows[k]);
     }
     return out;
@@ -55,12 +63,7 @@ std::u16string Joined(const std::vector<std::u16string>& rows, std::size_t from,
 
 // The same rows as the error list names them: " + " between them.
 std::u16string Plus(const std::vector<std::u16string>& rows, std::size_t from, std::size_t to) {
-    std::u16string out;
-    for (std::size_t k = from; k < to; ++k) {
-        if (k != from) out.append(u" + ");
-        out.append(rows[k]);
-    }
-    return out;
+    return Joined(rows, from, to, u" + ");
 }
 
 void Insert(std::vector<std::u16string>& rows, std::size_t at, std::u16string row) {
@@ -300,6 +303,13 @@ void Gedcom7Writer::Record(Rows& rows) {
 void Gedcom7Writer::Row(Rows& rows, std::size_t& i) {
     Parsed p = Parse<gedcom::kReadKey>(rows[i]);
     if (p.level <= 0) return;
+    if (!p.xref.empty()) {
+        // Only a record has an id.
+        const std::u16string before = rows[i];
+        rows[i] = MakeRow(p.level, p.tag, p.value);
+        Change(Rule::Gedcom7Xref, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u" (bara en post har id), "sv});
+        p = Parse<gedcom::kReadKey>(rows[i]);
+    }
     if (p.key != kConc && p.key != kDate && p.value.find(u"@@"sv) != View::npos) {
         AtSign(rows, i);
         p = Parse<gedcom::kReadKey>(rows[i]);
@@ -339,6 +349,14 @@ void Gedcom7Writer::Row(Rows& rows, std::size_t& i) {
                 Enum(rows, i, static_cast<int>(gedcom7::Enumeration::NameType));
             break;
         }
+        case kRomn:
+        case kFone: Translation(rows, i); break;
+        case kAlia:
+            if (!p.value.empty() && !text::IsPointer(p.value)) Alias(rows, i);
+            break;
+        case kAsso: Association(rows, i); break;
+        case kEven: EventType(rows, i); break;
+        case kSex: SexSources(rows, i); break;
         case kEmai: {
             const std::u16string before = rows[i];
             rows[i] = MakeRow(p.level, u"EMAIL", p.value);
@@ -361,7 +379,7 @@ void Gedcom7Writer::JoinConc(Rows& rows, std::size_t& i) {
         while (to > 0 && !(Parse(rows[to]).level >= 0 && Parse(rows[to]).level < p.level)) --to;
     const std::u16string before = rows[i];
     std::u16string& target = rows[to];
-    if (Parse(target).value.empty() && !target.ends_with(u' ')) target.push_back(u' ');
+    if (!p.value.empty() && Parse(target).value.empty() && !target.ends_with(u' ')) target.push_back(u' ');
     target.append(p.value);
     Change(Rule::Gedcom7Conc, before, target,
            {u" \""sv, LevelText(p.level), u" CONC\" sammanfogad med raden ovanför, "sv});
@@ -398,30 +416,25 @@ void Gedcom7Writer::Date(Rows& rows, std::size_t i) {
         return;
     const Date7 d = DateOf7(v);
     if (d.date == v && d.phrase.empty()) return;
-    const std::u16string before = rows[i];
-    rows[i] = MakeRow(p.level, u"DATE", d.date);
-    std::u16string after = rows[i];
-    if (!d.phrase.empty()) {
-        Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", d.phrase));
-        after.append(u"\r\n").append(rows[i + 1]);
-    }
-    Change(Rule::Gedcom7Date, before, after,
-           {u" "sv, before, u" -> "sv, Plus(rows, i, d.phrase.empty() ? i + 1 : i + 2), u", "sv});
+    WithPhrase(rows, i, Rule::Gedcom7Date, d.date, d.phrase);
 }
 
 void Gedcom7Writer::Age(Rows& rows, std::size_t i) {
     const Parsed p = Parse(rows[i]);
     const Date7 a = AgeOf7(p.value);
     if (a.date == p.value && a.phrase.empty()) return;
+    WithPhrase(rows, i, Rule::Gedcom7Age, a.date, a.phrase);
+}
+
+// The row with the value, and the phrase (when there is one) in a PHRASE
+// row below it.
+void Gedcom7Writer::WithPhrase(Rows& rows, std::size_t i, Rule rule, View value, View phrase) {
+    const Parsed p = Parse(rows[i]);
     const std::u16string before = rows[i];
-    rows[i] = MakeRow(p.level, u"AGE", a.date);
-    std::u16string after = rows[i];
-    if (!a.phrase.empty()) {
-        Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", a.phrase));
-        after.append(u"\r\n").append(rows[i + 1]);
-    }
-    Change(Rule::Gedcom7Age, before, after,
-           {u" "sv, before, u" -> "sv, Plus(rows, i, a.phrase.empty() ? i + 1 : i + 2), u", "sv});
+    rows[i] = MakeRow(p.level, p.tag, value);
+    if (!phrase.empty()) Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", phrase));
+    const std::size_t end = phrase.empty() ? i + 1 : i + 2;
+    Change(rule, before, Joined(rows, i, end), {u" "sv, before, u" -> "sv, Plus(rows, i, end), u", "sv});
 }
 
 // --- Codes ---------------------------------------------------------------------
@@ -484,6 +497,127 @@ void Gedcom7Writer::Enum(Rows& rows, std::size_t i, int set, View tag) {
     if (withPhrase) Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", phrase));
     const std::size_t end = withPhrase ? i + 2 : i + 1;
     Change(Rule::Gedcom7Enum, before, Joined(rows, i, end), {u" "sv, before, u" -> "sv, Plus(rows, i, end), u", "sv});
+}
+
+// --- Names, associations and events ----------------------------------------------
+
+namespace {
+
+// The row above rows[i] whose level is one less (npos: none).
+std::size_t ParentRow(const std::vector<std::u16string>& rows, std::size_t i) {
+    const int level = Parse(rows[i]).level;
+    for (std::size_t k = i; k-- > 0;)
+        if (Parse(rows[k]).level == level - 1) return k;
+    return std::u16string::npos;
+}
+
+}  // namespace
+
+// A name's or place's romanized (ROMN) or phonetic (FONE) form is a TRAN
+// whose LANG tells its script by the form's TYPE; a type that names no
+// language tag is kept in a NOTE beside the TRAN (7.0 has none below it).
+void Gedcom7Writer::Translation(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const std::size_t up = ParentRow(rows, i);
+    if (up == std::u16string::npos) return;
+    if (const View above = Parse(rows[up]).tag; above != u"NAME"sv && above != u"PLAC"sv) return;
+    const std::size_t end = SubtreeEnd(rows, i);
+    const std::u16string tag(p.tag), before = Joined(rows, i, end);
+    std::size_t type = Child(rows, i, u"TYPE");
+    const std::u16string typeText = type == std::u16string::npos ? u"" : std::u16string(Parse(rows[type]).value);
+    std::u16string was = rows[i];
+    if (type != std::u16string::npos) was.append(u" + ").append(rows[type]);
+    View lang = gedcom7::TranslationLanguage(tag, typeText);
+    const bool known = !lang.empty();
+    if (!known) lang = gedcom7::TranslationLanguage(tag);
+    rows[i] = MakeRow(p.level, u"TRAN", p.value);
+    if (type == std::u16string::npos) Insert(rows, type = i + 1, {});
+    rows[type] = MakeRow(p.level + 1, u"LANG", lang);
+    std::size_t after = SubtreeEnd(rows, i);
+    if (!known && !typeText.empty()) Insert(rows, after++, MakeRow(p.level, u"NOTE", tag + u" TYPE " + typeText));
+    Change(Rule::Gedcom7Tran, before, Joined(rows, i, after),
+           {u" "sv, was, u" -> "sv, rows[i], u" + "sv, rows[type], known || typeText.empty() ? u""sv : u" + NOTE"sv,
+            u", "sv});
+}
+
+// 5.5.1's ALIA points to another record of the same person; a name written
+// there is another name of the person: a NAME of the type AKA.
+void Gedcom7Writer::Alias(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const std::u16string before = rows[i];
+    rows[i] = MakeRow(p.level, u"NAME", p.value);
+    Insert(rows, i + 1, MakeRow(p.level + 1, u"TYPE", u"AKA"));
+    Change(Rule::Gedcom7Alias, before, Joined(rows, i, i + 2),
+           {u" "sv, before, u" -> "sv, Plus(rows, i, i + 2), u", "sv});
+}
+
+// 7.0 wants a ROLE in every association: one without a relation gets OTHER,
+// which says no more than that the role is not named. 5.5's TYPE of the
+// record it points to goes: 7.0 names only persons there.
+void Gedcom7Writer::Association(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    if (const std::size_t type = Child(rows, i, u"TYPE"); type != std::u16string::npos) {
+        const std::u16string before = rows[type];
+        if (Parse(rows[type]).value == u"INDI"sv) {
+            Erase(rows, type, type + 1);
+            Change(Rule::Gedcom7Role, before, {},
+                   {u" \""sv, before, u"\" borttagen (ASSO pekar alltid på en person), "sv});
+        } else {
+            rows[type] = MakeRow(p.level + 1, u"NOTE", before.substr(before.find(u' ') + 1));
+            Change(Rule::Gedcom7Role, before, rows[type], {u" "sv, before, u" -> "sv, rows[type], u", "sv});
+        }
+    }
+    if (Child(rows, i, u"ROLE") != std::u16string::npos || Child(rows, i, u"RELA") != std::u16string::npos) return;
+    Insert(rows, i + 1, MakeRow(p.level + 1, u"ROLE", u"OTHER"));
+    Change(Rule::Gedcom7Role, {}, rows[i + 1],
+           {u" "sv, rows[i], u" fick \""sv, rows[i + 1], u"\" (ingen relation angiven), "sv});
+}
+
+// A person's or family's EVEN wants a TYPE in 7.0; one without gets the
+// word for what every EVEN is.
+void Gedcom7Writer::EventType(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    if (p.level != 1) return;
+    if (const std::uint64_t record = Parse<gedcom::kReadKey>(rows[0]).key; record != kIndi && record != kFam) return;
+    if (Child(rows, i, u"TYPE") != std::u16string::npos) return;
+    Insert(rows, i + 1, MakeRow(p.level + 1, u"TYPE", kEventWord));
+    Change(Rule::Gedcom7EvenType, {}, rows[i + 1], {u" "sv, rows[i], u" fick \""sv, rows[i + 1], u"\", "sv});
+}
+
+// 7.0's SEX has no rows below it: a source citation there goes beside it, to
+// the person, with a NOTE that says what it is a source of; lines of text
+// (CONT) there go to a NOTE of the person that begins with the SEX row.
+void Gedcom7Writer::SexSources(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const std::u16string sex = std::u16string(p.tag) + u" " + std::u16string(p.value);
+    Rows note;
+    std::u16string lines;
+    for (std::size_t at; (at = Child(rows, i, u"CONT")) != std::u16string::npos;) {
+        if (note.empty()) note.push_back(MakeRow(p.level, u"NOTE", sex));
+        note.push_back(rows[at]);
+        lines.append(lines.empty() ? u"" : u"\r\n").append(rows[at]);
+        Erase(rows, at, at + 1);
+    }
+    if (!note.empty()) {
+        const std::size_t to = SubtreeEnd(rows, i);
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(to), note.begin(), note.end());
+        Change(Rule::Gedcom7SexSource, lines, Joined(note, 0, note.size()),
+               {u" CONT under \""sv, sex, u"\" -> \""sv, note[0], u"\" med dem, "sv});
+    }
+    for (std::size_t at; (at = Child(rows, i, u"SOUR")) != std::u16string::npos;) {
+        const std::size_t end = SubtreeEnd(rows, at);
+        const std::u16string before = Joined(rows, at, end);
+        Rows citation;
+        for (std::size_t k = at; k < end; ++k) citation.push_back(Relevel(rows[k], -1));
+        citation.push_back(
+            MakeRow(p.level + 1, u"NOTE", u"Gäller " + std::u16string(p.tag) + u" " + std::u16string(p.value)));
+        Erase(rows, at, end);
+        const std::size_t to = SubtreeEnd(rows, i);
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(to), citation.begin(), citation.end());
+        Change(Rule::Gedcom7SexSource, before, Joined(citation, 0, citation.size()),
+               {u" \""sv, rows[i], u"\" + \""sv, View(before).substr(0, before.find(u'\r')), u"\" -> \""sv, citation[0],
+                u"\" + \""sv, citation.back(), u"\", "sv});
+    }
 }
 
 // --- Rows with neither value nor rows below ------------------------------------
@@ -666,6 +800,7 @@ void Gedcom7Writer::MediaLink(Rows& rows, std::size_t i) {
 // (an unknown one kept in a NOTE), the type of medium as MEDI under FORM, the
 // title under the file.
 void Gedcom7Writer::MediaRecord(Rows& rows) {
+    FormUnderFile(rows);
     std::size_t firstFile = std::u16string::npos;
     Rows notes;
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -727,6 +862,36 @@ void Gedcom7Writer::MediaRecord(Rows& rows) {
     rows.insert(rows.end(), notes.begin(), notes.end());
 }
 
+// 5.5 names the format beside the file, at the record's level: it goes under
+// the first file that has none, with the rows below it; one that finds no
+// such file is kept in a NOTE.
+void Gedcom7Writer::FormUnderFile(Rows& rows) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const Parsed p = Parse(rows[i]);
+        if (p.level != 1 || p.tag != u"FORM"sv) continue;
+        std::size_t file = std::u16string::npos;
+        for (std::size_t k = 1; k < rows.size() && file == std::u16string::npos; ++k)
+            if (const Parsed f = Parse(rows[k]);
+                f.level == 1 && f.tag == u"FILE"sv && Child(rows, k, u"FORM") == std::u16string::npos)
+                file = k;
+        const std::size_t end = SubtreeEnd(rows, i);
+        const std::u16string before = Joined(rows, i, end);
+        if (file == std::u16string::npos) {
+            rows[i] = MakeRow(1, u"NOTE", u"Medieformat: " + std::u16string(p.value));
+            Erase(rows, i + 1, end);
+            Change(Rule::Gedcom7Media, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+            continue;
+        }
+        Rows form;
+        for (std::size_t k = i; k < end; ++k) form.push_back(Relevel(rows[k], 1));
+        Erase(rows, i, end);
+        if (file > i) file -= end - i;
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(file + 1), form.begin(), form.end());
+        Change(Rule::Gedcom7Media, before, form[0], {u" "sv, before, u" -> "sv, form[0], u" under FILE, "sv});
+        i = 0;  // the rows moved: look again from the start
+    }
+}
+
 // --- Source citations --------------------------------------------------------------
 
 // A source citation that names its source by text (5.5.1's source
@@ -740,8 +905,8 @@ void Gedcom7Writer::SourceLink(Rows& rows, std::size_t i) {
     std::size_t end = SubtreeEnd(rows, i);
     for (std::size_t k = i + 1; k < end;) {
         const Parsed c = Parse(rows[k]);
-        if (c.level == p.level + 1 && c.tag == u"CONT"sv) {
-            record.push_back(MakeRow(2, u"CONT", c.value));
+        if (c.level == p.level + 1 && (c.tag == u"CONT"sv || c.tag == u"CONC"sv)) {
+            record.push_back(MakeRow(2, c.tag, c.value));
             Erase(rows, k, k + 1);
             --end;
         } else if (c.level == p.level + 1 && c.tag == u"TEXT"sv) {
@@ -756,6 +921,7 @@ void Gedcom7Writer::SourceLink(Rows& rows, std::size_t i) {
     rows[i] = MakeRow(p.level, u"SOUR", id);
     Change(Rule::Gedcom7Source, before, rows[i] + u"\r\n" + Joined(record, 0, record.size()),
            {u" \""sv, LevelText(p.level), u" SOUR\" med text -> \""sv, rows[i], u"\" + \""sv, record[0], u"\", "sv});
+    for (std::size_t k = 1; k < record.size(); ++k) Row(record, k);
     added_.push_back(std::move(record));
 }
 

@@ -59,12 +59,19 @@ private:
     void Date(Rows& rows, std::size_t i);
     void MediaLink(Rows& rows, std::size_t i);
     void MediaRecord(Rows& rows);
+    void FormUnderFile(Rows& rows);
     void SourceLink(Rows& rows, std::size_t i);
     void Age(Rows& rows, std::size_t i);
+    void WithPhrase(Rows& rows, std::size_t i, Rule rule, View value, View phrase);
     void Lang(Rows& rows, std::size_t i);
     void Exid(Rows& rows, std::size_t i);
     void Enum(Rows& rows, std::size_t i, int set, View tag = {});
     void Filled(Rows& rows);
+    void Translation(Rows& rows, std::size_t i);
+    void Alias(Rows& rows, std::size_t i);
+    void Association(Rows& rows, std::size_t i);
+    void EventType(Rows& rows, std::size_t i);
+    void SexSources(Rows& rows, std::size_t i);
     std::u16string NewId(View prefix);
     void Change(Rule rule, View before, View after, std::initializer_list<View> text);
 

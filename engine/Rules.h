@@ -66,21 +66,28 @@ enum class Rule : std::uint8_t {
     Gedcom7Source,     // 7.0: a source citation without a record as a source record
     Gedcom7EventY,     // 7.0: an event with neither value nor rows below gets "Y"
     Gedcom7Empty,      // 7.0: a row with neither value nor rows below removed
+    Gedcom7Tran,       // 7.0: ROMN and FONE as TRAN with LANG
+    Gedcom7Alias,      // 7.0: an ALIA with a name, not a pointer, as NAME with TYPE AKA
+    Gedcom7Role,       // 7.0: an association without a relation gets ROLE OTHER
+    Gedcom7EvenType,   // 7.0: an EVEN without TYPE gets one
+    Gedcom7Xref,       // 7.0: a cross-reference id where 7.0 has none removed
+    Gedcom7SexSource,  // 7.0: a source citation or text under SEX beside it, with a NOTE
     Count
 };
 
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Count)> kRuleIds = {
-    "empty-row",          "header-source",    "header-submitter", "header-form",       "header-char",
-    "name-marks",         "event-y",          "event-y-551",      "type-text",         "even-type",
-    "date-cut",           "date-placeholder", "empty-text",       "holger-tag",        "below-removed-row",
-    "tag-to-note",        "fore-to-nick",     "comm-to-email",    "form-ma",           "media-form-name",
-    "media-form-move",    "media-cont-note",  "media-removed",    "strict-date",       "strict-name-note",
-    "strict-header",      "strict-submitter", "strict-trailer",   "strict-empty-note", "strict-email",
-    "strict-event-value", "strict-nick",      "strict-conc",      "strict-date-note",  "strict-long-value",
-    "strict-form-name",   "strict-at-sign",   "save-encoding",    "strict-residence",  "gedcom7-header",
-    "gedcom7-schema",     "gedcom7-conc",     "gedcom7-at-sign",  "gedcom7-date",      "gedcom7-media",
-    "gedcom7-note",       "gedcom7-exid",     "gedcom7-subn",     "gedcom7-age",       "gedcom7-lang",
-    "gedcom7-enum",       "gedcom7-source",   "gedcom7-event-y",  "gedcom7-empty",
+    "empty-row",          "header-source",    "header-submitter",  "header-form",       "header-char",
+    "name-marks",         "event-y",          "event-y-551",       "type-text",         "even-type",
+    "date-cut",           "date-placeholder", "empty-text",        "holger-tag",        "below-removed-row",
+    "tag-to-note",        "fore-to-nick",     "comm-to-email",     "form-ma",           "media-form-name",
+    "media-form-move",    "media-cont-note",  "media-removed",     "strict-date",       "strict-name-note",
+    "strict-header",      "strict-submitter", "strict-trailer",    "strict-empty-note", "strict-email",
+    "strict-event-value", "strict-nick",      "strict-conc",       "strict-date-note",  "strict-long-value",
+    "strict-form-name",   "strict-at-sign",   "save-encoding",     "strict-residence",  "gedcom7-header",
+    "gedcom7-schema",     "gedcom7-conc",     "gedcom7-at-sign",   "gedcom7-date",      "gedcom7-media",
+    "gedcom7-note",       "gedcom7-exid",     "gedcom7-subn",      "gedcom7-age",       "gedcom7-lang",
+    "gedcom7-enum",       "gedcom7-source",   "gedcom7-event-y",   "gedcom7-empty",     "gedcom7-tran",
+    "gedcom7-alias",      "gedcom7-role",     "gedcom7-even-type", "gedcom7-xref",      "gedcom7-sex-source",
 };
 
 constexpr std::string_view RuleId(Rule rule) { return kRuleIds[static_cast<std::size_t>(rule)]; }

@@ -120,6 +120,17 @@ constexpr Pair kRoleWords[] = {
     {u"Vittne", u"WITN"},
 };
 
+// The types of romanized and phonetic forms by their language tags (the
+// standard's notes on migrating from 5.5.1).
+constexpr Pair kRomnTypes[] = {
+    {u"pinyin", u"und-Latn-pinyin"},
+    {u"romaji", u"ja-Latn"},
+    {u"wadegiles", u"zh-Latn-wadegile"},
+};
+constexpr Pair kFoneTypes[] = {
+    {u"hangul", u"ko-hang"},
+    {u"kana", u"ja-hrkt"},
+};
 
 constexpr Pair kAgeWords[] = {{u"CHILD", u"< 8y"}, {u"INFANT", u"< 1y"}, {u"STILLBORN", u"0y"}};
 
@@ -161,6 +172,12 @@ View CalendarOf(View escape) {
     const gedcom::v7::CalendarDef* calendar = gedcom::v7::FindCalendar(name);
     return calendar != nullptr ? calendar->name : View();
 }
+
+View TranslationLanguage(View tag, View type) {
+    return tag == u"ROMN" ? Find(kRomnTypes, type) : tag == u"FONE" ? Find(kFoneTypes, type) : View();
+}
+
+View TranslationLanguage(View tag) { return tag == u"ROMN" ? u"und-Latn" : u"und"; }
 
 View AgeOfWord(View word) { return Find(kAgeWords, word); }
 

@@ -33,6 +33,15 @@ enum class Enumeration { Medi, Pedi, Resn, NameType, Role };
 // names none (it then becomes OTHER with the value as a PHRASE).
 View EnumValue(Enumeration set, View value);
 
+// The language tag of a 5.5.1 name's or place's romanized (ROMN) or
+// phonetic (FONE) form by its TYPE ("romaji" -> "ja-Latn", "kana" ->
+// "ja-hrkt"), letter case ignored; empty when the type is none of those the
+// standard's migration notes name.
+View TranslationLanguage(View tag, View type);
+// The language tag of such a form whose type is not known: a romanized form
+// is in Latin letters, a phonetic one in a script not known.
+View TranslationLanguage(View tag);
+
 // A 5.5.1 calendar escape ("@#DJULIAN@") as 7.0 writes the calendar
 // ("JULIAN"); empty when 7.0 has no such calendar ("@#DROMAN@").
 View CalendarOf(View escape);
