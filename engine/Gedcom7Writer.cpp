@@ -281,6 +281,7 @@ std::u16string Gedcom7Writer::NewId(View prefix) {
 }
 
 void Gedcom7Writer::Record(Rows& rows) {
+    Forms7(rows, 0);
     const Parsed head = Parse<gedcom::kReadKey>(rows[0]);
     if (head.level == 0 && head.key == kHead) {
         Header(rows);
@@ -310,6 +311,7 @@ void Gedcom7Writer::Row(Rows& rows, std::size_t& i) {
         Change(Rule::Gedcom7Xref, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u" (bara en post har id), "sv});
         p = Parse<gedcom::kReadKey>(rows[i]);
     }
+    if (Forms7(rows, i)) p = Parse<gedcom::kReadKey>(rows[i]);
     if (p.key != kConc && p.key != kDate && p.value.find(u"@@"sv) != View::npos) {
         AtSign(rows, i);
         p = Parse<gedcom::kReadKey>(rows[i]);
@@ -497,6 +499,26 @@ void Gedcom7Writer::Enum(Rows& rows, std::size_t i, int set, View tag) {
     if (withPhrase) Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", phrase));
     const std::size_t end = withPhrase ? i + 2 : i + 1;
     Change(Rule::Gedcom7Enum, before, Joined(rows, i, end), {u" "sv, before, u" -> "sv, Plus(rows, i, end), u", "sv});
+}
+
+// A tag and ids in the forms 7.0 takes: a tag of another program as an
+// extension tag, a standard tag in capitals, an id (of a record, or a
+// pointer) in capitals, digits and "_". Whether the row changed.
+bool Gedcom7Writer::Forms7(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    if (p.level < 0) return false;
+    const std::u16string tag = gedcom7::TagOf7(p.tag), xref = gedcom7::XrefOf7(p.xref),
+                         pointer = text::IsPointer(p.value) ? gedcom7::XrefOf7(p.value) : std::u16string();
+    if (tag.empty() && xref.empty() && pointer.empty()) return false;
+    const std::u16string before = rows[i];
+    std::u16string row = LevelText(p.level);  // p's parts are views into rows[i]
+    if (!p.xref.empty()) row.append(u" ").append(xref.empty() ? p.xref : View(xref));
+    row.append(u" ").append(tag.empty() ? p.tag : View(tag));
+    if (!p.value.empty()) row.append(u" ").append(pointer.empty() ? p.value : View(pointer));
+    rows[i] = std::move(row);
+    Change(tag.empty() ? Rule::Gedcom7Xref : Rule::Gedcom7Tag, before, rows[i],
+           {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+    return true;
 }
 
 // --- Names, associations and events ----------------------------------------------

@@ -54,6 +54,7 @@ private:
     void KeepInHeaderNote(Rows& rows, std::size_t at);
     void Submission(Rows& rows);
     void Row(Rows& rows, std::size_t& i);
+    bool Forms7(Rows& rows, std::size_t i);
     void JoinConc(Rows& rows, std::size_t& i);
     void AtSign(Rows& rows, std::size_t i);
     void Date(Rows& rows, std::size_t i);

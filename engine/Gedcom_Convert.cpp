@@ -606,13 +606,18 @@ std::vector<std::u16string> TGedCom_Converts::KeptExtensionTags(const LineSource
     for (int i = 0; i < rows.Count(); ++i) {
         const View row = rows.Line(i);
         const gedcom::RowRead r = gedcom::ReadRow<gedcom::kReadParts>(row);
-        const View tag = gedcom::TagOf(row, r);
-        if (!r.Shaped() || tag.size() < 2 || tag[0] != u'_' || !gedcom7::IsExtensionTag(tag)) continue;
+        const View written = gedcom::TagOf(row, r);
+        if (!r.Shaped()) continue;
+        // The tag as the 7.0 writer writes it ("WAND" as "_WAND").
+        const std::u16string renamed = gedcom7::TagOf7(written);
+        const View tag = renamed.empty() ? written : View(renamed);
+        if (tag.size() < 2 || tag[0] != u'_' || !gedcom7::IsExtensionTag(tag)) continue;
         if (std::find(tags.begin(), tags.end(), tag) != tags.end()) continue;
-        const bool removed = std::any_of(kRuleChain.begin(), kRuleChain.end(), [&](const ChainRule& c) {
-            return c.kind == Kind::Removal && c.match == Match::Tag && c.pattern == tag;
+        // A tag the correction removes or renames (REMA to NOTE) is not kept.
+        const bool gone = std::any_of(kRuleChain.begin(), kRuleChain.end(), [&](const ChainRule& c) {
+            return c.kind != Kind::Length && c.match == Match::Tag && c.pattern == written;
         });
-        if (!removed) tags.emplace_back(tag);
+        if (!gone) tags.emplace_back(tag);
     }
     std::sort(tags.begin(), tags.end());
     return tags;

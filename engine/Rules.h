@@ -70,8 +70,9 @@ enum class Rule : std::uint8_t {
     Gedcom7Alias,      // 7.0: an ALIA with a name, not a pointer, as NAME with TYPE AKA
     Gedcom7Role,       // 7.0: an association without a relation gets ROLE OTHER
     Gedcom7EvenType,   // 7.0: an EVEN without TYPE gets one
-    Gedcom7Xref,       // 7.0: a cross-reference id where 7.0 has none removed
+    Gedcom7Xref,       // 7.0: ids in 7.0's form; an id where 7.0 has none removed
     Gedcom7SexSource,  // 7.0: a source citation or text under SEX beside it, with a NOTE
+    Gedcom7Tag,        // 7.0: another program's tag as an extension tag, tags in capitals
     Count
 };
 
@@ -88,6 +89,7 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Cou
     "gedcom7-note",       "gedcom7-exid",     "gedcom7-subn",      "gedcom7-age",       "gedcom7-lang",
     "gedcom7-enum",       "gedcom7-source",   "gedcom7-event-y",   "gedcom7-empty",     "gedcom7-tran",
     "gedcom7-alias",      "gedcom7-role",     "gedcom7-even-type", "gedcom7-xref",      "gedcom7-sex-source",
+    "gedcom7-tag",
 };
 
 constexpr std::string_view RuleId(Rule rule) { return kRuleIds[static_cast<std::size_t>(rule)]; }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "Gedcom7Schema.h"
+#include "GedcomSchema.h"
 
 namespace kvistra::gedcom7 {
 
@@ -185,6 +186,42 @@ bool IsExtensionTag(View tag) {
     if (tag.size() < 2 || tag[0] != u'_') return false;
     return std::all_of(tag.begin() + 1, tag.end(),
                        [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'; });
+}
+
+namespace {
+
+bool IsTagChar(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'; }
+
+// The text in capitals, every character that is no capital, digit or "_" as "_".
+std::u16string TagChars(View text) {
+    std::u16string out(text);
+    for (char16_t& c : out) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        if (!IsTagChar(c)) c = u'_';
+    }
+    return out;
+}
+
+bool IsStandard(View tag) {
+    return gedcom::Schema::Get().Find(tag) != gedcom::kNoTag || gedcom::v7::IsStandardTag(tag);
+}
+
+}  // namespace
+
+std::u16string TagOf7(View tag) {
+    if (tag.empty() || IsExtensionTag(tag) || IsStandard(tag)) return {};
+    std::u16string out = TagChars(tag);
+    if (!out.starts_with(u'_') && !IsStandard(out)) out.insert(0, 1, u'_');
+    return out.size() < 2 || out == tag ? std::u16string() : out;
+}
+
+std::u16string XrefOf7(View xref) {
+    if (xref.size() < 3 || xref.front() != u'@' || xref.back() != u'@') return {};
+    const View id = xref.substr(1, xref.size() - 2);
+    if (std::all_of(id.begin(), id.end(), IsTagChar)) return {};
+    std::u16string out(u"@");
+    out.append(TagChars(id)).push_back(u'@');
+    return out;
 }
 
 }  // namespace kvistra::gedcom7

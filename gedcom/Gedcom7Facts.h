@@ -5,6 +5,7 @@
 // 5.5.1 language name, the words that name a role, the type URIs of the
 // identifiers 7.0 keeps in EXID, and the age words of 5.5.1.
 
+#include <string>
 #include <string_view>
 
 namespace kvistra::gedcom7 {
@@ -57,5 +58,17 @@ View AgeOfWord(View word);
 
 // A tag of 7.0's form: an extension tag ("_" and capitals, digits, "_").
 bool IsExtensionTag(View tag);
+
+// A tag that 7.0 does not take as it is written, as 7.0 writes it: a
+// standard tag in small letters in capitals ("birt" -> "BIRT"), another
+// program's tag as an extension tag ("WAND" -> "_WAND", "_tag" -> "_TAG",
+// "_a-b" -> "_A_B"). Empty for a tag 7.0 takes, and for one of 5.5 / 5.5.1
+// (the 7.0 writer maps those that 7.0 renames or drops).
+std::u16string TagOf7(View tag);
+
+// A cross-reference id that is not of 7.0's form ("@" capitals, digits and
+// "_" "@") as 7.0 writes it: small letters in capitals, other characters as
+// "_" ("@i-1@" -> "@I_1@"). Empty for an id 7.0 takes.
+std::u16string XrefOf7(View xref);
 
 }  // namespace kvistra::gedcom7

@@ -438,6 +438,48 @@ TEST(Gedcom7Header, SchemaOfTheFileKept) {
     EXPECT_NE(w.errors.find(u"\"1 SCHMA\" fick TAG för _ZZ,"), std::u16string::npos) << Utf8(w.errors);
 }
 
+// Tags and ids in 7.0's forms: another program's tag without "_" or in
+// small letters as an extension tag (declared in SCHMA), ids of records and
+// pointers to them in capitals, digits and "_"; the file is then clean for
+// the 7.0 checker.
+TEST(Gedcom7Forms, TagsAndIds) {
+    const Written w = Write7(Framed({u"0 @i1@ INDI", u"1 NAME Karl /Ek/", u"1 WAND Stockholm", u"1 _tagg x",
+                                     u"1 FAMS @f-1@", u"0 @f-1@ FAM", u"1 HUSB @i1@"}));
+    const Rows expected = {u"0 HEAD",
+                           u"1 SOUR TEST",
+                           u"1 GEDC",
+                           u"2 VERS 7.0",
+                           u"1 SCHMA",
+                           u"2 TAG _TAGG https://kvistra.invalid/okand-tagg/_TAGG",
+                           u"2 TAG _WAND https://kvistra.invalid/okand-tagg/_WAND",
+                           u"1 SUBM @U1@",
+                           u"0 @U1@ SUBM",
+                           u"1 NAME Test",
+                           u"0 @I1@ INDI",
+                           u"1 NAME Karl /Ek/",
+                           u"1 _WAND Stockholm",
+                           u"1 _TAGG x",
+                           u"1 FAMS @F_1@",
+                           u"0 @F_1@ FAM",
+                           u"1 HUSB @I1@",
+                           u"0 TRLR"};
+    EXPECT_EQ(Show(w.rows), Show(expected));
+    EXPECT_EQ(Findings(w.rows), "");
+    for (const std::u16string_view text : {u"0 @i1@ INDI -> 0 @I1@ INDI", u"1 WAND Stockholm -> 1 _WAND Stockholm",
+                                           u"1 _tagg x -> 1 _TAGG x", u"1 FAMS @f-1@ -> 1 FAMS @F_1@"})
+        EXPECT_NE(w.errors.find(text), std::u16string::npos) << Utf8(text) << "\n" << Utf8(w.errors);
+    for (const Rule r : {Rule::Gedcom7Tag, Rule::Gedcom7Xref}) EXPECT_TRUE(w.rules.contains(r)) << RuleId(r);
+}
+
+// A tag the correction renames (REMA to NOTE) or removes (Holger's _HDC) is
+// not declared; a standard tag of 5.5.1 that 7.0 renames is no extension.
+TEST(Gedcom7Forms, TagsNotDeclared) {
+    const Written w = Write7(
+        Framed({u"0 @I1@ INDI", u"1 NAME Karl /Ek/", u"1 REMA Anteckning", u"1 _HDC 5", u"1 AFN 12"}));
+    for (const auto& r : w.rows) EXPECT_FALSE(r.starts_with(u"1 SCHMA") || r.starts_with(u"2 TAG")) << Utf8(r);
+    EXPECT_EQ(Findings(w.rows), "");
+}
+
 // The header's link to a submission record goes with the record.
 TEST(Gedcom7Header, SubmissionLink) {
     const Written w = Write7(Framed({u"0 @SN1@ SUBN"}, {u"1 SUBN @SN1@"}));
