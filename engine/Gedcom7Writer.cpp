@@ -351,6 +351,9 @@ void Gedcom7Writer::Row(Rows& rows, std::size_t& i) {
                 Enum(rows, i, static_cast<int>(gedcom7::Enumeration::NameType));
             break;
         }
+        case kName:
+            if (Parse<gedcom::kReadKey>(rows[0]).key != kIndi) NamePieces(rows, i);
+            break;
         case kRomn:
         case kFone: Translation(rows, i); break;
         case kAlia:
@@ -560,6 +563,31 @@ void Gedcom7Writer::Translation(Rows& rows, std::size_t i) {
     Change(Rule::Gedcom7Tran, before, Joined(rows, i, after),
            {u" "sv, was, u" -> "sv, rows[i], u" + "sv, rows[type], known || typeText.empty() ? u""sv : u" + NOTE"sv,
             u", "sv});
+}
+
+// Only a person's NAME has parts in 7.0 (GIVN, SURN ...); the NAME of a
+// submitter or a repository is its text alone. A part whose text the name
+// holds goes; another is kept in a NOTE of the record.
+void Gedcom7Writer::NamePieces(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const std::u16string name(p.value);
+    for (std::size_t k = i + 1; k < rows.size();) {
+        const Parsed c = Parse(rows[k]);
+        if (c.level <= p.level) break;
+        if (c.level != p.level + 1 || !gedcom7::IsNamePiece(c.tag)) {
+            k = SubtreeEnd(rows, k);
+            continue;
+        }
+        const std::u16string before = rows[k];
+        if (name.find(c.value) != std::u16string::npos) {
+            Erase(rows, k, k + 1);
+            Change(Rule::Gedcom7NamePieces, before, {}, {u" \""sv, before, u"\" borttagen (namnet har texten), "sv});
+            continue;
+        }
+        rows[k] = MakeRow(p.level, u"NOTE", std::u16string(c.tag) + u" " + std::u16string(c.value));
+        Change(Rule::Gedcom7NamePieces, before, rows[k], {u" "sv, before, u" -> "sv, rows[k], u", "sv});
+        ++k;
+    }
 }
 
 // 5.5.1's ALIA points to another record of the same person; a name written

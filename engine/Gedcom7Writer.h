@@ -70,6 +70,7 @@ private:
     void Filled(Rows& rows);
     void Translation(Rows& rows, std::size_t i);
     void Alias(Rows& rows, std::size_t i);
+    void NamePieces(Rows& rows, std::size_t i);
     void Association(Rows& rows, std::size_t i);
     void EventType(Rows& rows, std::size_t i);
     void SexSources(Rows& rows, std::size_t i);

@@ -604,7 +604,9 @@ void TGedCom_Converts::SetGedcom7(bool on) {
 std::vector<std::u16string> TGedCom_Converts::KeptExtensionTags(const LineSource& rows) {
     std::vector<std::u16string> tags;
     for (int i = 0; i < rows.Count(); ++i) {
-        const View row = rows.Line(i);
+        View row = rows.Line(i);
+        // The correction reads a row after its leading blanks; so does this.
+        while (!row.empty() && (row[0] == u' ' || row[0] == u'\t')) row.remove_prefix(1);
         const gedcom::RowRead r = gedcom::ReadRow<gedcom::kReadParts>(row);
         const View written = gedcom::TagOf(row, r);
         if (!r.Shaped()) continue;

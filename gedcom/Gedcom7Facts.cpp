@@ -180,6 +180,11 @@ View TranslationLanguage(View tag, View type) {
 
 View TranslationLanguage(View tag) { return tag == u"ROMN" ? u"und-Latn" : u"und"; }
 
+bool IsNamePiece(View tag) {
+    static constexpr View kPieces[] = {u"NPFX", u"GIVN", u"NICK", u"SPFX", u"SURN", u"NSFX"};
+    return std::find(std::begin(kPieces), std::end(kPieces), tag) != std::end(kPieces);
+}
+
 View AgeOfWord(View word) { return Find(kAgeWords, word); }
 
 bool IsExtensionTag(View tag) {

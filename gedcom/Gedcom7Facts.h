@@ -56,6 +56,9 @@ inline constexpr View kRinType = u"https://gedcom.io/terms/v7/RIN";
 // when the value is no such word.
 View AgeOfWord(View word);
 
+// A part of a personal name (NPFX, GIVN, NICK, SPFX, SURN, NSFX).
+bool IsNamePiece(View tag);
+
 // A tag of 7.0's form: an extension tag ("_" and capitals, digits, "_").
 bool IsExtensionTag(View tag);
 

@@ -386,6 +386,15 @@ INSTANTIATE_TEST_SUITE_P(
              {u"0 @I1@ INDI", u"1 SOUR @K7S1@", u"0 @K7S1@ SOUR", u"1 TITL Husförhör Hjo 1850"},
              u"",
              Rule::Gedcom7Source},
+        // a submitter's name has no parts in 7.0
+        Case{"submitter name parts",
+             {u"0 @U2@ SUBM", u"1 NAME Matt /Harrah/", u"2 GIVN Matt", u"2 SURN Harrah", u"2 NICK Matte"},
+             {u"0 @U2@ SUBM", u"1 NAME Matt /Harrah/", u"1 NOTE NICK Matte"},
+             u"\"2 GIVN Matt\" borttagen (namnet har texten)",
+             Rule::Gedcom7NamePieces},
+        Case{"person name parts kept",
+             {u"0 @I1@ INDI", u"1 NAME Matt /Harrah/", u"2 GIVN Matt", u"2 SURN Harrah"},
+             {u"0 @I1@ INDI", u"1 NAME Matt /Harrah/", u"2 GIVN Matt", u"2 SURN Harrah"}},
         // the submission record
         Case{"subn",
              {u"0 @SN1@ SUBN", u"1 FAMF Familjefil"},
@@ -469,6 +478,16 @@ TEST(Gedcom7Forms, TagsAndIds) {
                                            u"1 _tagg x -> 1 _TAGG x", u"1 FAMS @f-1@ -> 1 FAMS @F_1@"})
         EXPECT_NE(w.errors.find(text), std::u16string::npos) << Utf8(text) << "\n" << Utf8(w.errors);
     for (const Rule r : {Rule::Gedcom7Tag, Rule::Gedcom7Xref}) EXPECT_TRUE(w.rules.contains(r)) << RuleId(r);
+}
+
+// A row indented with blanks (as some programs write) is read as the
+// correction reads it: its extension tag is declared.
+TEST(Gedcom7Forms, IndentedRowsTagDeclared) {
+    const Written w = Write7(Framed({u"0 @I1@ INDI", u" 1 NAME Karl /Ek/", u"  1 _EMAIL karl@@ek.se"}));
+    EXPECT_NE(std::find(w.rows.begin(), w.rows.end(), u"2 TAG _EMAIL https://kvistra.invalid/okand-tagg/_EMAIL"),
+              w.rows.end())
+        << Show(w.rows);
+    EXPECT_EQ(Findings(w.rows), "");
 }
 
 // A tag the correction renames (REMA to NOTE) or removes (Holger's _HDC) is
