@@ -27,10 +27,7 @@
 #include "TextFile.h"
 
 using namespace kvistra;
-using kvistra::test::AddBoolRows;
-using kvistra::test::Command;
-using kvistra::test::Step;
-using kvistra::test::TFormFixture;
+using namespace kvistra::test;  // the fixture, its page and steps
 
 namespace {
 
