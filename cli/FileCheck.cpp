@@ -70,6 +70,7 @@ Spool::Line LineOf(const Problem& p, std::string& text) { return LineOf(p.row, p
 
 Spool::Spool() : file_(std::tmpfile()) {
     if (!file_) file_ = ::open_memstream(&memory_, &memorySize_);
+    pending_.reserve(kSpoolPiece);
 }
 
 Spool::~Spool() {
@@ -79,6 +80,9 @@ Spool::~Spool() {
 
 void Spool::Add(const ProblemView& problem) {
     if (!file_) return;
+    // The piece is written before it would grow (a UTF-16 unit takes at
+    // most three bytes, the line's start some thirty).
+    if (pending_.size() + sizeof(Record) + 32 + 3 * problem.text.size() + 12 > pending_.capacity()) Write();
     const std::size_t at = pending_.size();
     pending_.resize(at + sizeof(Record));
     AppendProblemHead(pending_, problem.row, problem.severity);
@@ -88,7 +92,6 @@ void Spool::Add(const ProblemView& problem) {
                    static_cast<std::uint16_t>(textAt),
                    static_cast<std::int32_t>(pending_.size() - at - sizeof(Record))};
     std::memcpy(pending_.data() + at, &r, sizeof r);
-    if (pending_.size() >= kSpoolPiece) Write();
 }
 
 void Spool::Write() {
