@@ -62,8 +62,9 @@ private:
 };
 
 // A thread that takes pieces of work in the order they are given; at most
-// four wait, then the giver waits for it. Pieces taken go back to the giver
-// to be filled again, so that their room is made only once.
+// four wait, then the giver waits until only two do (woken once, not for
+// every piece). Pieces taken go back to the giver to be filled again, so
+// that their room is made only once.
 template <class Piece>
 class PieceThread {
 public:
@@ -82,9 +83,9 @@ public:
     }
     void Give(Piece piece) {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_.size() < kWaiting; });
+        if (waiting_.size() >= kWaiting) given_.wait(lock, [this] { return waiting_.size() <= kWaiting / 2; });
         waiting_.push_back(std::move(piece));
-        changed_.notify_all();
+        taken_.notify_one();
     }
     // Waits until every piece is taken; the thread ends.
     void Stop() {
@@ -92,7 +93,7 @@ public:
             const std::lock_guard<std::mutex> lock(mutex_);
             ended_ = true;
         }
-        changed_.notify_all();
+        taken_.notify_one();
         if (thread_.joinable()) thread_.join();
     }
 
@@ -102,21 +103,22 @@ private:
     void Run() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return !waiting_.empty() || ended_; });
+            taken_.wait(lock, [this] { return !waiting_.empty() || ended_; });
             if (waiting_.empty()) return;
             Piece piece = std::move(waiting_.front());
             waiting_.pop_front();
+            if (waiting_.size() == kWaiting / 2) given_.notify_one();
             lock.unlock();
             take_(piece);
             lock.lock();
             spare_.push_back(std::move(piece));
-            changed_.notify_all();
         }
     }
 
     std::function<void(Piece&)> take_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // The thread waits for a piece to take, the giver for room.
+    std::condition_variable taken_, given_;
     std::deque<Piece> waiting_;
     std::vector<Piece> spare_;
     bool ended_ = false;
