@@ -69,7 +69,9 @@ Spool::Line LineOf(const Problem& p, std::string& text) { return LineOf(p.row, p
 }  // namespace
 
 Spool::Spool() : file_(std::tmpfile()) {
-    if (!file_) file_ = ::open_memstream(&memory_, &memorySize_);
+    // The pieces are whole already: the file needs no buffer of its own.
+    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
+    else file_ = ::open_memstream(&memory_, &memorySize_);
     pending_.reserve(kSpoolPiece);
 }
 
