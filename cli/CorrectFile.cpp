@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "Console.h"
@@ -21,6 +25,7 @@
 #include "TextFile.h"
 #include "CorrectChain.h"
 #include "ReadChecks.h"
+#include "RowReader.h"
 
 namespace kvistra::cli {
 
@@ -187,11 +192,14 @@ public:
 
     // In strict mode's choice between ASCII and ANSEL the written rows are
     // watched (WrittenAscii).
-    int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress) {
+    // extensionTags: for 7.0, the source's extension tags found by a read
+    // of their own (null: the pass reads them from rows first).
+    int Pass(const LineSource& rows, const std::u16string& exeName, TerminalProgress& progress,
+             const std::vector<std::u16string>* extensionTags = nullptr) {
         TGedCom_Converts engine(exeName, options_.locale);
         engine.SetStrict(options_.strict);
-        // 7.0 reads the rows twice (its extension tags first): the source is read whole.
         engine.SetGedcom7(options_.gedcomVersion == kVersion70);
+        if (extensionTags) engine.SetExtensionTags(*extensionTags);
         engine.WatchRows(watcher_);
         const bool choice = StrictAsciiOrAnsel(options_, saveEncoding_);
         if (choice && saveEncoding_ == kEncAnsel) engine.SetFileNote(kSavedAsAnselText);
@@ -372,6 +380,154 @@ FileResult CorrectWhole(const std::string& path, const Options& options, const s
     return out->Finish(s, corrections, sourceCheck.get());
 }
 
+// The blocks of a file as the pass takes them: read on a thread of their own
+// a few blocks ahead, or when asked for.
+std::unique_ptr<BlockSource> Blocks(BlockReader& reader, const Tuning& tuning) {
+    if (tuning.threads) return std::make_unique<ReadAhead>(reader);
+    return std::make_unique<DirectBlocks>(reader);
+}
+
+// An encoding in which a byte below 0x80 is that ASCII character and never
+// part of another: rows read from its bytes as from its text
+// (gedcom::ReadRow over bytes).
+bool AsciiByBytes(int encoding) {
+    return encoding == kEncUtf8 || encoding == kEncUnknown || encoding == kEncAnsi || encoding == kEncAscii;
+}
+
+// The tags of a file's rows, each looked at once: the rows are read from
+// the bytes, and a tag of up to eight ASCII letters is known by its packed
+// key, so that a row costs a few comparisons.
+class TagScan {
+public:
+    explicit TagScan(int encoding) : encoding_(encoding) {}
+
+    void Row(std::string_view row) {
+        const gedcom::RowRead r = gedcom::ReadRow<gedcom::kReadKey>(row);
+        if (!r.Shaped()) return;
+        if (r.key != 0) {
+            std::uint64_t& seen = seen_[(r.key * 0x9E3779B97F4A7C15u) >> 56];
+            if (seen == r.key) return;
+            seen = r.key;
+        } else if (!long_.insert(std::string(row.substr(r.tagAt, r.tagLength))).second) {
+            return;
+        }
+        std::u16string text;
+        if (r.key != 0) {
+            text.assign(row.begin() + r.tagAt, row.begin() + r.tagAt + r.tagLength);
+        } else {
+            // Letters beyond ASCII: the row decoded (a tag's "Å" is one character).
+            const std::u16string decoded = DecodeBytes(row, encoding_).text;
+            text = gedcom::TagOf(decoded, gedcom::ReadRow<gedcom::kReadParts>(decoded));
+        }
+        std::u16string tag = TGedCom_Converts::KeptExtensionTag(text);
+        if (!tag.empty() && std::find(tags_.begin(), tags_.end(), tag) == tags_.end()) tags_.push_back(std::move(tag));
+    }
+    std::vector<std::u16string> Tags() {
+        std::sort(tags_.begin(), tags_.end());
+        return std::move(tags_);
+    }
+
+private:
+    const int encoding_;
+    std::array<std::uint64_t, 256> seen_{};  // keys of tags looked at, by a hash of the key
+    std::unordered_set<std::string> long_;   // tags with no key
+    std::vector<std::u16string> tags_;
+};
+
+// The extension tags of such a file, read from its bytes a megabyte at a
+// time: every row's tag (TagScan). A row longer than that is read by its
+// first megabyte, where its level and tag stand. False when the file cannot
+// be read.
+bool ExtensionTagsOfBytes(const std::string& path, int encoding, std::vector<std::u16string>& tags,
+                          std::string& error) {
+    const int fd = OpenInputFile(path);
+    if (fd < 0) {
+        error = ReadErrorMessage(path, errno);
+        return false;
+    }
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::unique_ptr<char[]> buffer(new char[2 * kPiece]);
+    TagScan scan(encoding);
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    // The rows from..to, each ended by a CR, a LF or to.
+    const auto rows = [&](const char* from, const char* const to) {
+        while (from < to) {
+            const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(to - from));
+            const char* end = lf ? static_cast<const char*>(lf) : to;
+            if (const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(end - from)))
+                end = static_cast<const char*>(cr);
+            if (end > from) scan.Row(std::string_view(from, static_cast<std::size_t>(end - from)));
+            from = end + 1;
+        }
+    };
+    std::size_t held = 0;  // the start of a row that goes on in the next piece
+    bool first = true, inLongRow = false, ok = true;
+    for (;;) {
+        const ssize_t got = ReadFull(fd, buffer.get() + held, kPiece);
+        if (got < 0) {
+            error = ReadErrorMessage(path, errno);
+            ok = false;
+            break;
+        }
+        const bool last = static_cast<std::size_t>(got) < kPiece;
+        const char* begin = buffer.get();
+        const char* const end = begin + held + static_cast<std::size_t>(got);
+        if (first && encoding == kEncUtf8 && std::string_view(begin, end).starts_with(Encoding(kEncUtf8).bom))
+            begin += Encoding(kEncUtf8).bom.size();
+        first = false;
+        if (inLongRow) {  // the rest of a long row already read
+            while (begin < end && !isBreak(*begin)) ++begin;
+            inLongRow = begin == end && !last;
+        }
+        // Whole rows only: up to the last break (to the end at the end).
+        const char* whole = end;
+        if (!last)
+            while (whole > begin && !isBreak(whole[-1])) --whole;
+        rows(begin, whole);
+        if (last) break;
+        held = static_cast<std::size_t>(end - whole);
+        if (held > kPiece) {
+            scan.Row(std::string_view(whole, held));
+            held = 0;
+            inLongRow = true;
+        }
+        std::memmove(buffer.get(), whole, held);
+    }
+    ::close(fd);
+    tags = scan.Tags();
+    return ok;
+}
+
+// The extension tags that 7.0's header declares, read from the file before
+// the pass (the pass reads it once, from the header on): from its bytes when
+// the encoding lets them tell (ExtensionTagsOfBytes), else by a read of the
+// rows of its own, block by block as the pass reads; the file is never held
+// whole.
+std::optional<std::vector<std::u16string>> ExtensionTagsOf(const std::string& path, const FileSurvey& survey,
+                                                           const Tuning& tuning, const Streams& s) {
+    std::string error;
+    if (AsciiByBytes(survey.encoding)) {
+        std::vector<std::u16string> tags;
+        if (ExtensionTagsOfBytes(path, survey.encoding, tags, error)) return tags;
+        Message(s, error);
+        return std::nullopt;
+    }
+    BlockReader reader(path, survey.encoding, tuning.blockBytes);
+    if (!reader.Open(error)) {
+        Message(s, error);
+        return std::nullopt;
+    }
+    const std::unique_ptr<BlockSource> blocks = Blocks(reader, tuning);
+    StreamedRows rows(*blocks, static_cast<int>(survey.rows));
+    rows.ReleaseBehind();
+    std::vector<std::u16string> tags = TGedCom_Converts::KeptExtensionTags(rows);
+    if (!blocks->Error().empty()) {
+        Message(s, blocks->Error());
+        return std::nullopt;
+    }
+    return tags;
+}
+
 // A plain file read block by block as the pass goes: its rows were counted
 // beforehand, so the pass gets them exactly as from the whole file.
 FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, const Options& options,
@@ -399,6 +555,12 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
             CheckOptions{survey.encoding, StartsWithMark(path, survey.encoding)}, ids);
         sourceRows = std::make_unique<RowsOnThread>(*sourceCheck);
     }
+    // For 7.0 the extension tags its header declares.
+    std::optional<std::vector<std::u16string>> extensionTags;
+    if (options.gedcomVersion == kVersion70) {
+        extensionTags = ExtensionTagsOf(path, survey, tuning, s);
+        if (!extensionTags) return FileResult::Failed;
+    }
     const auto attempt = [&](int encoding) -> std::optional<bool> {
         std::string error;
         out.reset();
@@ -408,9 +570,7 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
             return std::nullopt;
         }
         if (encoding < 0) reader.Check(sourceRows.get());
-        std::unique_ptr<BlockSource> blocks;
-        if (tuning.threads) blocks = std::make_unique<ReadAhead>(reader);
-        else blocks = std::make_unique<DirectBlocks>(reader);
+        const std::unique_ptr<BlockSource> blocks = Blocks(reader, tuning);
         BlockSource& source = *blocks;
         StreamedRows rows(source, static_cast<int>(survey.rows));
         if (!CheckKind(s, path, rows)) return std::nullopt;
@@ -430,7 +590,7 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
         tried = encoding;
         out = std::make_unique<Outputs>(path, options, encoding, ids);
         if (!out->Start(s)) return std::nullopt;
-        corrections = out->Pass(rows, exeName, progress);
+        corrections = out->Pass(rows, exeName, progress, extensionTags ? &*extensionTags : nullptr);
         if (!rows.Complete(survey.bytes)) {
             // Nothing is saved: the outputs' temporary files go away with them.
             Message(s, !source.Error().empty() ? source.Error()
@@ -470,7 +630,7 @@ FileResult CorrectFile(const std::string& path, const Options& options, const st
                        const Tuning& tuning) {
     // The bar shows once the work on this file has taken a second.
     TerminalProgress progress(s.progress && !options.quiet, path);
-    if (tuning.stream && !IsStdin(path) && options.gedcomVersion != kVersion70) {
+    if (tuning.stream && !IsStdin(path)) {
         FileSurvey survey;
         std::string error;
         if (!SurveyFile(path, options.readEncoding, survey, error)) {

@@ -608,21 +608,24 @@ std::vector<std::u16string> TGedCom_Converts::KeptExtensionTags(const LineSource
         // The correction reads a row after its leading blanks; so does this.
         while (!row.empty() && (row[0] == u' ' || row[0] == u'\t')) row.remove_prefix(1);
         const gedcom::RowRead r = gedcom::ReadRow<gedcom::kReadParts>(row);
-        const View written = gedcom::TagOf(row, r);
         if (!r.Shaped()) continue;
-        // The tag as the 7.0 writer writes it ("WAND" as "_WAND").
-        const std::u16string renamed = gedcom7::TagOf7(written);
-        const View tag = renamed.empty() ? written : View(renamed);
-        if (tag.size() < 2 || tag[0] != u'_' || !gedcom7::IsExtensionTag(tag)) continue;
-        if (std::find(tags.begin(), tags.end(), tag) != tags.end()) continue;
-        // A tag the correction removes or renames (REMA to NOTE) is not kept.
-        const bool gone = std::any_of(kRuleChain.begin(), kRuleChain.end(), [&](const ChainRule& c) {
-            return c.kind != Kind::Length && c.match == Match::Tag && c.pattern == written;
-        });
-        if (!gone) tags.emplace_back(tag);
+        std::u16string tag = KeptExtensionTag(gedcom::TagOf(row, r));
+        if (!tag.empty() && std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(std::move(tag));
     }
     std::sort(tags.begin(), tags.end());
     return tags;
+}
+
+std::u16string TGedCom_Converts::KeptExtensionTag(View written) {
+    // The tag as the 7.0 writer writes it ("WAND" as "_WAND").
+    const std::u16string renamed = gedcom7::TagOf7(written);
+    const View tag = renamed.empty() ? written : View(renamed);
+    if (tag.size() < 2 || tag[0] != u'_' || !gedcom7::IsExtensionTag(tag)) return {};
+    // A tag the correction removes or renames (REMA to NOTE) is not kept.
+    const bool gone = std::any_of(kRuleChain.begin(), kRuleChain.end(), [&](const ChainRule& c) {
+        return c.kind != Kind::Length && c.match == Match::Tag && c.pattern == written;
+    });
+    return gone ? std::u16string() : std::u16string(tag);
 }
 
 bool TGedCom_Converts::RuleChain(const Row& p, std::uint32_t rules) {
@@ -1280,7 +1283,9 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
     // In strict mode the rows go through the record-by-record strict rules,
     // and for 7.0 then through the 7.0 writer.
     std::optional<Gedcom7Writer> gedcom7;
-    if (gedcom7_) gedcom7.emplace(aCorrectedFile, *this, KeptExtensionTags(aGedcomfile));
+    if (gedcom7_)
+        gedcom7.emplace(aCorrectedFile, *this,
+                        extensionTags_ ? *std::exchange(extensionTags_, std::nullopt) : KeptExtensionTags(aGedcomfile));
     StrictFile strictFile = gedcom7 ? StrictFile(*gedcom7, *this) : StrictFile(aCorrectedFile, *this);
     LineSink& corrected = strict_ ? static_cast<LineSink&>(strictFile) : aCorrectedFile;
     const int count = aGedcomfile.Count();

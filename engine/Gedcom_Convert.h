@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,14 +94,21 @@ public:
     bool Strict() const { return strict_; }
 
     // GEDCOM 7.0 (off by default; implies strict mode): the strict 5.5.1
-    // records are written as GEDCOM 7.0 (Gedcom7Writer). The pass reads the
-    // file's extension tags first, for the header's SCHMA, so the source must
-    // let rows be read more than once.
+    // records are written as GEDCOM 7.0 (Gedcom7Writer). The header's SCHMA
+    // names the file's extension tags: the pass reads them from the source
+    // before it starts (the source's rows are read twice), unless they were
+    // given (SetExtensionTags).
     void SetGedcom7(bool on);
     bool Gedcom7() const override { return gedcom7_; }
     // The extension tags of the rows that the pass keeps (every one but
     // Holger's own), sorted.
     static std::vector<std::u16string> KeptExtensionTags(const LineSource& rows);
+    // Of a row's tag as written: the extension tag it is one of those as
+    // (another program's "WAND" as "_WAND"), or empty.
+    static std::u16string KeptExtensionTag(std::u16string_view written);
+    // KeptExtensionTags of the source, found beforehand by a read of its own
+    // (a file read as the pass goes is read once), for the next pass.
+    void SetExtensionTags(std::vector<std::u16string> tags) { extensionTags_ = std::move(tags); }
 
     // A text about the file as a whole (the encoding it is saved in) that the
     // next pass puts first in the error list and counts as one correction.
@@ -223,7 +231,8 @@ private:
 
     bool strict_ = false;
     bool gedcom7_ = false;
-    std::uint32_t chainRules_ = ~std::uint32_t{0};  // the chain's rules the mode applies, as bits
+    std::optional<std::vector<std::u16string>> extensionTags_;  // SetExtensionTags
+    std::uint32_t chainRules_ = ~std::uint32_t{0};              // the chain's rules the mode applies, as bits
     std::u16string fileNote_;
     RowWatcher* watcher_ = nullptr;
     std::size_t reportedUpTo_ = 0;  // the error list's text the watcher has been told of

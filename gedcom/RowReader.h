@@ -51,14 +51,13 @@ struct RowRead {
 // blanks and all. The tag still ends at the first blank of code 32.
 enum ReadExtras : unsigned { kReadParts = 0, kReadKey = 1, kReadValue = 2, kReadAll = 3, kReadLine = 4 };
 
-// Reads a row (of fewer than 2^32 characters).
-template <unsigned kExtras = kReadAll>
-[[gnu::always_inline]] constexpr RowRead ReadRow(std::u16string_view row) {
+namespace detail {
+// The reading of ReadRow over units of either width.
+template <unsigned kExtras, class Unit>
+[[gnu::always_inline]] constexpr RowRead ReadUnits(const Unit* const s, const std::size_t n) {
     constexpr bool kLine = (kExtras & kReadLine) != 0;
     constexpr auto blank = [](char16_t c) { return c == u' ' || (kLine && c == u'\t'); };
     RowRead r;
-    const char16_t* const s = row.data();
-    const std::size_t n = row.size();
     std::size_t i = 0;
     if constexpr (kLine) {
         while (i < n && blank(s[i])) ++i;
@@ -115,6 +114,22 @@ template <unsigned kExtras = kReadAll>
         r.valueLength = static_cast<std::uint32_t>(e - i);
     }
     return r;
+}
+}  // namespace detail
+
+// Reads a row (of fewer than 2^32 characters).
+template <unsigned kExtras = kReadAll>
+[[gnu::always_inline]] constexpr RowRead ReadRow(std::u16string_view row) {
+    return detail::ReadUnits<kExtras>(row.data(), row.size());
+}
+
+// The same reading of a row's bytes, each byte one character: in UTF-8 and
+// the single-byte encodings a byte below 0x80 is that ASCII character and
+// never part of another, so a row's level, cross-reference and an ASCII tag
+// read from its bytes as from its text (a file scanned without decoding it).
+template <unsigned kExtras = kReadAll>
+[[gnu::always_inline]] inline RowRead ReadRow(std::string_view bytes) {
+    return detail::ReadUnits<kExtras>(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 // The parts as views into the row that was read (its positions lie within it).

@@ -131,6 +131,8 @@ TEST_F(Streaming, EveryEncodingAndBlockSizeGivesTheFilesOfTheWholeRead) {
         // The check of the source as its blocks are read and of the corrected
         // file as its bytes go out.
         {"--check", "--gedcom-version", "5.5"},
+        // 7.0's extension tags found by a read before the pass.
+        {"--gedcom-version", "7.0"},
     };
     for (int e = 0; e < kEncodingCount; ++e) {
         for (const bool mark : {true, false}) {
@@ -220,6 +222,55 @@ TEST_F(Streaming, RowsThePassLooksAheadToLieInLaterBlocks) {
     ASSERT_TRUE(whole.ok) << whole.messages;
     for (const Tuning& tuning : {Tuning{true, 1, false}, Tuning{true, 1, true}, Tuning{true, 40, true}})
         ExpectSame(Correct(dir_.path(), source, args, tuning), whole);
+}
+
+// 7.0's header declares every extension tag the file keeps. A streamed pass
+// finds them by a read of their own before it (from the bytes in UTF-8 and
+// the single-byte encodings, from the decoded rows in the others) and must
+// find just the ones the whole read finds: not a tag in a value, one of
+// Holger's own, a row that is no GEDCOM line; but a tag after a
+// cross-reference or two blanks, after a lone CR, another program's tag
+// ("WAND" as "_WAND"), one with small or other letters (as 7.0 writes it),
+// one too long for a packed key, and one beside rows longer than the
+// megabyte the bytes are read by.
+TEST_F(Streaming, Gedcom7DeclaresTheExtensionTagsTheWholeReadFinds) {
+    const std::u16string head = u"0 HEAD\r\n1 SOUR HOLGER\r\n1 GEDC\r\n2 VERS 5.5.1\r\n1 CHAR UTF-8\r\n";
+    const std::u16string rows =
+        u"0 @I1@ INDI\r\n1 NAME Åsa /Öberg/\r\n1 _GODKAND Y\r\n1 NOTE _INTE en tagg\r\n2 CONC  _INTE_HELLER\r\n"
+        u"1 _små x\r\n1 _ÅR 1850\r\n1 _HDC 4\r\n  1 _INDRAGEN x\r\n1  _TVA_BLANKA x\r\n"
+        u"0 @L1@ _LISTA\r\n1 _PUNKT a\r1 NOTE ö_ö\n1 WAND Stockholm\r\n1 _EN_MYCKET_LANG_TAGG x\r\n";
+    std::u16string longRows = u"1 NOTE ";
+    for (int i = 0; i < 600000; ++i) longRows += u"ö_";
+    longRows += u"\r\n1 _EFTER_LANG x\r\n1 _LANG_RAD " + std::u16string(std::size_t{1} << 21, u'x') + u"\r\n";
+    const std::u16string end = u"0 TRLR\r\n";
+    const std::vector<std::string> args = {"--gedcom-version", "7.0"};
+    const auto expectTags = [](const Outcome& o, std::u16string_view tags) {
+        ASSERT_EQ(o.files.size(), 1u);
+        const std::string& saved = o.files[0].second;
+        const std::size_t from = saved.find("1 SCHMA\r\n"), to = saved.find("\r\n1 ", from + 1);
+        ASSERT_NE(from, std::string::npos);
+        std::string declared;
+        for (std::size_t at = saved.find("2 TAG ", from); at < to; at = saved.find("2 TAG ", at + 1))
+            declared += saved.substr(at + 6, saved.find(' ', at + 6) - at - 6) + " ";
+        EXPECT_EQ(declared, ToUtf8(tags));
+    };
+    for (int e = 0; e < kEncodingCount; ++e) {
+        // The rows longer than a megabyte in the encodings read by their bytes.
+        const bool bytes = e == kEncUtf8 || e == kEncUnknown;
+        SCOPED_TRACE(ToUtf8(Encoding(e).text));
+        const std::string source = dir_.Write("sju.ged", Bytes(head + rows + (bytes ? longRows : u"") + end, e));
+        std::vector<std::string> withEncoding = args;
+        withEncoding.insert(withEncoding.end(), {"--read-encoding", ToUtf8(Encoding(e).text)});
+        const Outcome whole = Correct(dir_.path(), source, withEncoding, kWhole);
+        ASSERT_TRUE(whole.ok) << whole.messages;
+        expectTags(whole, bytes ? u"_EFTER_LANG _EN_MYCKET_LANG_TAGG _GODKAND _LANG_RAD _LISTA _PUNKT _SM_ "
+                                  u"_TVA_BLANKA _WAND __R "
+                                : u"_EN_MYCKET_LANG_TAGG _GODKAND _LISTA _PUNKT _SM_ _TVA_BLANKA _WAND __R ");
+        // (Blocks of a few bytes only without the long rows: a row is looked
+        // for in the whole block again each time a block reads on.)
+        for (const Tuning& tuning : {Tuning{}, Tuning{true, bytes ? kBlockBytes : 5, false}})
+            ExpectSame(Correct(dir_.path(), source, withEncoding, tuning), whole);
+    }
 }
 
 TEST_F(Streaming, EmptyAndUnreadableFilesAreReportedAsBefore) {
