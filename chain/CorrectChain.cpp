@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Gedcom7Schema.h"
 #include "RowReader.h"
 #include "TextFile.h"
 
@@ -46,6 +47,13 @@ void ReadVersionFromHeader(const LineSource& rows, const std::function<void(int)
     if (at < 0 || at >= kHeaderVersionRows) return;
     const int v = VersionOfRow(rows.Line(at));
     if (v >= 0) select(v);
+}
+
+bool HeaderNames70(const LineSource& rows) {
+    const int at = FindHeaderRow(rows, u"2 VERS");
+    if (at < 0 || at >= kHeaderVersionRows) return false;
+    const std::u16string_view row = rows.Line(at);
+    return gedcom::v7::IsVersion7(gedcom::ValueOf(row, gedcom::ReadRow(row)));
 }
 
 int FindHeaderRow(const LineSource& rows, std::u16string_view aFind) {

@@ -40,6 +40,15 @@ constexpr int kHeaderVersionRows = 11;
 // characters, is "5.5" (kVersion55) or "5.5.1" (kVersion551); -1 otherwise.
 int VersionOfRow(std::u16string_view row);
 
+// The header's version row (below) names GEDCOM 7.0 ("7.0", "7.0.x"): the
+// file is a 7.0 file, which the chain corrects as 7.0 and writes as 7.0
+// again (it has no way back to 5.5 or 5.5.1).
+bool HeaderNames70(const LineSource& rows);
+// The error-list text when a 7.0 file was corrected as 7.0 without 7.0
+// being chosen, counted as one correction.
+inline constexpr std::u16string_view kTakenAs70Text =
+    u"Filhuvudet anger GEDCOM 7.0: filen rättad strikt och sparad som GEDCOM 7.0";
+
 // The file's version row is the "2 VERS" row directly under the header's
 // "1 GEDC" row, found by level and tag (the exporting program's own "2 VERS"
 // under "1 SOUR" is not it). When it is one of rows 0..10 and names a version,

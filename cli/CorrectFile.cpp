@@ -92,11 +92,47 @@ bool StrictChoiceOpen(const Options& options, const HeaderVersion& version) {
     return options.strict && options.saveEncoding < 0 && version.SaveEncoding() == kEncAscii;
 }
 
+// The options one file is corrected with, and whether it is a 7.0 file.
+struct FileOptions {
+    Options options;
+    bool source70 = false;   // its header names 7.0
+    bool implied70 = false;  // and 7.0 was not asked for
+};
+
+// A 7.0 file (its header names 7.0) is corrected as 7.0 and written as 7.0
+// again, also when no version was asked for (a notice and the error list say
+// so). Nothing writes it as 5.5 or 5.5.1, nor in another encoding than UTF-8:
+// such a file is refused with a message (nullopt).
+std::optional<FileOptions> OptionsForFile(const Streams& s, const std::string& path, const LineSource& rows,
+                                          const Options& options) {
+    FileOptions file{options};
+    if (!HeaderNames70(rows)) return file;
+    if (options.gedcomVersion >= 0 && options.gedcomVersion != kVersion70) {
+        Message(s, path + ": filhuvudet anger GEDCOM 7.0, som inte kan skrivas om till " +
+                       ToUtf8(VersionText(options.gedcomVersion)) + " (--gedcom-version 7.0 rättar filen som 7.0)");
+        return std::nullopt;
+    }
+    if (options.saveEncoding >= 0 && options.saveEncoding != kEncUtf8) {
+        Message(s, path + ": filhuvudet anger GEDCOM 7.0, som alltid sparas som UTF-8 (--save-encoding " +
+                       ToUtf8(Encoding(options.saveEncoding).text) + " går inte med en 7.0-fil)");
+        return std::nullopt;
+    }
+    file.source70 = true;
+    file.implied70 = options.gedcomVersion != kVersion70;
+    file.options.gedcomVersion = kVersion70;
+    file.options.strict = true;
+    if (file.implied70 && !options.quiet)
+        PrintLine(s.messages, "kvistra-cli: " + path +
+                                  ": filhuvudet anger GEDCOM 7.0; filen rättas strikt och sparas som GEDCOM 7.0");
+    return file;
+}
+
 // The version steps of the correct command: a version chosen on the command
 // line acts as a click on the version group, then the header's own VERS rows
-// are read.
-void VersionSteps(HeaderVersion& version, const Options& options) {
-    if (options.gedcomVersion >= 0) version.Select(PassVersion(options.gedcomVersion));
+// are read. A 7.0 file keeps its version row (the pass reads it as 5.5.1).
+void VersionSteps(HeaderVersion& version, const FileOptions& file) {
+    if (file.source70) return;
+    if (file.options.gedcomVersion >= 0) version.Select(PassVersion(file.options.gedcomVersion));
     version.ReadFromHeader();
 }
 
@@ -133,8 +169,13 @@ bool Close(Output& out, const Streams& s, bool dryRun) {
 class Outputs {
 public:
     // ids: the source check's pointer ids, shared with the written file's check.
-    Outputs(const std::string& path, const Options& options, int saveEncoding, std::shared_ptr<CheckIds> ids)
-        : path_(path), options_(options), saveEncoding_(saveEncoding), toStdout_(saveEncoding, nullptr) {
+    Outputs(const std::string& path, const FileOptions& file, int saveEncoding, std::shared_ptr<CheckIds> ids)
+        : path_(path),
+          options_(file.options),
+          file_(file),
+          saveEncoding_(saveEncoding),
+          toStdout_(saveEncoding, nullptr) {
+        const Options& options = file.options;
         const bool dry = options.dryRun;
         if (ToStdout(options, path) && StrictAsciiOrAnsel(options, saveEncoding)) toStdout_.WriteAtFinish();
         if (ToStdout(options, path) && dry) toStdout_.Discard();
@@ -199,10 +240,12 @@ public:
         TGedCom_Converts engine(exeName, options_.locale);
         engine.SetStrict(options_.strict);
         engine.SetGedcom7(options_.gedcomVersion == kVersion70);
+        engine.SetGedcom7Source(file_.source70);
         if (extensionTags) engine.SetExtensionTags(*extensionTags);
         engine.WatchRows(watcher_);
         const bool choice = StrictAsciiOrAnsel(options_, saveEncoding_);
         if (choice && saveEncoding_ == kEncAnsel) engine.SetFileNote(kSavedAsAnselText);
+        if (file_.implied70) engine.SetFileNote(kTakenAs70Text, Rule::Gedcom7Input);
         AsciiWatchSink watch(Corrected());
         LineSink& target = choice ? static_cast<LineSink&>(watch) : Corrected();
         // The report's change log sees the rows as written.
@@ -270,6 +313,7 @@ private:
 
     const std::string& path_;
     const Options& options_;
+    const FileOptions& file_;
     const int saveEncoding_;
     bool writtenAscii_ = true;
     std::unique_ptr<Output> target_, errorList_;
@@ -353,9 +397,12 @@ FileResult CorrectWhole(const std::string& path, const Options& options, const s
         for (int i = 0; i < rows.Count(); ++i) sourceCheck->AddLine(rows.Line(i));
     }
 
+    const std::optional<FileOptions> file = OptionsForFile(s, path, rows, options);
+    if (!file) return FileResult::Failed;
+    const Options& taken = file->options;
     HeaderVersion version(rows);
-    VersionSteps(version, options);
-    if (s.report) s.report->Version(ReportedVersion(options, version), options.strict);
+    VersionSteps(version, *file);
+    if (s.report) s.report->Version(ReportedVersion(taken, version), taken.strict);
 
     // With --check the corrected file is checked as it is written.
     std::unique_ptr<Outputs> out;
@@ -363,14 +410,14 @@ FileResult CorrectWhole(const std::string& path, const Options& options, const s
     // One correction into new outputs; those of an attempt before go unsaved.
     const auto attempt = [&](int encoding) -> std::optional<bool> {
         out.reset();
-        out = std::make_unique<Outputs>(path, options, encoding, ids);
+        out = std::make_unique<Outputs>(path, *file, encoding, ids);
         if (!out->Start(s)) return std::nullopt;
         corrections = out->Pass(rows, exeName, progress);
         return out->WrittenAscii();
     };
-    int saveEncoding = SaveEncoding(options, version);
-    if (StrictChoiceOpen(options, version) && s.report) s.report->HoldChanges();
-    if (StrictChoiceOpen(options, version)) saveEncoding = StrictSaveByWrittenText(IsAsciiText(source.text), attempt);
+    int saveEncoding = SaveEncoding(taken, version);
+    if (StrictChoiceOpen(taken, version) && s.report) s.report->HoldChanges();
+    if (StrictChoiceOpen(taken, version)) saveEncoding = StrictSaveByWrittenText(IsAsciiText(source.text), attempt);
     else if (!attempt(saveEncoding)) saveEncoding = -1;
     if (saveEncoding < 0) return FileResult::Failed;
     // The source text is not needed any more.
@@ -402,6 +449,8 @@ public:
     explicit TagScan(int encoding) : encoding_(encoding) {}
 
     void Row(std::string_view row) {
+        // The correction reads a row after its leading blanks; so does this.
+        while (!row.empty() && (row[0] == ' ' || row[0] == '\t')) row.remove_prefix(1);
         const gedcom::RowRead r = gedcom::ReadRow<gedcom::kReadKey>(row);
         if (!r.Shaped()) return;
         if (r.key != 0) {
@@ -555,12 +604,10 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
             CheckOptions{survey.encoding, StartsWithMark(path, survey.encoding)}, ids);
         sourceRows = std::make_unique<RowsOnThread>(*sourceCheck);
     }
-    // For 7.0 the extension tags its header declares.
+    // The options for this file, once its header is read; for 7.0 the
+    // extension tags its header declares.
+    std::optional<FileOptions> file;
     std::optional<std::vector<std::u16string>> extensionTags;
-    if (options.gedcomVersion == kVersion70) {
-        extensionTags = ExtensionTagsOf(path, survey, tuning, s);
-        if (!extensionTags) return FileResult::Failed;
-    }
     const auto attempt = [&](int encoding) -> std::optional<bool> {
         std::string error;
         out.reset();
@@ -575,20 +622,27 @@ FileResult CorrectStreamed(const std::string& path, const FileSurvey& survey, co
         StreamedRows rows(source, static_cast<int>(survey.rows));
         if (!CheckKind(s, path, rows)) return std::nullopt;
 
+        if (!file) file = OptionsForFile(s, path, rows, options);
+        if (!file) return std::nullopt;
+        const Options& taken = file->options;
         // The header steps read the first rows (and as far as the header row
         // they rewrite); those blocks stay until the pass has used them.
         HeaderVersion version(rows, [&rows](int index, std::u16string text) { rows.Rewrite(index, std::move(text)); });
-        VersionSteps(version, options);
+        VersionSteps(version, *file);
         rows.ReleaseBehind();
-        if (encoding < 0 && s.report) s.report->Version(ReportedVersion(options, version), options.strict);
+        if (encoding < 0 && s.report) s.report->Version(ReportedVersion(taken, version), taken.strict);
         if (encoding < 0) {
             // The first read: the encoding follows the version and the options.
-            choiceOpen = StrictChoiceOpen(options, version);
+            choiceOpen = StrictChoiceOpen(taken, version);
             if (choiceOpen && s.report) s.report->HoldChanges();
-            encoding = choiceOpen ? StrictSaveEncoding(kEncAscii, survey.ascii) : SaveEncoding(options, version);
+            encoding = choiceOpen ? StrictSaveEncoding(kEncAscii, survey.ascii) : SaveEncoding(taken, version);
+        }
+        if (taken.gedcomVersion == kVersion70 && !extensionTags) {
+            extensionTags = ExtensionTagsOf(path, survey, tuning, s);
+            if (!extensionTags) return std::nullopt;
         }
         tried = encoding;
-        out = std::make_unique<Outputs>(path, options, encoding, ids);
+        out = std::make_unique<Outputs>(path, *file, encoding, ids);
         if (!out->Start(s)) return std::nullopt;
         corrections = out->Pass(rows, exeName, progress, extensionTags ? &*extensionTags : nullptr);
         if (!rows.Complete(survey.bytes)) {

@@ -57,7 +57,8 @@ constexpr std::array<OptionInfo, 15> kOptions{{
      "Skriv om filhuvudets första \"2 VERS\"-rad vid eller efter GEDC-raden till\n"
      "denna version innan filen rättas. 7.0: rätta strikt som 5.5.1 och skriv\n"
      "filen som GEDCOM 7.0 (alltid UTF-8) till <namn>Corr_GEDCOM7.ged; --strict\n"
-     "behövs inte."},
+     "behövs inte. En fil vars huvud anger 7.0 rättas och sparas alltid som\n"
+     "GEDCOM 7.0."},
     {"--strict", 0, Opt::Strict, Takes::Nothing, "",
      "Strikt GEDCOM (förlustfri rättning): rätta också det som standarden inte\n"
      "tillåter utan att något du skrivit går förlorat (datum till GEDCOM-form,\n"

@@ -28,6 +28,9 @@ public:
     // The records are written as GEDCOM 7.0 after strict mode: the header
     // then gets no CHAR and no GEDC FORM.
     virtual bool Gedcom7() const = 0;
+    // The source itself is a GEDCOM 7.0 file, written as 7.0 again: what it
+    // holds in 7.0's own forms (file URLs, "@" in texts) stays as it is.
+    virtual bool Gedcom7Source() const = 0;
     // One change of strict mode's rules: its text (the pieces, joined) goes
     // into the person's entry of the error list, it counts as one
     // correction, and the change report gets the rule and the rows before

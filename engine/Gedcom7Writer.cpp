@@ -312,7 +312,7 @@ void Gedcom7Writer::Row(Rows& rows, std::size_t& i) {
         p = Parse<gedcom::kReadKey>(rows[i]);
     }
     if (Forms7(rows, i)) p = Parse<gedcom::kReadKey>(rows[i]);
-    if (p.key != kConc && p.key != kDate && p.value.find(u"@@"sv) != View::npos) {
+    if (p.key != kConc && p.key != kDate && p.value.find(u"@@"sv) != View::npos && !pass_.Gedcom7Source()) {
         AtSign(rows, i);
         p = Parse<gedcom::kReadKey>(rows[i]);
     }
@@ -388,7 +388,7 @@ void Gedcom7Writer::JoinConc(Rows& rows, std::size_t& i) {
     target.append(p.value);
     Change(Rule::Gedcom7Conc, before, target,
            {u" \""sv, LevelText(p.level), u" CONC\" sammanfogad med raden ovanför, "sv});
-    const bool ats = p.value.find(u"@@"sv) != View::npos;
+    const bool ats = p.value.find(u"@@"sv) != View::npos && !pass_.Gedcom7Source();
     Erase(rows, i, i + 1);
     --i;
     if (ats) AtSign(rows, to);
@@ -723,8 +723,8 @@ void Gedcom7Writer::Header(Rows& rows) {
             Erase(rows, i + 1, end);
             Insert(rows, i + 1, u"2 VERS " + std::u16string(gedcom7::kVersion));
             gedcEnd = i + 2;
-            Change(Rule::Gedcom7Header, before, Joined(rows, i, i + 2),
-                   {u" \"1 GEDC\" -> \"2 VERS 7.0\" utan FORM, "sv});
+            if (const std::u16string after = Joined(rows, i, i + 2); after != before)
+                Change(Rule::Gedcom7Header, before, after, {u" \"1 GEDC\" -> \"2 VERS 7.0\" utan FORM, "sv});
             ++i;
         } else if (p.tag == u"CHAR"sv) {
             const std::u16string before = Joined(rows, i, end);
@@ -858,7 +858,8 @@ void Gedcom7Writer::MediaRecord(Rows& rows) {
         if (p.level != 1 || p.tag != u"FILE"sv) continue;
         if (firstFile == std::u16string::npos) firstFile = i;
         const std::u16string path(p.value);
-        if (const std::u16string url = FileUrl(path); url != path) {
+        // (A 7.0 file's FILE is a URL already.)
+        if (const std::u16string url = FileUrl(path); url != path && !pass_.Gedcom7Source()) {
             const std::u16string before = rows[i];
             rows[i] = MakeRow(1, u"FILE", url);
             Change(Rule::Gedcom7Media, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});

@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "Gedcom7Facts.h"
+#include "Gedcom7Schema.h"
 #include "Gedcom7Writer.h"
 #include "GedcomDate.h"
 #include "StrictStructure.h"
@@ -473,7 +474,9 @@ void TGedCom_Converts::RemoveMark(char16_t mark, View piece) {
 // The version row, "2 VERS" directly under the header's "1 GEDC" row,
 // governs every rule from this row on.
 void TGedCom_Converts::VersionRow(const Row& p) {
-    if (underGedc_ && p.level == u'2' && p.key == kVersTag && p.tag == u"VERS"sv) SetFileVer(p.value);
+    if (underGedc_ && p.level == u'2' && p.key == kVersTag && p.tag == u"VERS"sv)
+        // A 7.0 file written as 7.0 again is corrected as 5.5.1.
+        SetFileVer(gedcom7_ && gedcom::v7::IsVersion7(p.value) ? u"5.5.1"sv : p.value);
 }
 
 // The header's "1 CHAR" row names the output encoding: the row, rebuilt, in
@@ -504,7 +507,9 @@ void TGedCom_Converts::HeaderStage(const Row& p) {
         Took(Rule::HeaderSubmitter);
         Added(Rule::HeaderSubmitter);
         FCorrectCount += 2;
-    } else if (!FSOURdone && inHead_ && p.level == u'1' && p.key == kSourTag && Has(row_, kHolger)) {
+    } else if (!FSOURdone && inHead_ && p.level == u'1' && p.key == kSourTag && Has(row_, kHolger) &&
+               !Gedcom7Source()) {
+        // (Holger writes no 7.0: a 7.0 file got its mark when it was written.)
         // The header's own source row, "1 SOUR HOLGER": a note that names
         // Holger as its source is the user's text.
         row_.Rewrite([&](std::u16string& row) { row.assign(u"1 SOUR HOLGER_8.0_CORRECTION_"sv).append(exeName_); });
@@ -584,6 +589,9 @@ constexpr std::uint32_t RulesWhere(bool (*take)(const ChainRule&)) {
     return bits;
 }
 constexpr std::uint32_t kHolgerTagRules = RulesWhere([](const ChainRule& r) { return r.kind == Kind::Removal; });
+// Holger's events that get "Y"; a 7.0 file states an event by its row (the
+// 7.0 writer gives "Y" to an event with neither value nor rows below).
+constexpr std::uint32_t kEventYRules = RulesWhere([](const ChainRule& r) { return r.id == Rule::EventY; });
 constexpr std::uint32_t kEmptyContRule = RulesWhere(
     [](const ChainRule& r) { return r.kind == Kind::Length && r.pattern == u"CONT"sv; });
 
@@ -592,13 +600,25 @@ constexpr std::uint32_t kEmptyContRule = RulesWhere(
 // Strict mode keeps an empty CONT row (a blank line of the text).
 void TGedCom_Converts::SetStrict(bool on) {
     strict_ = on;
-    chainRules_ = on ? kAllRules & ~kEmptyContRule : kAllRules;
     if (!on) gedcom7_ = false;
+    ChooseChainRules();
 }
 
 void TGedCom_Converts::SetGedcom7(bool on) {
     if (on) SetStrict(true);
     gedcom7_ = on;
+    ChooseChainRules();
+}
+
+void TGedCom_Converts::SetGedcom7Source(bool on) {
+    source70_ = on;
+    ChooseChainRules();
+}
+
+void TGedCom_Converts::ChooseChainRules() {
+    gedcom7Source_ = gedcom7_ && source70_;
+    chainRules_ = strict_ ? kAllRules & ~kEmptyContRule : kAllRules;
+    if (gedcom7Source_) chainRules_ &= ~kEventYRules;
 }
 
 std::vector<std::u16string> TGedCom_Converts::KeptExtensionTags(const LineSource& rows) {
@@ -699,7 +719,7 @@ bool TGedCom_Converts::RuleChain(const Row& p, std::uint32_t rules) {
 // Each fill-in takes a row by its level, tag and value.
 void TGedCom_Converts::FillIns(const Row& p) {
     if (p.key == kChrTag) {
-        if (p.level == u'1' && IsWholeRow(row_, u"1 CHR"sv)) {
+        if (p.level == u'1' && IsWholeRow(row_, u"1 CHR"sv) && !gedcom7Source_) {
             row_.Assign(u"1 CHR Y"sv);
             Took(Rule::EventY);
             FErrorCode.append(u",1 CHR -> 1 CHR Y ,"sv);
@@ -708,7 +728,7 @@ void TGedCom_Converts::FillIns(const Row& p) {
             row_.TrimPlusBlank();
         }
     } else if (p.key == kBirtTag) {
-        if (p.level == u'1' && IsWholeRow(row_, u"1 BIRT"sv)) {
+        if (p.level == u'1' && IsWholeRow(row_, u"1 BIRT"sv) && !gedcom7Source_) {
             row_.Assign(u"1 BIRT Y"sv);
             Took(Rule::EventY);
             ++FCorrectCount;
@@ -729,8 +749,9 @@ void TGedCom_Converts::FillIns(const Row& p) {
         }
     } else if (p.key == kEvenTag && p.level == u'1') {
         // stays as it is, and is no date row
-    } else if (p.key == kDateTag && gedcom7_ && p.value.empty() && nextDepth_ > p.depth) {
-        // A 7.0 date known by its phrase alone: the DATE row stays with its PHRASE.
+    } else if (p.key == kDateTag && gedcom7_ && (gedcom7Source_ || (p.value.empty() && nextDepth_ > p.depth))) {
+        // A 7.0 file's dates are in 7.0's grammar, which 7.0 writes as it
+        // is; a 7.0 date known by its phrase alone stays with its PHRASE.
         row_.Trim();
     } else if (p.key == kDateTag && strict_) {
         StrictDateRow();
@@ -1044,7 +1065,7 @@ void TGedCom_Converts::MediaStage551(const Row& p) {
                 if (IsWholeRow(row_, type) && ApplyRowRule(type, {}, true, 0)) Took(Rule::MediaRemoved);
         } else {
             bool took = false;
-            if (p.level == u'1')
+            if (p.level == u'1' && !gedcom7Source_)
                 for (const auto& [pattern, replacement, piece, key] : kEventsWithoutY)
                     if (!took && p.key == key) took = ApplyTagRule(pattern, replacement, true, piece);
             if (took) Took(Rule::EventY551);
@@ -1315,8 +1336,8 @@ int TGedCom_Converts::Convert_Gedcomfile(const LineSource& aGedcomfile, LineSink
         ++FRowCount;
         rowRules_.Clear();
         added_ = Rule::Count;
-        // The note of the file's save encoding stands with its first row.
-        if (i == 0 && !fileNote_.empty()) Took(Rule::SaveEncoding);
+        // The note about the file stands with its first row.
+        if (i == 0 && !fileNote_.empty()) Took(fileNoteRule_);
         const View line = i == seenIndex ? seen : aGedcomfile.Line(i);
         if (!line.empty()) {
             const RowParts* parts = i == seenIndex ? seenParts : aGedcomfile.Parts(i);

@@ -106,13 +106,25 @@ public:
     // Of a row's tag as written: the extension tag it is one of those as
     // (another program's "WAND" as "_WAND"), or empty.
     static std::u16string KeptExtensionTag(std::u16string_view written);
+    // The source is a GEDCOM 7.0 file (its header names 7.0), written as 7.0
+    // again (with SetGedcom7): the pass corrects it as 5.5.1 but leaves what
+    // 7.0 writes its own way, so that a 7.0 file this program wrote comes
+    // out the same: the header's source mark (the file got it when it was
+    // written), dates in 7.0's grammar, file URLs, "@" in texts, and events
+    // without "Y" (Holger's event rules).
+    void SetGedcom7Source(bool on);
+    bool Gedcom7Source() const override { return gedcom7Source_; }
     // KeptExtensionTags of the source, found beforehand by a read of its own
     // (a file read as the pass goes is read once), for the next pass.
     void SetExtensionTags(std::vector<std::u16string> tags) { extensionTags_ = std::move(tags); }
 
-    // A text about the file as a whole (the encoding it is saved in) that the
-    // next pass puts first in the error list and counts as one correction.
-    void SetFileNote(std::u16string_view text) { fileNote_.assign(text); }
+    // A text about the file as a whole (the encoding it is saved in, a 7.0
+    // file taken as 7.0) that the next pass puts first in the error list and
+    // counts as one correction; rule: what the change report names it.
+    void SetFileNote(std::u16string_view text, Rule rule = Rule::SaveEncoding) {
+        fileNote_.assign(text);
+        fileNoteRule_ = rule;
+    }
 
     // The header's CHAR value as the source wrote it (the pass writes the
     // save encoding there).
@@ -196,6 +208,8 @@ private:
     void Rebuilt(Rule rule, int row, std::u16string_view before, std::u16string_view after, std::size_t textFrom);
     // The row rules: a rule changed the current row; wrote rows beside it.
     void Took(Rule rule) { rowRules_.Add(rule); }
+    // The rules of the rule chain that the mode runs (chainRules_).
+    void ChooseChainRules();
     void Added(Rule rule) { added_ = rule; }
     std::u16string_view CorrectRow(std::u16string_view in, LineSink* errors, LineSink* media,
                                    const RowParts* parts = nullptr);
@@ -231,9 +245,12 @@ private:
 
     bool strict_ = false;
     bool gedcom7_ = false;
+    bool source70_ = false;                                     // SetGedcom7Source
+    bool gedcom7Source_ = false;                                // and SetGedcom7
     std::optional<std::vector<std::u16string>> extensionTags_;  // SetExtensionTags
     std::uint32_t chainRules_ = ~std::uint32_t{0};              // the chain's rules the mode applies, as bits
     std::u16string fileNote_;
+    Rule fileNoteRule_ = Rule::SaveEncoding;  // the rule the change report names for it
     RowWatcher* watcher_ = nullptr;
     std::size_t reportedUpTo_ = 0;  // the error list's text the watcher has been told of
     int dropRow_ = 0;               // the row of the dropped row whose rows are coming

@@ -75,6 +75,7 @@ enum class Rule : std::uint8_t {
     Gedcom7SexSource,   // 7.0: a source citation or text under SEX beside it, with a NOTE
     Gedcom7Tag,         // 7.0: another program's tag as an extension tag, tags in capitals
     Gedcom7NamePieces,  // 7.0: parts of a NAME that is not a person's removed or kept in a NOTE
+    Gedcom7Input,       // a file whose header names 7.0, corrected and written as 7.0 without 7.0 chosen
     Count
 };
 
@@ -141,6 +142,7 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Cou
     "gedcom7-sex-source",
     "gedcom7-tag",
     "gedcom7-name-pieces",
+    "gedcom7-input",
 };
 // Every rule has its id (a rule added without one would be reported unnamed).
 static_assert(std::find(kRuleIds.begin(), kRuleIds.end(), std::string_view()) == kRuleIds.end());

@@ -872,8 +872,9 @@ void StrictFile::Record(Rows& rows, View recordTag) {
             const std::uint8_t event = family ? f.family : f.person;
             if (p.value == u"Y"sv) {
                 // A "Y" the version's event does not take: the row itself
-                // says that the event happened.
-                if (TakesY(event, v551)) continue;
+                // says that the event happened. (7.0 takes it on every
+                // event: a 7.0 file keeps its own.)
+                if (TakesY(event, v551) || pass_.Gedcom7Source()) continue;
                 const std::u16string before = rows[i];
                 rows[i] = MakeRow(1, p.tag);
                 Change(Rule::StrictEventValue, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});

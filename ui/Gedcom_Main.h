@@ -308,6 +308,10 @@ private:
     // 7.0 on: strict shown checked and fixed, only UTF-8 to save in; off:
     // both as the settings hold them.
     void ShowGedcom7Choice();
+    // A 7.0 file is corrected as 7.0: a header that names 7.0 turns 7.0 on
+    // (FGedcom7ByHeader; not stored, the settings keep the user's choice),
+    // and a later file whose header does not turns it off again.
+    void FollowGedcom7Header(bool source70);
     void ReplaceHeaderRow(const QString& find, const QString& replacement);
 
     // Saving.
@@ -362,6 +366,8 @@ private:
     QString FDialogFolder;                // the open dialog's starting folder, kept between uses
     int FSavedEncoding = -1;              // the encoding the corrected file was last saved in
     bool FSaveEncodingByVersion = false;  // the save choice is the version step's, not the user's
+    bool FSource70 = false;               // the source's header names GEDCOM 7.0
+    bool FGedcom7ByHeader = false;        // 7.0 is on because the header names it, not by the user's choice
     TCheckResultPanel* FCheckPanel = nullptr;
     TRowMap FRowMap;
     bool FChainedCheck = false;  // the validate step runs in the chain, not at the user's own request

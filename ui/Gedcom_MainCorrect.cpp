@@ -89,6 +89,7 @@ void TGedcom_MainForm::acCorrectFileExecute()
     const int saveEncoding = SaveEncoding();
     const bool strict = cbStrictGedcom->isChecked() || Gedcom7();
     const bool gedcom7 = Gedcom7();
+    const bool source70 = FSource70, taken70 = FGedcom7ByHeader;
     const std::u16string exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdU16String();
     FRowMap.Clear();
     Gedcomfile->ClearMarks();
@@ -113,8 +114,11 @@ void TGedcom_MainForm::acCorrectFileExecute()
             TGedCom_Converts engine(exeName);
             engine.SetStrict(strict);
             engine.SetGedcom7(gedcom7);
+            engine.SetGedcom7Source(source70);
             if (choice && encoding == kEncAnsel)
                 engine.SetFileNote(kSavedAsAnselText);
+            if (taken70)
+                engine.SetFileNote(kTakenAs70Text, Rule::Gedcom7Input);
             AsciiWatchSink watch(*corrected);
             count = engine.Convert_Gedcomfile(*rows, watch, errors, media, progress, Encoding(encoding).text);
             return watch.Ascii();
@@ -187,6 +191,26 @@ void TGedcom_MainForm::ReadVersionFromHeader(TPane* memo)
         header.AppendLine(View(memo->Row(i)));
     kvistra::ReadVersionFromHeader(header, [this](int version) { rgVersion->SetItemIndex(version); });
     rgVersion->repaint();
+    FollowGedcom7Header(HeaderNames70(header));
+}
+
+void TGedcom_MainForm::FollowGedcom7Header(bool source70)
+{
+    FSource70 = source70;
+    if (source70) {
+        // Neither 5.5 nor 5.5.1: the version group shows no choice.
+        const QSignalBlocker quiet(rgVersion);
+        rgVersion->SetItemIndex(-1);
+    }
+    if (source70 == Gedcom7() || (!source70 && !FGedcom7ByHeader))
+        return;
+    FGedcom7ByHeader = source70;
+    {
+        const QSignalBlocker quiet(cbGedcom7);
+        cbGedcom7->setChecked(source70);
+    }
+    ShowGedcom7Choice();
+    ResetAfterRead();
 }
 
 void TGedcom_MainForm::rgVersionClick()
@@ -194,6 +218,18 @@ void TGedcom_MainForm::rgVersionClick()
     const int version = rgVersion->ItemIndex();
     if (version < 0)
         return;
+    // A 7.0 file keeps its version: nothing writes it back as 5.5 or 5.5.1.
+    if (HeaderNames70(PaneRows(Gedcomfile))) {
+        {
+            const QSignalBlocker quiet(rgVersion);
+            rgVersion->SetItemIndex(-1);
+        }
+        dialogs_.Message(this,
+                         QStringLiteral("Filen är en GEDCOM 7.0-fil. Den rättas och sparas som GEDCOM 7.0 och kan inte "
+                                        "skrivas om till version 5.5 eller 5.5.1."),
+                         QStringLiteral("Gedcom-version"), MsgButtons::Ok);
+        return;
+    }
     ReplaceHeaderRow(QStringLiteral("2 VERS"), ToQString(VersionRow(version)));
     ResetAfterRead();
     rgSaveFileType_2->SetItemIndex(Gedcom7() ? kEncUtf8 : SaveEncodingForVersion(version));
@@ -235,6 +271,7 @@ bool TGedcom_MainForm::Gedcom7() const
 // goes as at a version change.
 void TGedcom_MainForm::cbGedcom7Click()
 {
+    FGedcom7ByHeader = false;
     Ini().WriteInteger(kSettings, "Gedcom7", Gedcom7() ? 1 : 0);
     ShowGedcom7Choice();
     ResetAfterRead();

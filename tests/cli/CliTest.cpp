@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "ErrorText.h"
+#include "ExporterFile.h"
+#include "LineList.h"
 #include "../textfile/TempDir.h"
 #include "RunCli.h"
 #include "TextFile.h"
@@ -230,6 +232,93 @@ TEST_F(Cli, Gedcom7WritesItsFileAndReadsItBackTheSame) {
     std::filesystem::copy_file(target, again);
     ASSERT_EQ(RunCli({"--gedcom-version", "7.0", again}).status, 0);
     EXPECT_EQ(ReadAll(dir_.File("againCorr_GEDCOM7.ged")), saved);
+}
+
+// A 7.0 file read back: kvistra-cli --gedcom-version 7.0 on a 7.0 file it
+// wrote (from the fixtures and a generated export of 100,000 persons) gives
+// the same bytes and names no change in the error list.
+TEST_F(Cli, Gedcom7FileReadBackGivesTheSameBytesAndNoChange) {
+    const std::string data = KVISTRA_CLI_DATA, root = KVISTRA_SOURCE_DIR;
+    std::vector<std::pair<std::string, std::string>> sources;  // name, bytes
+    for (const char* name : {"conc-split", "gedcom-go-header", "mixed-case-dates", "own-submitter-link",
+                             "valued-events", "seven-mappings", "utf16le-without-mark"})
+        sources.emplace_back(name, ReadAll(data + "/" + name + ".ged"));
+    sources.emplace_back("holger-export", sample_);
+    sources.emplace_back("exporter", ReadAll(root + "/tests/engine/data/exporter.ged"));
+    kvistra::MemoryLineList generated;
+    kvistra::bench::WriteExporterFile(generated, 100000, u"5.5.1");
+    const std::vector<std::u16string> lines = generated.Lines();
+    sources.emplace_back("generated", kvistra::EncodeLines(std::vector<std::u16string_view>(lines.begin(), lines.end()),
+                                                           kvistra::kEncAnsi));
+    for (const auto& [name, bytes] : sources) {
+        SCOPED_TRACE(name);
+        const std::string source = dir_.Write(name + ".ged", bytes);
+        ASSERT_EQ(RunCli({"--gedcom-version", "7.0", source}).status, 0);
+        const std::string seven = ReadAll(dir_.File(name + "Corr_GEDCOM7.ged"));
+        ASSERT_TRUE(Contains(seven, "\r\n1 GEDC\r\n2 VERS 7.0\r\n"));
+        const std::string again = dir_.Write(name + "-7.ged", seven);
+        const Result r = RunCli({"--gedcom-version", "7.0", "--errorlist", again});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Contains(r.out, ": 0 rättningar, ")) << r.out;
+        EXPECT_TRUE(ReadAll(dir_.File(name + "-7Corr_GEDCOM7.ged")) == seven) << "not the same bytes";
+        EXPECT_EQ(ReadAll(dir_.File(name + "-7_Errorlist.txt")), "") << "changes named";
+    }
+}
+
+// A file whose header names 7.0, corrected without --gedcom-version 7.0, is
+// taken as 7.0: the bytes of --gedcom-version 7.0 under the same name, a
+// notice on standard error, the note first in the error list, the report's
+// version 7.0 in strict mode. Nothing writes it back as 5.5 or 5.5.1, nor in
+// another encoding than UTF-8: refused, nothing written, exit status 1.
+TEST_F(Cli, Gedcom7FileIsTakenAsGedcom7) {
+    const std::string first = dir_.Write("s.ged", ReadAll(std::string(KVISTRA_CLI_DATA) + "/seven-mappings.ged"));
+    ASSERT_EQ(RunCli({"--gedcom-version", "7.0", first}).status, 0);
+    const std::string source = dir_.Write("sju.ged", ReadAll(dir_.File("sCorr_GEDCOM7.ged")));
+    const std::string target = dir_.File("sjuCorr_GEDCOM7.ged");
+    ASSERT_EQ(RunCli({"--gedcom-version", "7.0", source}).status, 0);
+    const std::string seven = ReadAll(target);
+    std::filesystem::remove(target);
+    const std::string taken = "kvistra-cli: " + source +
+                              ": filhuvudet anger GEDCOM 7.0; filen rättas strikt och sparas som GEDCOM 7.0\n";
+    const std::string refused = "kvistra-cli: " + source + ": filhuvudet anger GEDCOM 7.0, ";
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{}, 0, taken},
+        {{"--strict"}, 0, taken},
+        {{"-q"}, 0, ""},
+        {{"--gedcom-version", "5.5.1"},
+         1,
+         refused + "som inte kan skrivas om till 5.5.1 (--gedcom-version 7.0 rättar filen som 7.0)\n"},
+        {{"--gedcom-version", "5.5"},
+         1,
+         refused + "som inte kan skrivas om till 5.5 (--gedcom-version 7.0 rättar filen som 7.0)\n"},
+        {{"--save-encoding", "ANSI"},
+         1,
+         refused + "som alltid sparas som UTF-8 (--save-encoding ANSI går inte med en 7.0-fil)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--errorlist", "--report", dir_.File("r.json"), source});
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(std::filesystem::exists(target), c.status == 0);
+        if (c.status != 0) continue;
+        EXPECT_TRUE(ReadAll(target) == seven) << "not the bytes of --gedcom-version 7.0";
+        const std::string errors = ReadAll(dir_.File("sju_Errorlist.txt"));
+        const std::size_t text = errors.find("  Felkod: ");
+        EXPECT_EQ(errors.substr(text == std::string::npos ? 0 : text + 10, 76),
+                  "Filhuvudet anger GEDCOM 7.0: filen r\xE4ttad strikt och sparad som GEDCOM 7.0, ")
+            << errors;
+        EXPECT_TRUE(Contains(ReadAll(dir_.File("r.json")), "\"version\": \"7.0\", \"mode\": \"strict\""));
+        EXPECT_TRUE(Contains(ReadAll(dir_.File("r.json")), "\"gedcom7-input\": 1"));
+        std::filesystem::remove(target);
+    }
 }
 
 TEST_F(Cli, EncodingOptions) {

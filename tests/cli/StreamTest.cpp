@@ -228,8 +228,9 @@ TEST_F(Streaming, RowsThePassLooksAheadToLieInLaterBlocks) {
 // finds them by a read of their own before it (from the bytes in UTF-8 and
 // the single-byte encodings, from the decoded rows in the others) and must
 // find just the ones the whole read finds: not a tag in a value, one of
-// Holger's own, a row that is no GEDCOM line; but a tag after a
-// cross-reference or two blanks, after a lone CR, another program's tag
+// Holger's own, a row that is no GEDCOM line ("1\t_TAB"); but a tag after a
+// cross-reference or two blanks, after a lone CR, on an indented row
+// (read after its blanks, as the correction reads it), another program's tag
 // ("WAND" as "_WAND"), one with small or other letters (as 7.0 writes it),
 // one too long for a packed key, and one beside rows longer than the
 // megabyte the bytes are read by.
@@ -237,7 +238,7 @@ TEST_F(Streaming, Gedcom7DeclaresTheExtensionTagsTheWholeReadFinds) {
     const std::u16string head = u"0 HEAD\r\n1 SOUR HOLGER\r\n1 GEDC\r\n2 VERS 5.5.1\r\n1 CHAR UTF-8\r\n";
     const std::u16string rows =
         u"0 @I1@ INDI\r\n1 NAME Åsa /Öberg/\r\n1 _GODKAND Y\r\n1 NOTE _INTE en tagg\r\n2 CONC  _INTE_HELLER\r\n"
-        u"1 _små x\r\n1 _ÅR 1850\r\n1 _HDC 4\r\n  1 _INDRAGEN x\r\n1  _TVA_BLANKA x\r\n"
+        u"1 _små x\r\n1 _ÅR 1850\r\n1 _HDC 4\r\n \t1 _INDRAGEN x\r\n1  _TVA_BLANKA x\r\n1\t_TAB x\r\n"
         u"0 @L1@ _LISTA\r\n1 _PUNKT a\r1 NOTE ö_ö\n1 WAND Stockholm\r\n1 _EN_MYCKET_LANG_TAGG x\r\n";
     std::u16string longRows = u"1 NOTE ";
     for (int i = 0; i < 600000; ++i) longRows += u"ö_";
@@ -263,9 +264,9 @@ TEST_F(Streaming, Gedcom7DeclaresTheExtensionTagsTheWholeReadFinds) {
         withEncoding.insert(withEncoding.end(), {"--read-encoding", ToUtf8(Encoding(e).text)});
         const Outcome whole = Correct(dir_.path(), source, withEncoding, kWhole);
         ASSERT_TRUE(whole.ok) << whole.messages;
-        expectTags(whole, bytes ? u"_EFTER_LANG _EN_MYCKET_LANG_TAGG _GODKAND _LANG_RAD _LISTA _PUNKT _SM_ "
-                                  u"_TVA_BLANKA _WAND __R "
-                                : u"_EN_MYCKET_LANG_TAGG _GODKAND _LISTA _PUNKT _SM_ _TVA_BLANKA _WAND __R ");
+        expectTags(whole, bytes ? u"_EFTER_LANG _EN_MYCKET_LANG_TAGG _GODKAND _INDRAGEN _LANG_RAD _LISTA _PUNKT "
+                                  u"_SM_ _TVA_BLANKA _WAND __R "
+                                : u"_EN_MYCKET_LANG_TAGG _GODKAND _INDRAGEN _LISTA _PUNKT _SM_ _TVA_BLANKA _WAND __R ");
         // (Blocks of a few bytes only without the long rows: a row is looked
         // for in the whole block again each time a block reads on.)
         for (const Tuning& tuning : {Tuning{}, Tuning{true, bytes ? kBlockBytes : 5, false}})

@@ -50,13 +50,15 @@ struct Written {
     std::set<Rule> rules;
 };
 
-Written Write7(const Rows& rows, bool gedcom7 = true) {
+// source70: the rows are a 7.0 file (its header names 7.0), written as 7.0 again.
+Written Write7(const Rows& rows, bool gedcom7 = true, bool source70 = false) {
     MemoryLineList source, corrected, errors, media;
     for (const auto& r : rows) source.AppendLine(r);
     NullProgress progress;
     TGedCom_Converts engine(u"kvistra", "sv_SE");
     engine.SetStrict(true);
     engine.SetGedcom7(gedcom7);
+    engine.SetGedcom7Source(source70);
     RuleWatcher watcher;
     engine.WatchRows(&watcher);
     engine.Convert_Gedcomfile(source, corrected, errors, media, progress, u"UTF-8");
@@ -605,9 +607,18 @@ void ExpectNoWordLost(const Rows& strict, const Rows& seven) {
     for (const auto& [word, count] : before) EXPECT_GE(after[word], count) << Utf8(word) << " lost";
 }
 
-// The file written as 7.0 loses no word of the strict 5.5.1 file, and
-// comes out the same when read again as 7.0. The correct chain names the
-// header's version 5.5.1 for the pass when 7.0 is chosen; so does this.
+// A 7.0 file read again as the 7.0 file it is comes out the same, with
+// nothing in the error list.
+void ExpectFixedPoint(const Rows& seven) {
+    const Written twice = Write7(seven, true, true);
+    EXPECT_EQ(Show(twice.rows), Show(seven)) << "not the same rows the second time";
+    EXPECT_EQ(Utf8(twice.errors), "") << "changes named the second time";
+}
+
+// The file written as 7.0 loses no word of the strict 5.5.1 file, gives the
+// 7.0 checker nothing to say, and comes out the same when read again as the
+// 7.0 file it is (ExpectFixedPoint). The correct chain names the header's
+// version 5.5.1 for the pass when 7.0 is chosen for a 5.5 file; so does this.
 void ExpectSevenFile(Rows source) {
     for (auto& r : source)
         if (r == u"2 VERS 5.5") r = u"2 VERS 5.5.1";  // as the version choice 7.0 writes it
@@ -615,11 +626,7 @@ void ExpectSevenFile(Rows source) {
     ExpectNoWordLost(strict.rows, seven.rows);
     // No error and no warning of the 7.0 checker.
     EXPECT_EQ(Findings(seven.rows), "");
-    Rows again = seven.rows;
-    for (auto& r : again)
-        if (r == u"2 VERS 7.0") r = u"2 VERS 5.5.1";
-    const Written twice = Write7(again);
-    EXPECT_EQ(Show(twice.rows), Show(seven.rows)) << "not the same rows the second time";
+    ExpectFixedPoint(seven.rows);
 }
 
 class Gedcom7Files : public ::testing::TestWithParam<const char*> {};
@@ -642,6 +649,23 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Gedcom7Files,
                              std::erase(n, '-');
                              return n;
                          });
+
+// A 7.0 file of every mapping (calendars, BCE, phrases, ages, EXID, file
+// URLs and media types, SNOTE, "@" in texts, SCHMA, ROLE with PHRASE), as
+// the writer made it from seven-mappings.ged, and a 7.0 file written by hand
+// (valid70.ged: JULIAN, MIME, TIME, MAP, EXID-free, LF breaks) are 7.0 files
+// read again: the same rows, nothing in the error list.
+TEST(Gedcom7Source, ComesOutTheSame) {
+    const std::string root = KVISTRA_SOURCE_DIR;
+    const Rows mappings = test::FileRows(root + "/tests/cli/data/seven-mappings.ged", kEncUtf8);
+    const Written seven = Write7(mappings);
+    for (const std::u16string_view row : {u"2 DATE JULIAN 3 MAR 1700", u"2 DATE HEBREW 2 TVT 5460", u"2 DATE 560 BCE",
+                                          u"1 FILE Dokument/bouppteckning%201751.pdf",
+                                          u"0 @N1@ SNOTE Uppgifterna kommer från Rasbo församlings husförhörslängder."})
+        EXPECT_NE(std::find(seven.rows.begin(), seven.rows.end(), row), seven.rows.end()) << Utf8(row);
+    ExpectFixedPoint(seven.rows);
+    ExpectFixedPoint(test::FileRows(root + "/tests/validator/data/valid70.ged", kEncUtf8));
+}
 
 // A generated export of 100,000 persons, and a smaller one that names 5.5.
 struct Generated {

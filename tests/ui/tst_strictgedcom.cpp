@@ -30,6 +30,7 @@ private Q_SLOTS:
     void aSaveEncodingOfTheUsersOwnStays();
     void gedcom7ImpliesStrictAndUtf8();
     void gedcom7SavesUnderItsOwnName();
+    void gedcom7FileTurnsGedcom7On();
 };
 
 namespace {
@@ -245,6 +246,56 @@ void StrictGedcomTest::gedcom7SavesUnderItsOwnName()
                             "berg/\r\n"),
              bytes.constData());
     QCOMPARE(page().savedFile()->text(), Path(QStringLiteral("TreeCorr_GEDCOM7.ged")));
+}
+
+// A 7.0 file (one the chain wrote as 7.0) opened with 7.0 off: its header
+// turns 7.0 on for it (not stored: the user's choice stays in the settings),
+// and the chain saves the same bytes under "<name>Corr_GEDCOM7.ged", the note
+// first in the error list; the next file whose header names 5.5 turns 7.0 off
+// again.
+void StrictGedcomTest::gedcom7FileTurnsGedcom7On()
+{
+    PresetIni("[Settings]\r\nGedcom7=1\r\n");
+    const QString file = Sample(QStringLiteral("Tree.ged"), File55("\xc3\x85sa /\xc3\x96"
+                                                                   "berg/",
+                                                                   true));
+    Start();
+    dialogs->QueueFile(file);
+    page().open();
+    const QByteArray seven = ReadFile(Path(QStringLiteral("TreeCorr_GEDCOM7.ged")));
+    QVERIFY2(seven.contains("\r\n2 VERS 7.0\r\n"), seven.constData());
+    page().gedcom7()->click();
+    QCOMPARE(Ini().ReadInteger("Settings", "Gedcom7", -1), 0);
+
+    dialogs->QueueFile(Sample(QStringLiteral("Sju.ged"), seven));
+    page().open();
+    QCOMPARE(dialogs->unexpectedCount(), 0);
+    QCOMPARE(dialogs->messages().size(), 0);
+    QVERIFY(page().gedcom7()->isChecked());
+    QVERIFY(page().strict()->isChecked());
+    QCOMPARE(Ini().ReadInteger("Settings", "Gedcom7", -1), 0);
+    QCOMPARE(ReadFile(Path(QStringLiteral("SjuCorr_GEDCOM7.ged"))), seven);
+    const QString errors = page().errorList()->PaneText();
+    QVERIFY2(errors.contains(QStringLiteral("Felkod: Filhuvudet anger GEDCOM 7.0: filen rättad strikt och sparad som "
+                                            "GEDCOM 7.0, ")),
+             qPrintable(errors));
+    // Neither version shown; a version chosen for the 7.0 file is refused
+    // with a message, the file's version row untouched.
+    QCOMPARE(page().version()->ItemIndex(), -1);
+    page().version()->Button(1)->click();
+    QCOMPARE(dialogs->messages().size(), 1);
+    QVERIFY(
+        dialogs->messages().front().text.contains(QStringLiteral("kan inte skrivas om till version 5.5 eller 5.5.1")));
+    QCOMPARE(page().version()->ItemIndex(), -1);
+    QVERIFY(page().source()->PaneText().contains(QStringLiteral("2 VERS 7.0")));
+
+    dialogs->QueueFile(file);
+    page().open();
+    QVERIFY(!page().gedcom7()->isChecked());
+    QVERIFY(!page().strict()->isChecked());
+    const QString corrected = page().corrected()->PaneText();
+    QVERIFY2(corrected.contains(QStringLiteral("2 VERS 5.5")) && !corrected.contains(QStringLiteral("2 VERS 7.0")),
+             qPrintable(corrected));
 }
 
 QTEST_MAIN(StrictGedcomTest)
