@@ -248,7 +248,24 @@ std::u16string Gedcom7Writer::FileUrl(View path) {
 }
 
 void Gedcom7Writer::Change(Rule rule, View before, View after, std::initializer_list<View> text) {
-    pass_.AddChange(rule, before, after, text, false);
+    const auto breaks = [](View t) { return t.find_first_of(u"\r\n") != View::npos; };
+    if (std::none_of(text.begin(), text.end(), breaks)) {
+        pass_.AddChange(rule, before, after, text, false);
+        return;
+    }
+    // One change is one line of the error list: rows named together stand
+    // with " + " between them.
+    std::u16string line;
+    for (const View piece : text) {
+        char16_t last = 0;
+        for (const char16_t c : piece) {
+            if (c == u'\n' && last == u'\r') continue;
+            last = c;
+            if (c == u'\r' || c == u'\n') line.append(u" + ");
+            else line.push_back(c);
+        }
+    }
+    pass_.AddChange(rule, before, after, {line}, false);
 }
 
 void Gedcom7Writer::AppendLine(View line) {
@@ -928,9 +945,19 @@ void Gedcom7Writer::FormUnderFile(Rows& rows) {
         const std::size_t end = SubtreeEnd(rows, i);
         const std::u16string before = Joined(rows, i, end);
         if (file == std::u16string::npos) {
+            // The note keeps every row below the format as a line of its own:
+            // a CONT row's text as it is, another row as its tag and value.
             rows[i] = MakeRow(1, u"NOTE", u"Medieformat: " + std::u16string(p.value));
-            Erase(rows, i + 1, end);
-            Change(Rule::Gedcom7Media, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+            for (std::size_t k = i + 1; k < end; ++k) {
+                const Parsed c = Parse(rows[k]);
+                std::u16string line(c.tag == u"CONT"sv ? View() : c.tag);
+                if (c.tag != u"CONT"sv && !c.value.empty()) line.push_back(u' ');
+                line.append(c.value);
+                rows[k] = MakeRow(2, u"CONT", line);
+            }
+            Change(Rule::Gedcom7Media, before, Joined(rows, i, end),
+                   {u" "sv, before, u" -> "sv, Plus(rows, i, end), u", "sv});
+            i = end - 1;
             continue;
         }
         Rows form;

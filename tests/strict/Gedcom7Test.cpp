@@ -277,6 +277,13 @@ INSTANTIATE_TEST_SUITE_P(
               u"2 FORM application/octet-stream", u"1 NOTE Medieformat: xyz"},
              u"2 FORM xyz -> 2 FORM application/octet-stream + 1 NOTE",
              Rule::Gedcom7Media},
+        Case{"format beside no file, rows below it",
+             {u"0 @O1@ OBJE", u"1 FILE a.png", u"2 FORM png", u"1 FORM tiff", u"2 MEDI photo", u"2 CONT Skannad 1998"},
+             {u"0 @O1@ OBJE", u"1 FILE a.png", u"2 FORM image/png", u"1 NOTE Medieformat: tiff", u"2 CONT MEDI PHOTO",
+              u"2 CONT Skannad 1998"},
+             u"1 FORM tiff + 2 MEDI PHOTO + 2 CONT Skannad 1998 -> 1 NOTE Medieformat: tiff + 2 CONT MEDI PHOTO + 2 "
+             u"CONT Skannad 1998",
+             Rule::Gedcom7Media},
         Case{"url and media type kept",
              {u"0 @O1@ OBJE", u"1 FILE https://example.org/a.png", u"2 FORM image/png"},
              {u"0 @O1@ OBJE", u"1 FILE https://example.org/a.png", u"2 FORM image/png"}},
