@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 #include "Gedcom7Facts.h"
 #include "Gedcom7Schema.h"
@@ -248,7 +249,9 @@ std::u16string Gedcom7Writer::FileUrl(View path) {
 }
 
 void Gedcom7Writer::Change(Rule rule, View before, View after, std::initializer_list<View> text) {
-    const auto breaks = [](View t) { return t.find_first_of(u"\r\n") != View::npos; };
+    const auto breaks = [](View t) {
+        return std::any_of(t.begin(), t.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; });
+    };
     if (std::none_of(text.begin(), text.end(), breaks)) {
         pass_.AddChange(rule, before, after, text, false);
         return;
@@ -298,8 +301,8 @@ std::u16string Gedcom7Writer::NewId(View prefix) {
 }
 
 void Gedcom7Writer::Record(Rows& rows) {
-    Forms7(rows, 0);
-    const Parsed head = Parse<gedcom::kReadKey>(rows[0]);
+    Parsed head = Parse<gedcom::kReadKey>(rows[0]);
+    if (Forms7(rows, 0, head)) head = Parse<gedcom::kReadKey>(rows[0]);
     if (head.level == 0 && head.key == kHead) {
         Header(rows);
     } else if (head.level == 0 && head.key == kSubn) {
@@ -328,7 +331,7 @@ void Gedcom7Writer::Row(Rows& rows, std::size_t& i) {
         Change(Rule::Gedcom7Xref, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u" (bara en post har id), "sv});
         p = Parse<gedcom::kReadKey>(rows[i]);
     }
-    if (Forms7(rows, i)) p = Parse<gedcom::kReadKey>(rows[i]);
+    if (Forms7(rows, i, p)) p = Parse<gedcom::kReadKey>(rows[i]);
     if (p.key != kConc && p.key != kDate && p.value.find(u"@@"sv) != View::npos && !pass_.Gedcom7Source()) {
         AtSign(rows, i);
         p = Parse<gedcom::kReadKey>(rows[i]);
@@ -342,7 +345,7 @@ void Gedcom7Writer::Row(Rows& rows, std::size_t& i) {
                 Change(Rule::Gedcom7Note, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
             }
             break;
-        case kDate: Date(rows, i); break;
+        case kDate: Date(rows, i, p); break;
         case kObje:
             if (p.value.empty()) MediaLink(rows, i);
             break;
@@ -430,33 +433,34 @@ void Gedcom7Writer::AtSign(Rows& rows, std::size_t i) {
 
 // --- Dates and ages -----------------------------------------------------------
 
-void Gedcom7Writer::Date(Rows& rows, std::size_t i) {
-    const Parsed p = Parse(rows[i]);
+void Gedcom7Writer::Date(Rows& rows, std::size_t i, const Parsed& p) {
     const View v = p.value;
     if (v.empty() || (v.front() != u'(' && !v.starts_with(u"INT "sv) && v.find(u'@') == View::npos &&
                       v.find(u"B.C."sv) == View::npos && v.find(u'/') == View::npos))
         return;
     const Date7 d = DateOf7(v);
     if (d.date == v && d.phrase.empty()) return;
-    WithPhrase(rows, i, Rule::Gedcom7Date, d.date, d.phrase);
+    WithPhrase(rows, i, p, Rule::Gedcom7Date, d.date, d.phrase);
 }
 
 void Gedcom7Writer::Age(Rows& rows, std::size_t i) {
     const Parsed p = Parse(rows[i]);
     const Date7 a = AgeOf7(p.value);
     if (a.date == p.value && a.phrase.empty()) return;
-    WithPhrase(rows, i, Rule::Gedcom7Age, a.date, a.phrase);
+    WithPhrase(rows, i, p, Rule::Gedcom7Age, a.date, a.phrase);
 }
 
 // The row with the value, and the phrase (when there is one) in a PHRASE
-// row below it.
-void Gedcom7Writer::WithPhrase(Rows& rows, std::size_t i, Rule rule, View value, View phrase) {
-    const Parsed p = Parse(rows[i]);
-    const std::u16string before = rows[i];
-    rows[i] = MakeRow(p.level, p.tag, value);
-    if (!phrase.empty()) Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", phrase));
-    const std::size_t end = phrase.empty() ? i + 1 : i + 2;
-    Change(rule, before, Joined(rows, i, end), {u" "sv, before, u" -> "sv, Plus(rows, i, end), u", "sv});
+// row below it. p: the row as read (its parts views into it).
+void Gedcom7Writer::WithPhrase(Rows& rows, std::size_t i, const Parsed& p, Rule rule, View value, View phrase) {
+    std::u16string row = MakeRow(p.level, p.tag, value);
+    const std::u16string before = std::exchange(rows[i], std::move(row));
+    if (phrase.empty()) {
+        Change(rule, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+        return;
+    }
+    Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", phrase));
+    Change(rule, before, Joined(rows, i, i + 2), {u" "sv, before, u" -> "sv, rows[i], u" + "sv, rows[i + 1], u", "sv});
 }
 
 // --- Codes ---------------------------------------------------------------------
@@ -524,11 +528,12 @@ void Gedcom7Writer::Enum(Rows& rows, std::size_t i, int set, View tag) {
 // A tag and ids in the forms 7.0 takes: a tag of another program as an
 // extension tag, a standard tag in capitals, an id (of a record, or a
 // pointer) in capitals, digits and "_". Whether the row changed.
-bool Gedcom7Writer::Forms7(Rows& rows, std::size_t i) {
-    const Parsed p = Parse(rows[i]);
+bool Gedcom7Writer::Forms7(Rows& rows, std::size_t i, const Parsed& p) {
     if (p.level < 0) return false;
+    const bool isPointer = text::IsPointer(p.value);
+    if (p.xref.empty() && !isPointer && TagTaken(p.tag, p.key)) return false;
     const std::u16string tag = gedcom7::TagOf7(p.tag), xref = gedcom7::XrefOf7(p.xref),
-                         pointer = text::IsPointer(p.value) ? gedcom7::XrefOf7(p.value) : std::u16string();
+                         pointer = isPointer ? gedcom7::XrefOf7(p.value) : std::u16string();
     if (tag.empty() && xref.empty() && pointer.empty()) return false;
     const std::u16string before = rows[i];
     std::u16string row = LevelText(p.level);  // p's parts are views into rows[i]
@@ -697,34 +702,55 @@ void Gedcom7Writer::SexSources(Rows& rows, std::size_t i) {
 // superstructure's type and their tag; a record row stays.
 void Gedcom7Writer::Filled(Rows& rows) {
     namespace v7 = gedcom::v7;
-    types_.resize(rows.size());
+    facts_.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Parsed p = Parse<gedcom::kReadKey>(rows[i]);
-        types_[i] = v7::kNoStructure;
+        RowFacts& f = facts_[i];
+        f = {v7::kNoStructure, static_cast<std::int8_t>(p.level),
+             p.level > 0 && p.value.empty() && p.key != kCont && p.key != kTrlr};
         if (p.level < 0) continue;
         const auto level = static_cast<std::size_t>(p.level);
-        const v7::StructureId parent = level == 0                ? v7::kDataset
-                                       : level <= typeAt_.size() ? typeAt_[level - 1]
-                                                                 : v7::kNoStructure;
-        if (parent != v7::kNoStructure)
-            if (const v7::SubstructureDef* d = v7::FindSubstructure(parent, p.key)) types_[i] = d->type;
-        typeAt_.resize(level + 1);
-        typeAt_[level] = types_[i];
+        const v7::StructureId parent = level == 0        ? v7::kDataset
+                                       : level <= depth_ ? typeAt_[level - 1]
+                                                         : v7::kNoStructure;
+        if (parent != v7::kNoStructure) f.type = TypeBelow(parent, p.key);
+        typeAt_[level] = f.type;
+        depth_ = level + 1;
     }
     for (std::size_t i = rows.size(); i-- > 1;) {
-        const Parsed p = Parse<gedcom::kReadKey>(rows[i]);
-        if (p.level <= 0 || !p.value.empty() || p.key == kCont || p.key == kTrlr) continue;
-        if (i + 1 < rows.size() && Parse(rows[i + 1]).level > p.level) continue;
+        if (!facts_[i].bare || (i + 1 < rows.size() && facts_[i + 1].level > facts_[i].level)) continue;
         const std::u16string before = rows[i];
-        if (types_[i] != v7::kNoStructure && v7::Structure(types_[i]).payload == v7::Payload::YNull) {
+        if (facts_[i].type != v7::kNoStructure && v7::Structure(facts_[i].type).payload == v7::Payload::YNull) {
+            const Parsed p = Parse(before);
             rows[i] = MakeRow(p.level, p.tag, u"Y");
             Change(Rule::Gedcom7EventY, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
             continue;
         }
         Erase(rows, i, i + 1);
+        facts_.erase(facts_.begin() + static_cast<std::ptrdiff_t>(i));
         Change(Rule::Gedcom7Empty, before, {},
                {u" \""sv, before, u"\" utan värde och underordnade rader borttagen, "sv});
     }
+}
+
+// The 7.0 type of a tag (by its TagKey) below a type; kNoStructure: none.
+std::uint16_t Gedcom7Writer::TypeBelow(std::uint16_t parent, std::uint64_t key) {
+    namespace v7 = gedcom::v7;
+    TypeMemo& m = typeMemo_[((key ^ parent) * 0x9E3779B97F4A7C15u) >> 56];
+    if (m.key != key || m.parent != parent) {
+        const v7::SubstructureDef* d = v7::FindSubstructure(parent, key);
+        m = {key, parent, d ? d->type : v7::kNoStructure};
+    }
+    return m.type;
+}
+
+// Whether 7.0 takes the tag as it is written (TagOf7 has nothing to change);
+// a tag with a key is looked at once.
+bool Gedcom7Writer::TagTaken(View tag, std::uint64_t key) {
+    if (key == 0) return gedcom7::TagOf7(tag).empty();
+    TagMemo& m = tagMemo_[(key * 0x9E3779B97F4A7C15u) >> 56];
+    if (m.key != key) m = {key, gedcom7::TagOf7(tag).empty()};
+    return m.taken;
 }
 
 // --- The header and the submission record --------------------------------------

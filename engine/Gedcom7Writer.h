@@ -10,6 +10,7 @@
 // becomes a shared note; what 7.0 has no place for stays in a NOTE. Every
 // change goes into the pass's error text and counts as one correction.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -19,6 +20,7 @@
 
 #include "CorrectionPass.h"
 #include "LineList.h"
+#include "RecordRows.h"
 #include "Rules.h"
 
 namespace kvistra {
@@ -54,20 +56,22 @@ private:
     void KeepInHeaderNote(Rows& rows, std::size_t at);
     void Submission(Rows& rows);
     void Row(Rows& rows, std::size_t& i);
-    bool Forms7(Rows& rows, std::size_t i);
+    bool Forms7(Rows& rows, std::size_t i, const records::Parsed& p);
     void JoinConc(Rows& rows, std::size_t& i);
     void AtSign(Rows& rows, std::size_t i);
-    void Date(Rows& rows, std::size_t i);
+    void Date(Rows& rows, std::size_t i, const records::Parsed& p);
     void MediaLink(Rows& rows, std::size_t i);
     void MediaRecord(Rows& rows);
     void FormUnderFile(Rows& rows);
     void SourceLink(Rows& rows, std::size_t i);
     void Age(Rows& rows, std::size_t i);
-    void WithPhrase(Rows& rows, std::size_t i, Rule rule, View value, View phrase);
+    void WithPhrase(Rows& rows, std::size_t i, const records::Parsed& p, Rule rule, View value, View phrase);
     void Lang(Rows& rows, std::size_t i);
     void Exid(Rows& rows, std::size_t i);
     void Enum(Rows& rows, std::size_t i, int set, View tag = {});
     void Filled(Rows& rows);
+    std::uint16_t TypeBelow(std::uint16_t parent, std::uint64_t key);
+    bool TagTaken(View tag, std::uint64_t key);
     void Translation(Rows& rows, std::size_t i);
     void Alias(Rows& rows, std::size_t i);
     void NamePieces(Rows& rows, std::size_t i);
@@ -82,9 +86,33 @@ private:
     std::vector<std::u16string> tags_;
     Rows rows_;  // the current record: its first count_ strings
     std::size_t count_ = 0;
-    std::vector<Rows> added_;                    // records made from the current one's links
-    std::vector<std::uint16_t> types_, typeAt_;  // 7.0 structure types: of each row, by level
-    std::u16string sourceMark_;                  // the header's SOUR value (RIN's system)
+    std::vector<Rows> added_;  // records made from the current one's links
+    // What Filled reads of each row once: its 7.0 structure type, its level,
+    // whether it is a row with no value that 7.0 wants filled (not CONT or
+    // TRLR); erased in step with the rows.
+    struct RowFacts {
+        std::uint16_t type;
+        std::int8_t level;
+        bool bare;
+    };
+    std::vector<RowFacts> facts_;
+    // The 7.0 structure types of the rows above, by level (a row's level
+    // has at most two digits), the first depth_ of them.
+    std::array<std::uint16_t, 100> typeAt_{};
+    std::size_t depth_ = 0;
+    // Answers looked up once per tag: the 7.0 type of a tag (its TagKey)
+    // below a type, and whether 7.0 takes a tag as it is written.
+    struct TypeMemo {
+        std::uint64_t key = 0;
+        std::uint16_t parent = 0xFFFF, type = 0xFFFF;
+    };
+    struct TagMemo {
+        std::uint64_t key = 0;
+        bool taken = false;
+    };
+    std::array<TypeMemo, 256> typeMemo_{};
+    std::array<TagMemo, 256> tagMemo_{};
+    std::u16string sourceMark_;  // the header's SOUR value (RIN's system)
     std::size_t ids_ = 0;
     bool header_ = false;  // the current record is the header
 };
