@@ -2,6 +2,10 @@
 
 #include "TextFileDetail.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -33,6 +37,22 @@ std::size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
     char16_t* const begin = out;
     std::size_t i = 0;
     while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time, each widened to a unit; the ASCII ones at
+        // the front are kept (out has room for a unit a byte), the first
+        // other byte is decoded below.
+        if (n - i >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+            const auto other = static_cast<unsigned>(_mm_movemask_epi8(v));
+            const std::size_t ascii = other == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(other));
+            out += ascii;
+            i += ascii;
+            if (ascii == 16) continue;
+        }
+#endif
         // ASCII eight bytes at a time.
         if (n - i >= 8) {
             std::uint64_t w;

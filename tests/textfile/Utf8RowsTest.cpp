@@ -85,6 +85,15 @@ TEST(Utf8Rows, InvalidBytesBecomeReplacements) {
         {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},            // a surrogate
         {"\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
         {"abcdefgh\xc3\xa5", u"abcdefghå"},
+        // Long rows are read sixteen bytes at a time: a byte beyond ASCII at
+        // the front, inside and at the end of such a run.
+        {"\xf6"
+         "0123456789abcdefghij",
+         u"\uFFFD0123456789abcdefghij"},
+        {"0123456789abcde\xc3\xa5"
+         "fghijklmnopqrstu\xc3",
+         u"0123456789abcdeåfghijklmnopqrstu\uFFFD"},
+        {"0123456789abcdef\xe2\x82", u"0123456789abcdef\uFFFD\uFFFD"},
     };
     for (const auto& c : cases) {
         std::u16string out(c.bytes.size(), u'\0');
@@ -144,6 +153,24 @@ TEST(Utf8Rows, AppendUtf8GivesWhatToUtf8Gives) {
         AppendUtf8(appended, text);
         expected += ToUtf8(text);
         ASSERT_EQ(appended, expected) << "round " << round;
+    }
+}
+
+// Texts of every length and mix, letters of one to four bytes at any place
+// against the sixteen bytes read at a time, come back as they went.
+TEST(Utf8Rows, DecodeUtf8GivesBackWhatAppendUtf8Wrote) {
+    std::mt19937 rng(1852);
+    const std::u16string kLetters[] = {u"\x7F", u"\x80", u"ö", u"\x7FF", u"\x800", u"€", u"\xFFFD", u"\U0001D11E"};
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string text;
+        const std::size_t n = rng() % 70;
+        for (std::size_t i = 0; i < n; ++i)
+            text += rng() % 8 ? std::u16string(1, u'a' + rng() % 26) : kLetters[rng() % std::size(kLetters)];
+        std::string bytes;
+        AppendUtf8(bytes, text);
+        std::u16string back(bytes.size(), u'\0');
+        back.resize(DecodeUtf8(bytes, back.data()));
+        ASSERT_EQ(back, text) << "round " << round;
     }
 }
 
