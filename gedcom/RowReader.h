@@ -34,6 +34,8 @@ struct RowRead {
     // The value: what follows the tag, without the characters of code 32 and
     // below at its ends (kReadValue).
     std::uint32_t valueAt = 0, valueLength = 0;
+    // kReadLine: every character of the tag is a tag character (IsTagChar).
+    bool tagChars = true;
 
     // Digits, then a blank or the end.
     constexpr bool Shaped() const { return level >= 0; }
@@ -51,7 +53,21 @@ struct RowRead {
 // blanks and all. The tag still ends at the first blank of code 32.
 enum ReadExtras : unsigned { kReadParts = 0, kReadKey = 1, kReadValue = 2, kReadAll = 3, kReadLine = 4 };
 
+// The characters the standard's grammar allows in a tag: A-Z, a-z, 0-9, _.
+constexpr bool IsTagChar(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
 namespace detail {
+// IsTagChar by the character's code, for the reading of every row.
+inline constexpr auto kTagChars = [] {
+    struct {
+        bool of[128];
+    } chars{};
+    for (char16_t c = 0; c < 128; ++c) chars.of[c] = IsTagChar(c);
+    return chars;
+}();
+
 // The reading of ReadRow over units of either width.
 template <unsigned kExtras, class Unit>
 [[gnu::always_inline]] constexpr RowRead ReadUnits(const Unit* const s, const std::size_t n) {
@@ -95,14 +111,21 @@ template <unsigned kExtras, class Unit>
         // The tag, packed as it is read (TagKey).
         std::uint64_t key = 0;
         char16_t all = 0;
+        bool tagChars = true;
         while (i < n && s[i] != u' ') {
             all |= s[i];
             key = key << 7 | s[i];
+            if constexpr (kLine) tagChars &= kTagChars.of[s[i] & 0x7F];
             ++i;
         }
+        // A character beyond ASCII is none (it shows in all).
+        if constexpr (kLine) r.tagChars = tagChars && all < 0x80;
         r.key = i - t - 1 < 8 && all < 0x80 ? key | std::uint64_t{i - t} << 56 : 0;
     } else {
-        while (i < n && s[i] != u' ') ++i;
+        while (i < n && s[i] != u' ') {
+            if constexpr (kLine) r.tagChars = r.tagChars && IsTagChar(s[i]);
+            ++i;
+        }
     }
     r.tagAt = static_cast<std::uint32_t>(t);
     r.tagLength = static_cast<std::uint32_t>(i - t);

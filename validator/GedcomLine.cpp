@@ -13,16 +13,6 @@ using View = std::u16string_view;
 constexpr std::size_t kMaxXrefLength = 22;  // 20 characters between the two @
 constexpr std::size_t kMaxTagLength = 31;
 
-// The characters of a tag: A-Z, a-z, 0-9 and _, by the character's code.
-constexpr auto kTagChars = [] {
-    std::array<bool, 128> chars{};
-    for (char16_t c = 0; c < 128; ++c)
-        chars[c] = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
-    return chars;
-}();
-
-bool IsTagChar(char16_t c) { return c < kTagChars.size() && kTagChars[c]; }
-
 // The problems of the level and the pointer id; false when the line cannot
 // be read on.
 bool LevelAndXref(View s, const RowRead& r, Line& line, LineIssues& out) {
@@ -74,19 +64,16 @@ bool LevelAndXref(View s, const RowRead& r, Line& line, LineIssues& out) {
 
 // Most rows: a level of one digit at the start, one blank, a tag of tag
 // characters and no pointer id; such a row has no fault of the syntax.
-bool Plain(View s, const RowRead& r) {
-    if (r.levelAt != 0 || r.levelLength != 1 || !r.Shaped() || r.xrefLength != 0 || r.tagAt != 2) return false;
-    if (r.tagLength == 0 || r.tagLength > kMaxTagLength) return false;
-    for (const char16_t c : TagOf(s, r))
-        if (!IsTagChar(c)) return false;
-    return true;
+bool Plain(const RowRead& r) {
+    return r.levelAt == 0 && r.levelLength == 1 && r.Shaped() && r.xrefLength == 0 && r.tagAt == 2 &&
+           r.tagLength != 0 && r.tagLength <= kMaxTagLength && r.tagChars;
 }
 
 }  // namespace
 
 bool ReadLine(View s, Line& line, LineIssues* issues) {
     const RowRead r = ReadRow<kReadLine | kReadKey>(s);
-    if (Plain(s, r)) {
+    if (Plain(r)) {
         line.level = r.level;
         line.xref = {};
         line.tag = TagOf(s, r);
@@ -110,11 +97,9 @@ bool ReadLine(View s, Line& line, LineIssues* issues) {
         out.Add(ProblemKind::BadTag, false, u"taggen saknas");
         return false;
     }
-    for (char16_t c : line.tag) {
-        if (!IsTagChar(c)) {
-            out.Add(ProblemKind::BadTag, false, u"taggen ", line.tag, u" innehåller andra tecken än A-Z, 0-9 och _");
-            return false;
-        }
+    if (!r.tagChars) {
+        out.Add(ProblemKind::BadTag, false, u"taggen ", line.tag, u" innehåller andra tecken än A-Z, 0-9 och _");
+        return false;
     }
     if (line.tag.size() > kMaxTagLength)
         out.Add(ProblemKind::BadTag, false, u"taggen ", line.tag, u" är längre än 31 tecken");

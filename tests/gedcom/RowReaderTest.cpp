@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,6 +91,13 @@ const LineCase kLineCases[] = {
     {u"0 @", 0, 0, u"0", u"@", u""},
     {u"  ", 2, -1, u"", u"", u""},
     {u"12 PLAC Båstad", 0, 12, u"12", u"", u"PLAC"},
+    // Tags of other characters than the grammar's (a letter beyond ASCII
+    // whose low bits read as "A" too).
+    {u"1 _UID 12", 0, 1, u"1", u"", u"_UID"},
+    {u"1 NA-ME x", 0, 1, u"1", u"", u"NA-ME"},
+    {u"1 NÅME x", 0, 1, u"1", u"", u"NÅME"},
+    {u"1 N\x0141ME x", 0, 1, u"1", u"", u"N\x0141ME"},
+    {u"1 ABCDEFGHIJ+ x", 0, 1, u"1", u"", u"ABCDEFGHIJ+"},
 };
 
 TEST(RowReader, ReadsAsTheCheckerWithReadLine) {
@@ -105,6 +113,10 @@ TEST(RowReader, ReadsAsTheCheckerWithReadLine) {
         const RowRead all = ReadRow<kReadLine | kReadAll>(c.row);
         EXPECT_EQ(all.key, TagKey(c.tag));
         EXPECT_EQ(all.tagAt, r.tagAt);
+        // Whether the tag holds only tag characters, read with the key or without.
+        const bool tagChars = std::all_of(c.tag.begin(), c.tag.end(), IsTagChar);
+        EXPECT_EQ(r.tagChars, tagChars);
+        EXPECT_EQ(all.tagChars, tagChars);
     }
 }
 
