@@ -172,21 +172,24 @@ constexpr std::size_t kPieceUnits = std::size_t{1} << 14;
 
 RowsOnThread::RowsOnThread(CheckedRows& rows)
     : rows_(rows), thread_([this](Piece& piece) {
-          std::size_t at = 0;
-          for (const std::uint32_t size : piece.sizes) {
-              rows_.AddLine(std::u16string_view(piece.text).substr(at, size));
-              at += size;
-          }
+          const std::u16string_view text = piece.text;
+          for (const auto& [at, size] : piece.at) rows_.AddLine(text.substr(at, size));
           piece.text.clear();
-          piece.sizes.clear();
+          piece.at.clear();
       }) {
     piece_.text.reserve(kPieceUnits);
 }
 
-void RowsOnThread::AddLine(std::u16string_view line) {
-    if (!piece_.sizes.empty() && piece_.text.size() + line.size() > kPieceUnits) Hand();
-    piece_.text.append(line);
-    piece_.sizes.push_back(static_cast<std::uint32_t>(line.size()));
+void RowsOnThread::AddLines(std::span<const std::u16string_view> lines) {
+    if (lines.empty()) return;
+    const char16_t* const begin = lines.front().data();
+    const std::size_t units = static_cast<std::size_t>(lines.back().data() - begin) + lines.back().size();
+    if (!piece_.at.empty() && piece_.text.size() + units > kPieceUnits) Hand();
+    const std::size_t base = piece_.text.size();
+    piece_.text.append(begin, units);
+    for (const std::u16string_view line : lines)
+        piece_.at.emplace_back(static_cast<std::uint32_t>(base + static_cast<std::size_t>(line.data() - begin)),
+                               static_cast<std::uint32_t>(line.size()));
 }
 
 void RowsOnThread::Hand() {
@@ -197,7 +200,7 @@ void RowsOnThread::Hand() {
 }
 
 void RowsOnThread::Finish() {
-    if (!piece_.sizes.empty()) Hand();
+    if (!piece_.at.empty()) Hand();
     thread_.Stop();
 }
 

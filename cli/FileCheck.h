@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "GedcomCheck.h"
@@ -151,14 +153,17 @@ private:
 class RowsOnThread {
 public:
     explicit RowsOnThread(CheckedRows& rows);
-    void AddLine(std::u16string_view line);
+    void AddLine(std::u16string_view line) { AddLines({&line, 1}); }
+    // Rows that lie in order in one text (a block's rows), copied at once
+    // with what lies between them.
+    void AddLines(std::span<const std::u16string_view> lines);
     // After the last row: waits until every row is checked.
     void Finish();
 
 private:
     struct Piece {
-        std::u16string text;  // the rows one after the other
-        std::vector<std::uint32_t> sizes;
+        std::u16string text;                                      // the rows and what lies between them
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> at;  // where each row begins in text, and its size
     };
     void Hand();
 

@@ -68,8 +68,7 @@ bool BlockReader::Next(RowBlock& block, std::string& error) {
             for (std::size_t k = 0; k < block.rows.size(); ++k) block.parts[k] = PartsOfRow(block.rows[k]);
             if (lookForNul_) nulRows_ += RowsWithNul(block.rows);
             if (decoder_.Replaced() > 0) badRows_ += RowsWithReplacement(block.rows);
-            if (check_)
-                for (const std::u16string_view row : block.rows) check_->AddLine(row);
+            if (check_) check_->AddLines(block.rows);
             rest_.assign(block.text.data() + taken, used - taken);
             nextRow_ += static_cast<int>(block.rows.size());
             return !block.rows.empty();
