@@ -679,10 +679,7 @@ void Gedcom7Writer::SexSources(Rows& rows, std::size_t i) {
     for (std::size_t at; (at = Child(rows, i, u"SOUR")) != std::u16string::npos;) {
         const std::size_t end = SubtreeEnd(rows, at);
         const std::u16string before = Joined(rows, at, end);
-        Rows citation;
-        for (std::size_t k = at; k < end; ++k) citation.push_back(Relevel(rows[k], -1));
-        citation.push_back(
-            MakeRow(p.level + 1, u"NOTE", u"Gäller " + std::u16string(p.tag) + u" " + std::u16string(p.value)));
+        const Rows citation = CitationBeside(rows, i, at, end);
         Erase(rows, at, end);
         const std::size_t to = SubtreeEnd(rows, i);
         rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(to), citation.begin(), citation.end());

@@ -89,6 +89,21 @@ inline std::size_t Child(const std::vector<std::u16string>& rows, std::size_t i,
     return std::u16string::npos;
 }
 
+// The source citation rows[at] (and the rows below it, to end) below
+// rows[i], a row that takes none (SEX), as a citation beside that row: a
+// level up, with a NOTE at its end that says what it is a source of
+// ("Gäller SEX F").
+inline std::vector<std::u16string> CitationBeside(const std::vector<std::u16string>& rows, std::size_t i,
+                                                  std::size_t at, std::size_t end) {
+    const Parsed p = Parse(rows[i]);
+    std::vector<std::u16string> citation;
+    for (std::size_t k = at; k < end; ++k) citation.push_back(Relevel(rows[k], -1));
+    std::u16string of = u"G\u00e4ller " + std::u16string(p.tag);
+    if (!p.value.empty()) of.append(u" ").append(p.value);
+    citation.push_back(MakeRow(p.level + 1, u"NOTE", of));
+    return citation;
+}
+
 // The level as text.
 inline std::u16string LevelText(int level) {
     const std::string l = std::to_string(level);

@@ -76,6 +76,10 @@ enum class Rule : std::uint8_t {
     Gedcom7Tag,         // 7.0: another program's tag as an extension tag, tags in capitals
     Gedcom7NamePieces,  // 7.0: parts of a NAME that is not a person's removed or kept in a NOTE
     Gedcom7Input,       // a file whose header names 7.0, corrected and written as 7.0 without 7.0 chosen
+    StrictConcJoined,   // strict: CONC rows where the structure takes none joined to the text they go on
+    StrictContNote,     // strict: lines (CONT) where the structure takes none into a NOTE with the row's text
+    StrictOwnId,        // strict: a record's own id repeated on a row below it removed
+    StrictSexSource,    // strict: a source citation under SEX beside it, with a NOTE
     Count
 };
 
@@ -143,6 +147,10 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Cou
     "gedcom7-tag",
     "gedcom7-name-pieces",
     "gedcom7-input",
+    "strict-conc-joined",
+    "strict-cont-note",
+    "strict-own-id",
+    "strict-sex-source",
 };
 // Every rule has its id (a rule added without one would be reported unnamed).
 static_assert(std::find(kRuleIds.begin(), kRuleIds.end(), std::string_view()) == kRuleIds.end());

@@ -152,6 +152,9 @@ struct TagFacts {
     // tells apart (0: none): a value no longer than this fits anywhere.
     std::uint8_t smallest = 0;
     std::uint8_t person = 0, family = 0;  // EventBits
+    // The versions in which the tag's text may go on in CONT and CONC rows in
+    // some structure (gedcom::kV55, kV551; a known tag that never does: 0).
+    std::uint8_t continued = 0;
 
     std::size_t Smallest() const { return smallest == 0 ? SIZE_MAX : smallest; }
 };
@@ -184,6 +187,20 @@ struct FactsTable {
     std::array<TagFacts, kSlots> slots{};
 };
 
+// The versions in which a row of the tag takes CONT rows below it in some
+// structure.
+std::uint8_t ContinuedIn(gedcom::TagId id) {
+    const gedcom::Schema& schema = gedcom::Schema::Get();
+    const gedcom::TagId cont = schema.Find(u"CONT");
+    std::uint8_t versions = 0;
+    for (const gedcom::Version v : {gedcom::Version::V55, gedcom::Version::V551})
+        for (int n = 0; n < gedcom::kNodeCount; ++n)
+            if (const gedcom::Rule* r = schema.Lookup(v, static_cast<Node>(n), id);
+                r != nullptr && schema.Lookup(v, r->child, cont) != nullptr)
+                versions |= gedcom::Mask(v);
+    return versions;
+}
+
 [[gnu::noinline, gnu::cold]] FactsTable BuildFacts() {
     FactsTable table;
     const gedcom::Schema& schema = gedcom::Schema::Get();
@@ -200,6 +217,7 @@ struct FactsTable {
         for (const SizePlace& place : kSizePlaces) bound(place.node);
         f.person = EventBitsOf(id, f.key, tag, Node::Indi);
         f.family = EventBitsOf(id, f.key, tag, Node::Fam);
+        f.continued = ContinuedIn(id);
         // Every tag of the standard has its slot: the usual tags without
         // facts (DATE, SOUR, NOTE) are found at once, not after a search.
         std::size_t at = FactsTable::SlotOf(f.key);
@@ -392,6 +410,7 @@ void StrictFile::AppendLine(View line) {
         if (!headerDone_ && p.key != kHead) AddHeader();
         needs_ = p.key == kHead || p.key == kTrlr;
         CopyInto(recordTag_, p.tag);
+        CopyInto(recordId_, p.xref);
         if (p.key == kSubm && !p.xref.empty()) submitters_.emplace(p.xref);
     } else if (p.level == 1) {
         needs_ = needs_ || p.key == kNick || p.key == kEmail || p.key == kAdop || IsAddressKey(p.key) ||
@@ -401,6 +420,20 @@ void StrictFile::AppendLine(View line) {
     } else if (p.key == kEmail) {
         needs_ = true;
     }
+    if (p.level > 0) {
+        // A row where its structure gives it no place: text going on below
+        // a row whose text never does, the record's own id again.
+        static constexpr std::uint64_t kCont = TagKey(u"CONT"), kConc = TagKey(u"CONC"), kSour = TagKey(u"SOUR"),
+                                       kSex = TagKey(u"SEX");
+        misplaced_ = misplaced_ || (p.key == kSour && levelKeys_[static_cast<std::size_t>(p.level - 1)] == kSex);
+        if (p.key == kCont || p.key == kConc) {
+            const TagFacts& parent = FactsOf(levelKeys_[static_cast<std::size_t>(p.level - 1)]);
+            misplaced_ = misplaced_ ||
+                         (parent.key != 0 && (parent.continued & (Is551() ? gedcom::kV551 : gedcom::kV55)) == 0);
+        }
+        misplaced_ = misplaced_ || (!p.xref.empty() && p.xref == recordId_);
+    }
+    if (p.level >= 0) levelKeys_[static_cast<std::size_t>(p.level)] = p.key;
     if (line.size() > kMaxText) needs_ = true;
     // A value longer than its tag allows; a NOTE beside a DATE row (a long
     // date's text, which not every structure takes there).
@@ -440,9 +473,9 @@ void StrictFile::EndRecord(View next) {
     const std::size_t count = count_;
     count_ = 0;
     // (No tag: rows before the file's first level-0 row.)
-    needs_ = needs_ || dateNote_ || longValue_ || emptyNote_ || recordTag_.empty();
-    const bool dateNote = dateNote_, longValue = longValue_, emptyNote = emptyNote_;
-    dateNote_ = longValue_ = emptyNote_ = false;
+    needs_ = needs_ || dateNote_ || longValue_ || emptyNote_ || misplaced_ || recordTag_.empty();
+    const bool dateNote = dateNote_, longValue = longValue_, emptyNote = emptyNote_, misplaced = misplaced_;
+    dateNote_ = longValue_ = emptyNote_ = misplaced_ = false;
     if (!needs_) {
         // Nearly every record: no strict rule has anything to do.
         for (std::size_t i = 0; i < count; ++i) out_.AppendLine(rows_[i]);
@@ -456,6 +489,7 @@ void StrictFile::EndRecord(View next) {
     // short row's text moves with its string.
     const std::u16string& headTag = recordTag_;
     if (emptyNote) DropEmptyNotes(rows);
+    if (misplaced) PlaceRows(rows);
     {
         if (headTag == u"TRLR"sv) {
             // The trailer is the file's last row: one in the middle moves there.
@@ -481,8 +515,12 @@ void StrictFile::EndRecord(View next) {
                 rows.pop_back();
             }
             Record(rows, headTag);
+            // Rows that Record moved into a structure (an address into a
+            // residence) meet the structure's grammar there.
+            if (misplaced) Continuations(rows);
             if (dateNote) PlaceDateNotes(rows);
-            if (longValue) FitLongValues(rows);
+            // (A text joined from its CONC rows may be longer than its tag allows.)
+            if (longValue || misplaced) FitLongValues(rows);
             SplitLongRows(rows);
         }
     }
@@ -969,6 +1007,170 @@ void StrictFile::SplitLongRows(Rows& rows) {
     }
 }
 
+// --- Rows where the structure gives them no place ------------------------------
+
+// The rows of a record that stand where their structure gives them no place,
+// each kept: a record's id again on a row below it, text going on (CONC,
+// CONT) below a row whose text never does.
+void StrictFile::PlaceRows(Rows& rows) {
+    OwnIds(rows);
+    SexSources(rows);
+    Continuations(rows);
+}
+
+// A person's SEX takes no rows below it: a source citation there goes beside
+// it, to the person, with a NOTE that says what it is a source of. (7.0's
+// writer has this rule of its own.)
+void StrictFile::SexSources(Rows& rows) {
+    if (pass_.Gedcom7() || recordTag_ != u"INDI"sv) return;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (const Parsed p = Parse(rows[i]); p.level != 1 || p.tag != u"SEX"sv) continue;
+        for (std::size_t at; (at = Child(rows, i, u"SOUR")) != std::u16string::npos;) {
+            const std::size_t end = SubtreeEnd(rows, at);
+            std::u16string before = rows[i];
+            for (std::size_t k = at; k < end; ++k) before.append(u"\r\n").append(rows[k]);
+            const Rows citation = CitationBeside(rows, i, at, end);
+            const std::u16string source = rows[at];
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(at), rows.begin() + static_cast<std::ptrdiff_t>(end));
+            const std::size_t to = SubtreeEnd(rows, i);
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(to), citation.begin(), citation.end());
+            std::u16string after = rows[i];
+            for (const std::u16string& r : citation) after.append(u"\r\n").append(r);
+            Change(Rule::StrictSexSource, before, after,
+                   {u" \""sv, rows[i], u"\" + \""sv, source, u"\" -> \""sv, citation[0], u"\" + \""sv, citation.back(),
+                    u"\", "sv});
+        }
+    }
+}
+
+// "0 @N1@ NOTE" followed by "1 @N1@ CONT ...": the id belongs to the record
+// alone; on the rows below it it says nothing more. (7.0's writer removes
+// every id below a record by a rule of its own.)
+void StrictFile::OwnIds(Rows& rows) {
+    const std::u16string own(Parse(rows[0]).xref);
+    if (own.empty() || pass_.Gedcom7()) return;
+    std::size_t changed = 0;
+    std::u16string first;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const Parsed p = Parse(rows[i]);
+        if (p.level <= 0 || p.xref != own) continue;
+        const std::u16string before = rows[i];
+        rows[i] = MakeRow(p.level, p.tag, p.value);
+        // The first change gives the text (its count known at the end), the
+        // others go to the change report alone.
+        if (changed++ == 0) first = before;
+        else pass_.ReportChange(Rule::StrictOwnId, before, rows[i]);
+    }
+    if (changed == 0) return;
+    const std::string n = std::to_string(changed);
+    const std::u16string count(n.begin(), n.end());
+    Change(Rule::StrictOwnId, first, MakeRow(Parse(first).level, Parse(first).tag, Parse(first).value),
+           {u" \""sv, own, u"\" borttaget fr\u00e5n "sv, count, changed == 1 ? u" rad"sv : u" rader"sv,
+            u" under posten (bara posten har id:t), "sv});
+}
+
+// Text that goes on in CONC and CONT rows below a row whose structure takes
+// none (a citation's PAGE, SEX, an address line): the CONC rows before the
+// first CONT are joined to the row's text (they go on the same line), and the
+// lines from the first CONT on go to a NOTE that begins with the row's tag
+// and text, where the structure takes one (KeepWhole). 7.0 texts take lines:
+// there only the CONC rows are joined.
+void StrictFile::Continuations(Rows& rows) {
+    const gedcom::Schema& schema = gedcom::Schema::Get();
+    const gedcom::Version version = Is551() ? gedcom::Version::V551 : gedcom::Version::V55;
+    const gedcom::TagId cont = schema.Find(u"CONT");
+    std::vector<Node> nodes;  // the structure of the rows above, by level
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Parsed p = Parse(rows[i]);
+        if (p.level < 0 || static_cast<std::size_t>(p.level) > nodes.size()) continue;
+        nodes.resize(static_cast<std::size_t>(p.level));
+        const Node parent = p.level == 0 ? Node::Root : nodes.back();
+        // The row's structure as the checker reads it (Open: one it does
+        // not check, below an unknown or misplaced row).
+        Node node = Node::Open;
+        const gedcom::TagId id = schema.Find(p.tag);
+        if (p.tag.starts_with(u'_')) {
+            node = Node::Free;
+        } else if (parent == Node::Free || parent == Node::Skip || parent == Node::Open) {
+            node = parent;
+        } else if (id != gedcom::kNoTag) {
+            if (const gedcom::Rule* r = schema.Lookup(version, parent, id)) node = r->child;
+        }
+        nodes.push_back(node);
+        if (p.level == 0 || node == Node::Open || node == Node::Free || node == Node::Skip ||
+            schema.Lookup(version, node, cont) != nullptr || text::IsPointer(p.value))
+            continue;
+        Continued(rows, i);
+    }
+}
+
+// rows[i]'s CONC and CONT rows, where its structure takes none. Whether any
+// changed.
+bool StrictFile::Continued(Rows& rows, std::size_t i) {
+    const Parsed p = Parse(rows[i]);
+    const int level = p.level;
+    const std::u16string tag(p.tag);
+    std::u16string text(p.value), before = rows[i], linesBefore;
+    Rows lines;  // the rows from the first CONT row on
+    std::size_t joined = 0;
+    for (std::size_t k = i + 1; k < rows.size();) {
+        const Parsed c = Parse(rows[k]);
+        if (c.level >= 0 && c.level <= level) break;
+        const bool line = c.level == level + 1 && c.tag == u"CONT"sv;
+        if (line && pass_.Gedcom7()) break;
+        const std::size_t end = SubtreeEnd(rows, k);
+        if (c.level != level + 1 || (!line && c.tag != u"CONC"sv)) {
+            k = end;
+            continue;
+        }
+        if (line || !lines.empty()) {
+            for (std::size_t r = k; r < end; ++r) {
+                (linesBefore.empty() ? linesBefore : linesBefore.append(u"\r\n")).append(rows[r]);
+                lines.push_back(std::move(rows[r]));
+            }
+        } else {
+            before.append(u"\r\n").append(rows[k]);
+            text.append(c.value);
+            ++joined;
+        }
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(k), rows.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    if (joined == 0 && lines.empty()) return false;
+    if (joined != 0) {
+        rows[i] = MakeRow(level, tag, text);
+        const std::string n = std::to_string(joined);
+        Change(Rule::StrictConcJoined, before, rows[i],
+               {u" "sv, std::u16string(n.begin(), n.end()),
+                joined == 1 ? u" CONC-rad under \""sv : u" CONC-rader under \""sv, LevelText(level), u" "sv, tag,
+                joined == 1 ? u"\" sammanfogad med texten, "sv : u"\" sammanfogade med texten, "sv});
+    }
+    if (lines.empty()) return true;
+    std::u16string where;
+    if (!KeepWhole(rows, i, text, where, true)) {
+        // No structure above takes a NOTE: the lines stay where they were.
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, lines.begin(), lines.end());
+        return joined != 0;
+    }
+    const Parsed note = Parse(rows[placedAt_]);
+    // The lines go on the NOTE's text (a CONT row of a header's or a note
+    // record's text: beside it).
+    const int by = (note.tag == u"CONT"sv ? note.level : note.level + 1) - (level + 1);
+    std::u16string after = rows[placedAt_];
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        lines[k] = Relevel(lines[k], by);
+        after.append(u"\r\n").append(lines[k]);
+    }
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(placedAt_) + 1, lines.begin(), lines.end());
+    std::size_t count = 0;
+    for (const std::u16string& r : lines) count += Parse(r).tag == u"CONT"sv ? 1 : 0;
+    const std::string n = std::to_string(count);
+    Change(
+        Rule::StrictContNote, linesBefore, after,
+        {u" "sv, std::u16string(n.begin(), n.end()), count == 1 ? u" CONT-rad under \""sv : u" CONT-rader under \""sv,
+         LevelText(level), u" "sv, tag, u"\" -> "sv, where, u" med radens text, "sv});
+    return true;
+}
+
 // --- Long values ---------------------------------------------------------------
 
 namespace {
@@ -991,16 +1193,25 @@ std::size_t TextEnd(const std::vector<std::u16string>& rows, std::size_t row) {
 // takes one, naming the rows that lead to it ("EVEN BIRT / DATE: ..."); the
 // header and a note record take it as a CONT row of their text. where: the
 // place, as the error list names it. False when no structure above takes it.
-bool StrictFile::KeepWhole(Rows& rows, std::size_t i, View text, std::u16string& where) {
+bool StrictFile::KeepWhole(Rows& rows, std::size_t i, View text, std::u16string& where, bool named) {
     const Tree tree(rows, Is551());
     const int level = Parse(rows[i]).level;
     const auto put = [&](std::size_t at, int lvl, View tag, const std::u16string& value) {
         rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), MakeRow(lvl, tag, value));
         placed_ = rows[at];
+        placedAt_ = at;
         where = LevelText(lvl) + u" " + std::u16string(tag);
     };
     if (TakesNote(tree.kind[i])) {
         put(SubtreeEnd(rows, i), level + 1, u"NOTE", std::u16string(text));
+        return true;
+    }
+    if (named && tree.parent[i] != std::u16string::npos && TakesNote(tree.kind[tree.parent[i]])) {
+        // The text beside the row it comes from begins with the row's tag.
+        const Parsed p = Parse(rows[i]);
+        std::u16string value(p.tag);
+        if (!text.empty()) value.append(u" ").append(text);
+        put(SubtreeEnd(rows, i), level, u"NOTE", value);
         return true;
     }
     std::vector<std::size_t> between;  // the rows from the place down to rows[i], nearest first

@@ -10,6 +10,7 @@
 // trailer. Every change goes into the pass's error text and counts as one
 // correction (CorrectionPass).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -57,9 +58,16 @@ private:
     void Header(Rows& rows);
     void Record(Rows& rows, std::u16string_view recordTag);
     void SplitLongRows(Rows& rows);
+    void PlaceRows(Rows& rows);
+    void OwnIds(Rows& rows);
+    void SexSources(Rows& rows);
+    void Continuations(Rows& rows);
+    bool Continued(Rows& rows, std::size_t i);
     void PlaceDateNotes(Rows& rows);
     void FitLongValues(Rows& rows);
-    bool KeepWhole(Rows& rows, std::size_t row, View text, std::u16string& where);
+    // named: the text begins with the row's tag (the rows that lead to a
+    // place higher up name it anyway).
+    bool KeepWhole(Rows& rows, std::size_t row, View text, std::u16string& where, bool named = false);
     // A change of the rule: its text into the engine's error text, one
     // correction, and the watcher told (thisRow: about the row being added).
     void Change(Rule rule, View before, View after, std::initializer_list<View> text, bool thisRow = false);
@@ -73,17 +81,22 @@ private:
     Rows rows_;  // the current record: its first count_ strings
     std::size_t count_ = 0;
     std::u16string recordTag_;  // the tag of the current record's level-0 row
+    std::u16string recordId_;   // and its id
     bool needs_ = false;        // a row of the record may need a strict rule
     int dateLevel_ = -1;        // the level of the record's row before, when it was a DATE row
     bool dateNote_ = false;     // the record has a NOTE beside a DATE row
     bool longValue_ = false;    // the record has a value that may be longer than its tag allows
     bool emptyNote_ = false;    // the record has a NOTE row without a value
+    bool misplaced_ = false;    // the record has a row where its structure gives it no place
+    // The packed tag of the last row of each level (a row's parent's tag).
+    std::array<std::uint64_t, 100> levelKeys_{};
     bool headerDone_ = false;
     bool trailer_ = false;  // a "0 TRLR" record waits for the end of the file
     std::u16string link_;   // the header's submitter link ("@S0@")
     bool linkAdded_ = false;
     std::unordered_set<std::u16string> submitters_;  // ids of the submitter records
     std::u16string placed_;                          // the row KeepWhole wrote last
+    std::size_t placedAt_ = 0;                       // and where
 };
 
 // The strict date rule on one DATE row (as the row rules left it, trimmed):
