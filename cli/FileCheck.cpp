@@ -68,6 +68,25 @@ Spool::Line LineOf(int row, Severity severity, ProblemKind kind, std::u16string_
 Spool::Line LineOf(const Problem& p, std::string& text) { return LineOf(p.row, p.severity, p.kind, p.text, text); }
 }  // namespace
 
+void Spool::Utf8Texts::Append(std::string& out, std::u16string_view text) {
+    // The table's place by a hash of the text, four units at a time.
+    std::uint64_t h = text.size();
+    std::size_t at = 0;
+    for (std::uint64_t w; at + 4 <= text.size(); at += 4) {
+        std::memcpy(&w, text.data() + at, sizeof w);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    }
+    for (; at < text.size(); ++at) h = (h ^ text[at]) * 0x9E3779B97F4A7C15ull;
+    Entry& e = entries_[static_cast<std::size_t>(h >> 54) % kEntries];
+    // Compared as bytes: the units' own comparison goes one at a time.
+    if (e.text.size() != text.size() || std::memcmp(e.text.data(), text.data(), text.size() * sizeof(char16_t)) != 0) {
+        e.text.assign(text);
+        e.utf8.clear();
+        AppendUtf8(e.utf8, text);
+    }
+    out += e.utf8;
+}
+
 Spool::Spool() : file_(std::tmpfile()) {
     // The pieces are whole already: the file needs no buffer of its own.
     if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -89,7 +108,7 @@ void Spool::Add(const ProblemView& problem) {
     pending_.resize(at + sizeof(Record));
     AppendProblemHead(pending_, problem.row, problem.severity);
     const std::size_t textAt = pending_.size() - at - sizeof(Record);
-    AppendUtf8(pending_, problem.text);
+    texts_.Append(pending_, problem.text);
     const Record r{problem.row, static_cast<std::uint8_t>(problem.severity), static_cast<std::uint8_t>(problem.kind),
                    static_cast<std::uint16_t>(textAt),
                    static_cast<std::int32_t>(pending_.size() - at - sizeof(Record))};
@@ -181,15 +200,28 @@ RowsOnThread::RowsOnThread(CheckedRows& rows)
 }
 
 void RowsOnThread::AddLines(std::span<const std::u16string_view> lines) {
-    if (lines.empty()) return;
-    const char16_t* const begin = lines.front().data();
-    const std::size_t units = static_cast<std::size_t>(lines.back().data() - begin) + lines.back().size();
-    if (!piece_.at.empty() && piece_.text.size() + units > kPieceUnits) Hand();
-    const std::size_t base = piece_.text.size();
-    piece_.text.append(begin, units);
-    for (const std::u16string_view line : lines)
-        piece_.at.emplace_back(static_cast<std::uint32_t>(base + static_cast<std::size_t>(line.data() - begin)),
-                               static_cast<std::uint32_t>(line.size()));
+    while (!lines.empty()) {
+        // As many rows as the piece has room for (a longer row alone).
+        const char16_t* const begin = lines.front().data();
+        const std::size_t room = kPieceUnits - std::min(piece_.text.size(), kPieceUnits);
+        std::size_t rows = 0, units = 0;
+        for (; rows < lines.size(); ++rows) {
+            const std::size_t end = static_cast<std::size_t>(lines[rows].data() - begin) + lines[rows].size();
+            if (end > room && (rows > 0 || !piece_.at.empty())) break;
+            units = end;
+        }
+        if (rows == 0) {
+            Hand();
+            continue;
+        }
+        const std::size_t base = piece_.text.size();
+        piece_.text.append(begin, units);
+        for (const std::u16string_view line : lines.first(rows))
+            piece_.at.emplace_back(static_cast<std::uint32_t>(base + static_cast<std::size_t>(line.data() - begin)),
+                                   static_cast<std::uint32_t>(line.size()));
+        lines = lines.subspan(rows);
+        if (!lines.empty()) Hand();
+    }
 }
 
 void RowsOnThread::Hand() {

@@ -55,8 +55,29 @@ public:
     void ForEach(const std::vector<Problem>& late, const std::function<void(const Line&)>& take);
 
 private:
+    // Problem texts come again and again (an own tag on every person, the
+    // same row missing in every record): the UTF-8 of each text is kept in
+    // a small table by the text, so that a text met before is copied, not
+    // converted again.
+    class Utf8Texts {
+    public:
+        // Appends the text in UTF-8 to out.
+        void Append(std::string& out, std::u16string_view text);
+
+    private:
+        struct Entry {
+            std::u16string text;
+            std::string utf8;
+        };
+        static constexpr std::size_t kEntries = 1024;
+        std::vector<Entry> entries_ = std::vector<Entry>(kEntries);
+        std::vector<bool> older_ = std::vector<bool>(kEntries /
+                                                     2);  // of each two places, whether the second was used longer ago
+    };
+
     void Write();
 
+    Utf8Texts texts_;
     std::FILE* file_ = nullptr;
     char* memory_ = nullptr;  // the buffer of the in-memory fallback
     std::size_t memorySize_ = 0;

@@ -405,7 +405,8 @@ TEST(WrittenCheck, PiecesCutAnywhereGiveTheLinesOfTheWholeFile) {
 
 // The source's rows go to their check on a thread of its own, copied in
 // pieces: whatever a piece's edge cuts (an empty row, a row longer than a
-// piece), the check finds what it finds given the rows one by one.
+// piece, a block of rows given at once whose rows fill more than a piece),
+// the check finds what it finds given the rows one by one.
 TEST(RowsOnThread, ChecksTheRowsAsGivenOneByOne) {
     std::vector<std::u16string> rows = {u"0 HEAD", u"1 GEDC", u"2 VERS 5.5.1", u"1 CHAR UTF-8"};
     for (int k = 1; k <= 3000; ++k) {
@@ -418,11 +419,29 @@ TEST(RowsOnThread, ChecksTheRowsAsGivenOneByOne) {
         rows.push_back(u"1 FAMS @F" + std::u16string(1, static_cast<char16_t>(u'0' + k % 9)) + u"@");
     }
     rows.push_back(u"0 TRLR");
-    const auto linesOf = [&](bool onThread) {
+    // blockRows: the rows given in blocks of that many, joined by breaks
+    // in one text as a block read from a file holds them; 0: one by one.
+    const auto linesOf = [&](bool onThread, std::size_t blockRows = 0) {
         CheckedRows check({kEncUtf8, false});
         if (onThread) {
             RowsOnThread thread(check);
-            for (const std::u16string& row : rows) thread.AddLine(row);
+            for (std::size_t first = 0; first < rows.size(); first += std::max<std::size_t>(blockRows, 1)) {
+                if (blockRows == 0) {
+                    thread.AddLine(rows[first]);
+                    continue;
+                }
+                std::u16string text;
+                std::vector<std::size_t> starts;
+                const std::size_t end = std::min(rows.size(), first + blockRows);
+                for (std::size_t k = first; k < end; ++k) {
+                    starts.push_back(text.size());
+                    text += rows[k] + u"\r\n";
+                }
+                std::vector<std::u16string_view> views;
+                for (std::size_t k = first; k < end; ++k)
+                    views.emplace_back(text.data() + starts[k - first], rows[k].size());
+                thread.AddLines(views);
+            }
             thread.Finish();
         } else {
             for (const std::u16string& row : rows) check.AddLine(row);
@@ -435,6 +454,8 @@ TEST(RowsOnThread, ChecksTheRowsAsGivenOneByOne) {
     const std::vector<std::string> direct = linesOf(false);
     ASSERT_GT(direct.size(), 3000u);
     EXPECT_EQ(linesOf(true), direct);
+    for (const std::size_t blockRows : {2u, 37u, 1000u, 20000u})
+        EXPECT_EQ(linesOf(true, blockRows), direct) << blockRows;
 }
 
 // The problems wait in a spool that is written and read back in pieces of
