@@ -203,17 +203,19 @@ void RowsOnThread::AddLines(std::span<const std::u16string_view> lines) {
     while (!lines.empty()) {
         // As many rows as the piece has room for (a longer row alone).
         const char16_t* const begin = lines.front().data();
+        const auto endOf = [begin](std::u16string_view line) {
+            return static_cast<std::size_t>(line.data() - begin) + line.size();
+        };
         const std::size_t room = kPieceUnits - std::min(piece_.text.size(), kPieceUnits);
-        std::size_t rows = 0, units = 0;
-        for (; rows < lines.size(); ++rows) {
-            const std::size_t end = static_cast<std::size_t>(lines[rows].data() - begin) + lines[rows].size();
-            if (end > room && (rows > 0 || !piece_.at.empty())) break;
-            units = end;
-        }
-        if (rows == 0) {
+        std::size_t rows = static_cast<std::size_t>(
+            std::partition_point(lines.begin(), lines.end(), [&](std::u16string_view l) { return endOf(l) <= room; }) -
+            lines.begin());
+        if (rows == 0 && !piece_.at.empty()) {
             Hand();
             continue;
         }
+        rows = std::max<std::size_t>(rows, 1);
+        const std::size_t units = endOf(lines[rows - 1]);
         const std::size_t base = piece_.text.size();
         piece_.text.append(begin, units);
         for (const std::u16string_view line : lines.first(rows))
