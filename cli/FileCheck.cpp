@@ -170,17 +170,25 @@ CheckSummary CheckedRows::Finish() {
 
 void CheckedRows::CopyTo(std::FILE* out, std::string_view name) {
     const std::string prefix = Prefix(name);
-    // The lines go out some thousand at a time.
+    // The lines go out some thousand at a time, copied into room that is
+    // made once (a longer line makes it longer).
     constexpr std::size_t kPiece = std::size_t{1} << 16;
-    std::string lines;
+    std::vector<char> lines(kPiece);
+    std::size_t used = 0;
     spool_.ForEach(late_, [&](const Spool::Line& l) {
-        lines.append(prefix).append(l.text).push_back('\n');
-        if (lines.size() >= kPiece) {
-            Print(out, lines);
-            lines.clear();
+        const std::size_t size = prefix.size() + l.text.size() + 1;
+        if (used + size > lines.size()) {
+            Print(out, std::string_view(lines.data(), used));
+            used = 0;
+            if (size > lines.size()) lines.resize(size);
         }
+        char* at = lines.data() + used;
+        if (!prefix.empty()) at = std::copy(prefix.begin(), prefix.end(), at);
+        std::memcpy(at, l.text.data(), l.text.size());
+        at[l.text.size()] = '\n';
+        used += size;
     });
-    Print(out, lines);
+    Print(out, std::string_view(lines.data(), used));
 }
 
 // ---------------------------------------------------------------- on a thread

@@ -500,5 +500,42 @@ TEST(Spool, GivesBackEveryLineAcrossItsPiecesInRowOrder) {
     }
 }
 
+// The lines printed for one file are those the spool gives, each after the
+// file's name when one is given, also a line longer than the room they are
+// copied through.
+TEST(CheckedRows, CopyToPrintsTheLinesOneAfterTheOther) {
+    CheckedRows check({kEncUtf8, false});
+    for (const std::u16string& row :
+         {std::u16string(u"0 HEAD"), std::u16string(u"1 GEDC"), std::u16string(u"2 VERS 5.5.1")})
+        check.AddLine(row);
+    for (int k = 0; k < 3000; ++k)
+        check.AddLine(k == 1500 ? u"1 " + std::u16string(70000, u'Å') + u" x"
+                                : u"1 _HDC " + std::u16string(static_cast<std::size_t>(k % 50), u'y'));
+    check.AddLine(u"0 TRLR");
+    check.Finish();
+    std::string expected;
+    check.ForEach([&](const Spool::Line& l) { expected.append(l.text).push_back('\n'); });
+    ASSERT_GT(expected.size(), std::size_t{140000});
+    for (const std::string_view name : {std::string_view(), std::string_view("Min Släkt.ged")}) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        check.CopyTo(out, name);
+        std::fflush(out);
+        std::rewind(out);
+        std::string printed;
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, out)) > 0;) printed.append(buffer, got);
+        std::fclose(out);
+        std::string named;
+        for (std::size_t at = 0; at < expected.size();) {
+            const std::size_t end = expected.find('\n', at) + 1;
+            if (!name.empty()) named.append(name).append(": ");
+            named.append(expected, at, end - at);
+            at = end;
+        }
+        EXPECT_EQ(printed, named) << name;
+    }
+}
+
 }  // namespace
 }  // namespace kvistra::cli

@@ -652,6 +652,14 @@ TEST(Formatting, ProblemAndSummaryLines) {
     EXPECT_EQ(FormatProblem(error), u"Rad 12: fel: okänd tagg REMA");
     EXPECT_EQ(FormatProblem(warning), u"Rad 3: varning: egen tagg _HDC");
     EXPECT_EQ(FormatProblem(file), u"Filen: fel: filen är tom");
+    // Row numbers of every length (a file of millions of rows).
+    for (const auto& [row, head] :
+         {std::pair{1, "Rad 1: fel: "}, std::pair{10, "Rad 10: fel: "}, std::pair{10452301, "Rad 10452301: fel: "},
+          std::pair{2147483647, "Rad 2147483647: fel: "}}) {
+        std::string line = "x";
+        AppendProblemHead(line, row, S::Error);
+        EXPECT_EQ(line, std::string("x") + head);
+    }
 
     const CheckSummary s = Summarize({error, warning, file});
     EXPECT_EQ(s.errors, 2);
