@@ -80,6 +80,8 @@ enum class Rule : std::uint8_t {
     StrictContNote,     // strict: lines (CONT) where the structure takes none into a NOTE with the row's text
     StrictOwnId,        // strict: a record's own id repeated on a row below it removed
     StrictSexSource,    // strict: a source citation under SEX beside it, with a NOTE
+    StrictAlias,        // strict: an ALIA with a name, not a pointer, as NAME (TYPE aka in 5.5.1)
+    StrictAttribute,    // strict: a person's attribute without its text as EVEN with the tag as TYPE
     Count
 };
 
@@ -151,6 +153,8 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Rule::Cou
     "strict-cont-note",
     "strict-own-id",
     "strict-sex-source",
+    "strict-alias",
+    "strict-attribute",
 };
 // Every rule has its id (a rule added without one would be reported unnamed).
 static_assert(std::find(kRuleIds.begin(), kRuleIds.end(), std::string_view()) == kRuleIds.end());

@@ -144,6 +144,7 @@ enum EventBits : std::uint8_t {
     kY55 = 4,         // "Y" allowed in 5.5
     kY551 = 8,        // and in 5.5.1
     kFillY = 16,      // the correction gives its bare row " Y" where "Y" is allowed
+    kNeedsText = 32,  // an attribute whose text the standard requires (OCCU)
 };
 
 struct TagFacts {
@@ -168,6 +169,7 @@ std::uint8_t EventBitsOf(gedcom::TagId id, std::uint64_t key, View tag, Node rec
         if (r == nullptr) continue;
         const bool event = r->child == Node::IndiEvent || r->child == Node::AdopEvent || r->child == Node::FamEvent;
         if (event || r->child == Node::Attr) bits |= kEventPlace;
+        if (r->child == Node::Attr && r->value == gedcom::Value::Text) bits |= kNeedsText;
         if (!event || key == kEvenTag) continue;
         if (r->value == gedcom::Value::YNull) bits |= kEvent | (v == gedcom::Version::V55 ? kY55 : kY551);
         else if (r->value == gedcom::Value::None) bits |= kEvent;
@@ -432,6 +434,11 @@ void StrictFile::AppendLine(View line) {
                          (parent.key != 0 && (parent.continued & (Is551() ? gedcom::kV551 : gedcom::kV55)) == 0);
         }
         misplaced_ = misplaced_ || (!p.xref.empty() && p.xref == recordId_);
+        // A person's alias by name, an attribute without its text.
+        static constexpr std::uint64_t kAlia = TagKey(u"ALIA");
+        misplaced_ = misplaced_ ||
+                     (p.level == 1 && (p.key == kAlia ? !p.value.empty() && !text::IsPointer(p.value)
+                                                      : p.value.empty() && (FactsOf(p.key).person & kNeedsText) != 0));
     }
     if (p.level >= 0) levelKeys_[static_cast<std::size_t>(p.level)] = p.key;
     if (line.size() > kMaxText) needs_ = true;
@@ -1015,7 +1022,42 @@ void StrictFile::SplitLongRows(Rows& rows) {
 void StrictFile::PlaceRows(Rows& rows) {
     OwnIds(rows);
     SexSources(rows);
+    PersonRows(rows);
     Continuations(rows);
+}
+
+// A person's ALIA holds a pointer to another person's record; an alias
+// written as a name is the person's name of another kind: a NAME, in 5.5.1
+// with "TYPE Alias" (a type of the user's: the standard's "aka" is shorter
+// than the 5 characters it gives a name type), in 5.5 (no name types) with
+// "NOTE Alias". A person's
+// attribute without the text the standard requires ("1 OCCU" with only a
+// date and a place below it) is a fact of its kind: an EVEN whose TYPE is
+// the tag, its rows with it. (7.0's writer has its own rule for an alias,
+// and takes an attribute without text.)
+void StrictFile::PersonRows(Rows& rows) {
+    if (pass_.Gedcom7() || recordTag_ != u"INDI"sv) return;
+    const bool v551 = Is551();
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const Parsed p = Parse<gedcom::kReadKey>(rows[i]);
+        if (p.level != 1) continue;
+        const std::u16string before = rows[i];
+        if (p.key == TagKey(u"ALIA") && !p.value.empty() && !text::IsPointer(p.value)) {
+            rows[i] = MakeRow(1, u"NAME", p.value);  // (p.value is read before rows[i] changes)
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, v551 ? u"2 TYPE Alias" : u"2 NOTE Alias");
+        } else if (p.value.empty() && (FactsOf(p.key).person & kNeedsText) != 0 &&
+                   Child(rows, i, u"TYPE") == std::u16string::npos) {
+            std::u16string type = MakeRow(2, u"TYPE", p.tag);  // (p's views are into rows[i])
+            rows[i] = u"1 EVEN";
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(type));
+        } else {
+            continue;
+        }
+        Change(p.key == TagKey(u"ALIA") ? Rule::StrictAlias : Rule::StrictAttribute, before,
+               rows[i] + u"\r\n" + rows[i + 1],
+               {u" \""sv, before, u"\" -> \""sv, rows[i], u"\" + \""sv, rows[i + 1], u"\", "sv});
+        ++i;
+    }
 }
 
 // A person's SEX takes no rows below it: a source citation there goes beside

@@ -5,7 +5,9 @@
 // name, an e-mail address into a residence (5.5.1) or a note (5.5), the text
 // of an event that takes no value into a TYPE, NOTE, PLAC or DATE row below
 // it, a family's adoption into an EVEN with TYPE Adoption, a long text into
-// CONC rows. The header gets the rows a file must have (GEDC, CHAR early, the
+// CONC rows; text going on (CONC, CONT) below a row that takes none joined to
+// its text or kept in a NOTE, a citation under SEX beside it, an alias by
+// name as a NAME, an attribute without its text as an EVEN. The header gets the rows a file must have (GEDC, CHAR early, the
 // submitter link, a short source mark), and the file its submitter record and
 // trailer. Every change goes into the pass's error text and counts as one
 // correction (CorrectionPass).
@@ -61,6 +63,7 @@ private:
     void PlaceRows(Rows& rows);
     void OwnIds(Rows& rows);
     void SexSources(Rows& rows);
+    void PersonRows(Rows& rows);
     void Continuations(Rows& rows);
     bool Continued(Rows& rows, std::size_t i);
     void PlaceDateNotes(Rows& rows);
