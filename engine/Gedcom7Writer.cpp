@@ -293,10 +293,15 @@ void Gedcom7Writer::Flush() {
 }
 
 std::u16string Gedcom7Writer::NewId(View prefix) {
-    std::u16string id(u"@");
-    id.append(prefix);
-    text::AppendInt(id, static_cast<long long>(++ids_));
-    id.push_back(u'@');
+    // (An id of the file's own that is the same stays apart: Id7.)
+    std::u16string id;
+    do {
+        id.assign(u"@");
+        id.append(prefix);
+        text::AppendInt(id, static_cast<long long>(++ids_));
+        id.push_back(u'@');
+    } while (madeIds_.contains(id) || keptIds_.contains(std::hash<View>{}(id)));
+    madeIds_.insert(id);
     return id;
 }
 
@@ -532,8 +537,8 @@ bool Gedcom7Writer::Forms7(Rows& rows, std::size_t i, const Parsed& p) {
     if (p.level < 0) return false;
     const bool isPointer = text::IsPointer(p.value);
     if (p.xref.empty() && !isPointer && TagTaken(p.tag, p.key)) return false;
-    const std::u16string tag = gedcom7::TagOf7(p.tag), xref = gedcom7::XrefOf7(p.xref),
-                         pointer = isPointer ? gedcom7::XrefOf7(p.value) : std::u16string();
+    const std::u16string tag = gedcom7::TagOf7(p.tag), xref = p.xref.empty() ? std::u16string() : Id7(p.xref),
+                         pointer = isPointer ? Id7(p.value) : std::u16string();
     if (tag.empty() && xref.empty() && pointer.empty()) return false;
     const std::u16string before = rows[i];
     std::u16string row = LevelText(p.level);  // p's parts are views into rows[i]
@@ -544,6 +549,35 @@ bool Gedcom7Writer::Forms7(Rows& rows, std::size_t i, const Parsed& p) {
     Change(tag.empty() ? Rule::Gedcom7Xref : Rule::Gedcom7Tag, before, rows[i],
            {u" "sv, before, u" -> "sv, rows[i], u", "sv});
     return true;
+}
+
+// An id (of a record, or a pointer) as 7.0 writes it; empty: as it stands.
+// The same id is always written the same way, and two ids never the same
+// way: "@i1@" takes 7.0's form "@I1@" only when no id was written so, else
+// "@I1_2@"; an id 7.0 takes ("@I1@") whose form another id took before it
+// gets the next free one too. Ids written as they stand are remembered by a
+// hash: two that share one only make a new form go on to the next number.
+std::u16string Gedcom7Writer::Id7(View id) {
+    if (!newIds_.empty())
+        if (const auto it = newIds_.find(std::u16string(id)); it != newIds_.end()) return it->second;
+    const std::hash<View> hash;
+    std::u16string form = gedcom7::XrefOf7(id);
+    if (form.empty()) {
+        if (madeIds_.empty() || !madeIds_.contains(std::u16string(id))) {
+            keptIds_.insert(hash(id));
+            return {};
+        }
+        form.assign(id);
+    }
+    const std::u16string stem = form.substr(0, form.size() - 1);
+    for (long long n = 2; madeIds_.contains(form) || keptIds_.contains(hash(form)); ++n) {
+        form = stem + u"_";
+        text::AppendInt(form, n);
+        form.push_back(u'@');
+    }
+    madeIds_.insert(form);
+    newIds_.emplace(id, form);
+    return form;
 }
 
 // --- Names, associations and events ----------------------------------------------

@@ -16,6 +16,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "CorrectionPass.h"
@@ -79,6 +81,7 @@ private:
     void EventType(Rows& rows, std::size_t i);
     void SexSources(Rows& rows, std::size_t i);
     std::u16string NewId(View prefix);
+    std::u16string Id7(View id);
     void Change(Rule rule, View before, View after, std::initializer_list<View> text);
 
     LineSink& out_;
@@ -114,6 +117,11 @@ private:
     std::array<TagMemo, 256> tagMemo_{};
     std::u16string sourceMark_;  // the header's SOUR value (RIN's system)
     std::size_t ids_ = 0;
+    // The ids as written (Id7): a hash of each id written as it stands, and
+    // the ids written in another form with the forms they got.
+    std::unordered_set<std::size_t> keptIds_;
+    std::unordered_map<std::u16string, std::u16string> newIds_;
+    std::unordered_set<std::u16string> madeIds_;
     bool header_ = false;  // the current record is the header
 };
 

@@ -119,7 +119,7 @@ TEST_P(Gedcom7Rows, Mapping) {
     // The frame's own changes are the header's; any other 7.0 rule is the case's.
     std::set<Rule> seven;
     for (const Rule r : w.rules)
-        if (static_cast<int>(r) >= static_cast<int>(Rule::Gedcom7Header) && r != Rule::Gedcom7Header) seven.insert(r);
+        if (RuleId(r).starts_with("gedcom7-") && r != Rule::Gedcom7Header) seven.insert(r);
     if (c.rule == Rule::Count) {
         EXPECT_TRUE(seven.empty()) << c.name << ": " << RuleId(*seven.begin());
     } else {
@@ -360,6 +360,23 @@ INSTANTIATE_TEST_SUITE_P(
               u"2 TYPE Lysning"},
              u"1 EVEN fick \"2 TYPE Händelse\"",
              Rule::Gedcom7EvenType},
+        // Ids that 7.0's form would make one stay two: the same id always
+        // one form, a taken form the next free one (either id may come first).
+        Case{"ids differing by case",
+             {u"0 @i1@ INDI", u"1 FAMS @F1@", u"0 @I1@ INDI", u"1 FAMS @F1@", u"0 @F1@ FAM", u"1 HUSB @I1@",
+              u"1 WIFE @i1@"},
+             {u"0 @I1@ INDI", u"1 FAMS @F1@", u"0 @I1_2@ INDI", u"1 FAMS @F1@", u"0 @F1@ FAM", u"1 HUSB @I1_2@",
+              u"1 WIFE @I1@"},
+             u"0 @I1@ INDI -> 0 @I1_2@ INDI",
+             Rule::Gedcom7Xref},
+        Case{
+            "ids differing by case, the form first",
+            {u"0 @F1@ FAM", u"1 HUSB @I1@", u"1 WIFE @i1@", u"1 CHIL @i-1@", u"0 @I1@ INDI", u"1 FAMS @F1@",
+             u"0 @i1@ INDI", u"1 FAMS @F1@", u"0 @i-1@ INDI", u"1 FAMC @F1@", u"0 @I_1@ INDI", u"1 NAME Lars /Ek/"},
+            {u"0 @F1@ FAM", u"1 HUSB @I1@", u"1 WIFE @I1_2@", u"1 CHIL @I_1@", u"0 @I1@ INDI", u"1 FAMS @F1@",
+             u"0 @I1_2@ INDI", u"1 FAMS @F1@", u"0 @I_1@ INDI", u"1 FAMC @F1@", u"0 @I_1_2@ INDI", u"1 NAME Lars /Ek/"},
+            u"1 WIFE @i1@ -> 1 WIFE @I1_2@",
+            Rule::Gedcom7Xref},
         // an id on a row that is no record
         Case{"id below a record",
              {u"0 @N1@ NOTE Första raden", u"1 @N1@ CONT andra raden"},
