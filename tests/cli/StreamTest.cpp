@@ -520,12 +520,7 @@ TEST(CheckedRows, CopyToPrintsTheLinesOneAfterTheOther) {
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
         check.CopyTo(out, name);
-        std::fflush(out);
-        std::rewind(out);
-        std::string printed;
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, out)) > 0;) printed.append(buffer, got);
-        std::fclose(out);
+        const std::string printed = ReadStream(out);
         std::string named;
         for (std::size_t at = 0; at < expected.size();) {
             const std::size_t end = expected.find('\n', at) + 1;
