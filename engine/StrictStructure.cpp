@@ -411,6 +411,7 @@ void StrictFile::AppendLine(View line) {
         if (count_ != 0) EndRecord(line);
         if (!headerDone_ && p.key != kHead) AddHeader();
         needs_ = p.key == kHead || p.key == kTrlr;
+        misplaced_ = p.key == kSubm;  // (a submitter record without its NAME)
         CopyInto(recordTag_, p.tag);
         CopyInto(recordId_, p.xref);
         if (p.key == kSubm && !p.xref.empty()) submitters_.emplace(p.xref);
@@ -1024,6 +1025,14 @@ void StrictFile::PlaceRows(Rows& rows) {
     SexSources(rows);
     PersonRows(rows);
     Continuations(rows);
+    // A submitter record must name the submitter: one without a NAME gets
+    // the name a submitter record strict mode adds has.
+    if (recordTag_ == u"SUBM"sv && Child(rows, 0, u"NAME") == std::u16string::npos) {
+        const std::u16string name = u"1 NAME " + std::u16string(kSubmitterName);
+        rows.insert(rows.begin() + 1, name);
+        Change(Rule::StrictSubmitter, {}, name,
+               {u" \""sv, name, u"\" tillagd i \""sv, rows[0], u"\" (namnet saknades), "sv});
+    }
 }
 
 // A person's ALIA holds a pointer to another person's record; an alias

@@ -735,7 +735,18 @@ INSTANTIATE_TEST_SUITE_P(
                 u"5.5",
                 {u"0 @I1@ INDI", u"1 EDUC", u"2 DATE 1916", u"2 PLAC Uppsala"},
                 {u"0 @I1@ INDI", u"1 EVEN", u"2 TYPE EDUC", u"2 DATE 1916", u"2 PLAC Uppsala"},
-                u" \"1 EDUC\" -> \"1 EVEN\" + \"2 TYPE EDUC\", "}),
+                u" \"1 EDUC\" -> \"1 EVEN\" + \"2 TYPE EDUC\", "},
+        // A submitter record names the submitter.
+        RowCase{"SubmitterWithoutName55",
+                u"5.5",
+                {u"0 @U2@ SUBM", u"1 ADDR Storgatan 5"},
+                {u"0 @U2@ SUBM", u"1 NAME Okänd inskickare", u"1 ADDR Storgatan 5"},
+                u" \"1 NAME Okänd inskickare\" tillagd i \"0 @U2@ SUBM\" (namnet saknades), "},
+        RowCase{"SubmitterWithoutName551",
+                u"5.5.1",
+                {u"0 @U2@ SUBM"},
+                {u"0 @U2@ SUBM", u"1 NAME Okänd inskickare"},
+                u" \"1 NAME Okänd inskickare\" tillagd i \"0 @U2@ SUBM\" (namnet saknades), "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each place with its bound of a value: a value of the bound's length stays,
