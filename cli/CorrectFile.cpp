@@ -448,7 +448,9 @@ class TagScan {
 public:
     explicit TagScan(int encoding) : encoding_(encoding) {}
 
-    void Row(std::string_view row) {
+    // (Inlined into the loop over the rows: nearly every row's tag was
+    // seen before.)
+    [[gnu::always_inline]] void Row(std::string_view row) {
         // The correction reads a row after its leading blanks; so does this.
         while (!row.empty() && (row[0] == ' ' || row[0] == '\t')) row.remove_prefix(1);
         const gedcom::RowRead r = gedcom::ReadRow<gedcom::kReadKey>(row);
@@ -457,9 +459,18 @@ public:
             std::uint64_t& seen = seen_[(r.key * 0x9E3779B97F4A7C15u) >> 56];
             if (seen == r.key) return;
             seen = r.key;
-        } else if (!long_.insert(std::string(row.substr(r.tagAt, r.tagLength))).second) {
-            return;
         }
+        Tag(row, r);
+    }
+    std::vector<std::u16string> Tags() {
+        std::sort(tags_.begin(), tags_.end());
+        return std::move(tags_);
+    }
+
+private:
+    // A tag not seen before (a tag with no key may have been).
+    [[gnu::noinline]] void Tag(std::string_view row, const gedcom::RowRead& r) {
+        if (r.key == 0 && !long_.insert(std::string(row.substr(r.tagAt, r.tagLength))).second) return;
         std::u16string text;
         if (r.key != 0) {
             text.assign(row.begin() + r.tagAt, row.begin() + r.tagAt + r.tagLength);
@@ -471,12 +482,7 @@ public:
         std::u16string tag = TGedCom_Converts::KeptExtensionTag(text);
         if (!tag.empty() && std::find(tags_.begin(), tags_.end(), tag) == tags_.end()) tags_.push_back(std::move(tag));
     }
-    std::vector<std::u16string> Tags() {
-        std::sort(tags_.begin(), tags_.end());
-        return std::move(tags_);
-    }
 
-private:
     const int encoding_;
     std::array<std::uint64_t, 256> seen_{};  // keys of tags looked at, by a hash of the key
     std::unordered_set<std::string> long_;   // tags with no key
@@ -501,10 +507,7 @@ bool ExtensionTagsOfBytes(const std::string& path, int encoding, std::vector<std
     // The rows from..to, each ended by a CR, a LF or to.
     const auto rows = [&](const char* from, const char* const to) {
         while (from < to) {
-            const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(to - from));
-            const char* end = lf ? static_cast<const char*>(lf) : to;
-            if (const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(end - from)))
-                end = static_cast<const char*>(cr);
+            const char* const end = NextBreak(from, to);
             if (end > from) scan.Row(std::string_view(from, static_cast<std::size_t>(end - from)));
             from = end + 1;
         }

@@ -76,6 +76,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Where a row of single-byte or UTF-8 bytes ends: the first CR or LF in
+// from..to, or to when there is none; sixteen bytes at a time.
+const char* NextBreak(const char* from, const char* to);
+
 // Counts the rows that decoding a file would give, piece by piece. Every
 // encoding but UTF-7 writes CR and LF as plain units whatever surrounds them,
 // so those are counted in the bytes without decoding.

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <bit>
 #include <cstring>
 
 namespace kvistra {
@@ -109,6 +110,19 @@ void CountText(std::u16string_view text, BreakCount& count) {
 }
 
 }  // namespace
+
+const char* NextBreak(const char* p, const char* const to) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; to - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
+            return p + std::countr_zero(static_cast<unsigned>(m));
+    }
+#endif
+    while (p < to && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
 
 struct RowCounter::Impl {
     explicit Impl(int e) : encoding(Normalized(e)), gate(Encoding(encoding).bom) {

@@ -464,6 +464,27 @@ TEST(Pieces, CountsBreaksAtEveryPositionOfAWord) {
     }
 }
 
+TEST(Pieces, NextBreakFindsTheFirstCrOrLfAtEveryPosition) {
+    // Sixteen bytes at a time: the break before, at and after a block's
+    // end, a CR and a LF in one block (the first counts), letters of UTF-8
+    // and windows-1252 (bytes of 0x80 and more) before it, none at all.
+    for (const std::string_view fill : {"a", "\xC3\xA5", "\xE5", "\x8D"}) {
+        for (std::size_t lead = 0; lead < 40; ++lead) {
+            std::string bytes;
+            while (bytes.size() < lead) bytes.append(fill);
+            bytes.resize(lead);
+            for (const std::string_view tail : {"\r\n1 TAG", "\n\r", "\n", "\r"}) {
+                const std::string row = bytes + std::string(tail);
+                SCOPED_TRACE(::testing::Message() << "lead " << lead << " " << ::testing::PrintToString(row));
+                const char* const begin = row.data();
+                EXPECT_EQ(NextBreak(begin, begin + row.size()) - begin, static_cast<std::ptrdiff_t>(lead));
+                // Up to the break only: none found, the end given back.
+                EXPECT_EQ(NextBreak(begin, begin + lead), begin + lead);
+            }
+        }
+    }
+}
+
 TEST(Pieces, CrAtTheEndOfAPieceWaitsForItsLf) {
     Lines lines;
     EXPECT_EQ(SplitCompleteRows(u"a\r\nb\r", false, lines), 3u);
