@@ -38,6 +38,9 @@ public:
     // written before it.
     virtual void AddChange(Rule rule, std::u16string_view before, std::u16string_view after,
                            std::initializer_list<std::u16string_view> text, bool thisRow) = 0;
+    // Whether the change report takes each change's rows before and after;
+    // when it does not, a rule may give them empty rather than build them.
+    virtual bool WantsRows() const = 0;
     // A change for the change report alone: the change before it gave its text.
     virtual void ReportChange(Rule rule, std::u16string_view before, std::u16string_view after) = 0;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -121,6 +122,22 @@ bool HasScheme(View v) {
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
                c == u'-' || c == u'.';
     });
+}
+
+// Whether a value holds "@@". Most values hold no "@" at all: that is seen
+// four units at a time (a unit that is "@" becomes zero, and a zero unit
+// sets its lane's high bit; a lane above a zero one may too, which only
+// starts the exact search a word early).
+bool HasDoubleAt(View v) {
+    constexpr std::uint64_t kEach = 0x0001000100010001u, kHigh = 0x8000800080008000u;
+    std::size_t i = 0;
+    for (; i + 4 <= v.size(); i += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, v.data() + i, sizeof w);
+        w ^= kEach * u'@';
+        if (((w - kEach) & ~w & kHigh) != 0) break;
+    }
+    return v.substr(i).find(u"@@"sv) != View::npos;
 }
 
 bool IsDigits(View s) {
@@ -273,14 +290,22 @@ void Gedcom7Writer::Change(Rule rule, View before, View after, std::initializer_
 
 void Gedcom7Writer::AppendLine(View line) {
     if (count_ != 0 && !line.empty() && line[0] == u'0' && line.size() > 1 && line[1] == u' ') Flush();
-    if (count_ < rows_.size()) CopyInto(rows_[count_], line);
-    else rows_.emplace_back(line);
-    ++count_;
+    // The record's rows reuse the strings of the records before.
+    if (count_ == rows_.size()) {
+        if (spare_.empty()) {
+            rows_.emplace_back(line);
+            ++count_;
+            return;
+        }
+        rows_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+    }
+    CopyInto(rows_[count_++], line);
 }
 
 void Gedcom7Writer::Flush() {
     if (count_ == 0) return;
-    rows_.resize(count_);
+    for (; rows_.size() > count_; rows_.pop_back()) spare_.push_back(std::move(rows_.back()));
     count_ = 0;
     Record(rows_);
     Filled(rows_);
@@ -337,7 +362,7 @@ void Gedcom7Writer::Row(Rows& rows, std::size_t& i) {
         p = Parse<gedcom::kReadKey>(rows[i]);
     }
     if (Forms7(rows, i, p)) p = Parse<gedcom::kReadKey>(rows[i]);
-    if (p.key != kConc && p.key != kDate && p.value.find(u"@@"sv) != View::npos && !pass_.Gedcom7Source()) {
+    if (p.key != kConc && p.key != kDate && HasDoubleAt(p.value) && !pass_.Gedcom7Source()) {
         AtSign(rows, i);
         p = Parse<gedcom::kReadKey>(rows[i]);
     }
@@ -460,12 +485,14 @@ void Gedcom7Writer::Age(Rows& rows, std::size_t i) {
 void Gedcom7Writer::WithPhrase(Rows& rows, std::size_t i, const Parsed& p, Rule rule, View value, View phrase) {
     std::u16string row = MakeRow(p.level, p.tag, value);
     const std::u16string before = std::exchange(rows[i], std::move(row));
+    // (A row holds no break: the text is one line as it stands.)
     if (phrase.empty()) {
-        Change(rule, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+        pass_.AddChange(rule, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv}, false);
         return;
     }
     Insert(rows, i + 1, MakeRow(p.level + 1, u"PHRASE", phrase));
-    Change(rule, before, Joined(rows, i, i + 2), {u" "sv, before, u" -> "sv, rows[i], u" + "sv, rows[i + 1], u", "sv});
+    pass_.AddChange(rule, before, pass_.WantsRows() ? Joined(rows, i, i + 2) : std::u16string(),
+                    {u" "sv, before, u" -> "sv, rows[i], u" + "sv, rows[i + 1], u", "sv}, false);
 }
 
 // --- Codes ---------------------------------------------------------------------

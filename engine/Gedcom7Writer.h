@@ -89,6 +89,7 @@ private:
     std::vector<std::u16string> tags_;
     Rows rows_;  // the current record: its first count_ strings
     std::size_t count_ = 0;
+    Rows spare_;               // strings of longer records before, for the next rows
     std::vector<Rows> added_;  // records made from the current one's links
     // What Filled reads of each row once: its 7.0 structure type, its level,
     // whether it is a row with no value that 7.0 wants filled (not CONT or

@@ -114,6 +114,7 @@ public:
     // without "Y" (Holger's event rules).
     void SetGedcom7Source(bool on);
     bool Gedcom7Source() const override { return gedcom7Source_; }
+    bool WantsRows() const override { return watcher_ != nullptr; }
     // KeptExtensionTags of the source, found beforehand by a read of its own
     // (a file read as the pass goes is read once), for the next pass.
     void SetExtensionTags(std::vector<std::u16string> tags) { extensionTags_ = std::move(tags); }

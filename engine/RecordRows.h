@@ -36,10 +36,20 @@ template <unsigned kExtras = gedcom::kReadParts>
     return {r.level, gedcom::XrefOf(row, r), gedcom::TagOf(row, r), gedcom::LineValueOf(row, r), r.key};
 }
 
+// The level as text, at the end of r.
+inline void AppendLevel(std::u16string& r, int level) {
+    if (level >= 0 && level < 10) {
+        r.push_back(static_cast<char16_t>(u'0' + level));
+        return;
+    }
+    const std::string l = std::to_string(level);
+    r.append(l.begin(), l.end());
+}
+
 inline std::u16string MakeRow(int level, View tag, View value = {}) {
     std::u16string r;
-    const std::string l = std::to_string(level);
-    r.assign(l.begin(), l.end());
+    r.reserve(3 + tag.size() + 1 + value.size());
+    AppendLevel(r, level);
     r.push_back(u' ');
     r.append(tag);
     if (!value.empty()) r.append(u" ").append(value);
@@ -51,10 +61,9 @@ inline std::u16string Relevel(View row, int by) {
     const Parsed p = Parse(row);
     if (p.level < 0) return std::u16string(row);
     const std::size_t digits = p.level >= 10 ? 2 : 1;
-    const std::string l = std::to_string(p.level + by);
     std::u16string r;
-    r.reserve(l.size() + row.size() - digits);
-    for (const char c : l) r.push_back(static_cast<char16_t>(c));
+    r.reserve(row.size() + 1);
+    AppendLevel(r, p.level + by);
     r.append(row.substr(digits));
     return r;
 }
@@ -106,8 +115,9 @@ inline std::vector<std::u16string> CitationBeside(const std::vector<std::u16stri
 
 // The level as text.
 inline std::u16string LevelText(int level) {
-    const std::string l = std::to_string(level);
-    return std::u16string(l.begin(), l.end());
+    std::u16string r;
+    AppendLevel(r, level);
+    return r;
 }
 
 }  // namespace kvistra::records
