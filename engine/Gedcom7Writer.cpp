@@ -303,9 +303,19 @@ void Gedcom7Writer::AppendLine(View line) {
     CopyInto(rows_[count_++], line);
 }
 
+// The strict pass's record, its strings swapped with those of the record
+// before (no row is copied).
+void Gedcom7Writer::TakeRecord(Rows& rows, std::size_t count) {
+    Flush();
+    rows_.swap(rows);
+    count_ = count;
+    Flush();
+}
+
 void Gedcom7Writer::Flush() {
     if (count_ == 0) return;
-    for (; rows_.size() > count_; rows_.pop_back()) spare_.push_back(std::move(rows_.back()));
+    for (; rows_.size() > count_; rows_.pop_back())
+        if (spare_.size() < kSpare) spare_.push_back(std::move(rows_.back()));
     count_ = 0;
     Record(rows_);
     Filled(rows_);
@@ -361,7 +371,9 @@ void Gedcom7Writer::Row(Rows& rows, std::size_t& i) {
         Change(Rule::Gedcom7Xref, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u" (bara en post har id), "sv});
         p = Parse<gedcom::kReadKey>(rows[i]);
     }
-    if (Forms7(rows, i, p)) p = Parse<gedcom::kReadKey>(rows[i]);
+    // (Most rows: no id, no pointer, a tag 7.0 takes.)
+    if (!(p.xref.empty() && TagTaken(p.tag, p.key) && !text::IsPointer(p.value)) && Forms7(rows, i, p))
+        p = Parse<gedcom::kReadKey>(rows[i]);
     if (p.key != kConc && p.key != kDate && HasDoubleAt(p.value) && !pass_.Gedcom7Source()) {
         AtSign(rows, i);
         p = Parse<gedcom::kReadKey>(rows[i]);
@@ -802,14 +814,9 @@ std::uint16_t Gedcom7Writer::TypeBelow(std::uint16_t parent, std::uint64_t key) 
     return m.type;
 }
 
-// Whether 7.0 takes the tag as it is written (TagOf7 has nothing to change);
-// a tag with a key is looked at once.
-bool Gedcom7Writer::TagTaken(View tag, std::uint64_t key) {
-    if (key == 0) return gedcom7::TagOf7(tag).empty();
-    TagMemo& m = tagMemo_[(key * 0x9E3779B97F4A7C15u) >> 56];
-    if (m.key != key) m = {key, gedcom7::TagOf7(tag).empty()};
-    return m.taken;
-}
+// Whether 7.0 takes the tag as it is written: TagOf7 has nothing to change.
+// (TagTaken asks once for a tag with a key.)
+bool Gedcom7Writer::TagTakenOnce(View tag) { return gedcom7::TagOf7(tag).empty(); }
 
 // --- The header and the submission record --------------------------------------
 

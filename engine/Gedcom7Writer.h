@@ -38,6 +38,7 @@ public:
     bool Discards() const override { return out_.Discards(); }
     void AppendLine(std::u16string_view line) override;
     void RecordDone() override { Flush(); }
+    void TakeRecord(std::vector<std::u16string>& rows, std::size_t count) override;
 
     // The URI a SCHMA row gives an extension tag whose definition the file
     // does not name: a name that never resolves, so that no reader takes it
@@ -73,7 +74,13 @@ private:
     void Enum(Rows& rows, std::size_t i, int set, View tag = {});
     void Filled(Rows& rows);
     std::uint16_t TypeBelow(std::uint16_t parent, std::uint64_t key);
-    bool TagTaken(View tag, std::uint64_t key);
+    [[gnu::always_inline]] bool TagTaken(View tag, std::uint64_t key) {
+        if (key == 0) return TagTakenOnce(tag);
+        TagMemo& m = tagMemo_[(key * 0x9E3779B97F4A7C15u) >> 56];
+        if (m.key != key) m = {key, TagTakenOnce(tag)};
+        return m.taken;
+    }
+    static bool TagTakenOnce(View tag);
     void Translation(Rows& rows, std::size_t i);
     void Alias(Rows& rows, std::size_t i);
     void NamePieces(Rows& rows, std::size_t i);
@@ -89,7 +96,8 @@ private:
     std::vector<std::u16string> tags_;
     Rows rows_;  // the current record: its first count_ strings
     std::size_t count_ = 0;
-    Rows spare_;               // strings of longer records before, for the next rows
+    Rows spare_;  // strings of longer records before, for the next rows (kSpare at most)
+    static constexpr std::size_t kSpare = 64;
     std::vector<Rows> added_;  // records made from the current one's links
     // What Filled reads of each row once: its 7.0 structure type, its level,
     // whether it is a row with no value that 7.0 wants filled (not CONT or

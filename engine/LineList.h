@@ -66,6 +66,13 @@ public:
 class RecordSink : public LineSink {
 public:
     virtual void RecordDone() = 0;
+    // A whole record: the first count strings of rows, then RecordDone. A
+    // sink may take the strings and leave others in their place (rows then
+    // holds any number of strings).
+    virtual void TakeRecord(std::vector<std::u16string>& rows, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) AppendLine(rows[k]);
+        RecordDone();
+    }
 };
 
 // A line list held in memory: all text in one buffer plus line offsets, so a

@@ -486,8 +486,7 @@ void StrictFile::EndRecord(View next) {
     dateNote_ = longValue_ = emptyNote_ = misplaced_ = false;
     if (!needs_) {
         // Nearly every record: no strict rule has anything to do.
-        for (std::size_t i = 0; i < count; ++i) out_.AppendLine(rows_[i]);
-        RecordDone();
+        Write(count);
         return;
     }
     // The rules work on the record's strings where they are.
@@ -532,9 +531,14 @@ void StrictFile::EndRecord(View next) {
             SplitLongRows(rows);
         }
     }
-    for (const std::u16string& r : rows) out_.AppendLine(r);
-    RecordDone();
+    Write(rows.size());
     needs_ = false;
+}
+
+// The record's first count rows out; a record sink takes the strings whole.
+void StrictFile::Write(std::size_t count) {
+    if (records_ != nullptr) return records_->TakeRecord(rows_, count);
+    for (std::size_t i = 0; i < count; ++i) out_.AppendLine(rows_[i]);
 }
 
 // A file whose first record is not the header gets the header a file

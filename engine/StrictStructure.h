@@ -54,6 +54,7 @@ private:
 
     void EndRecord(std::u16string_view next);
     void RecordDone();
+    void Write(std::size_t count);
     void AddHeader();
     void DropEmptyNotes(Rows& rows);
     void DropCharVersion(Rows& rows);
