@@ -504,12 +504,13 @@ bool ExtensionTagsOfBytes(const std::string& path, int encoding, std::vector<std
     std::unique_ptr<char[]> buffer(new char[2 * kPiece]);
     TagScan scan(encoding);
     const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
-    // The rows from..to, each ended by a CR, a LF or to.
+    // The rows from..to, each ended by a CR, a LF or to (a CR LF at once).
     const auto rows = [&](const char* from, const char* const to) {
         while (from < to) {
             const char* const end = NextBreak(from, to);
             if (end > from) scan.Row(std::string_view(from, static_cast<std::size_t>(end - from)));
             from = end + 1;
+            if (from < to && *end == '\r' && *from == '\n') ++from;
         }
     };
     std::size_t held = 0;  // the start of a row that goes on in the next piece
