@@ -290,6 +290,7 @@ void Gedcom7Writer::Change(Rule rule, View before, View after, std::initializer_
 
 void Gedcom7Writer::AppendLine(View line) {
     if (count_ != 0 && !line.empty() && line[0] == u'0' && line.size() > 1 && line[1] == u' ') Flush();
+    if (count_ == 0) TypesBefore(line);
     // The record's rows reuse the strings of the records before.
     if (count_ == rows_.size()) {
         if (spare_.empty()) {
@@ -307,6 +308,8 @@ void Gedcom7Writer::AppendLine(View line) {
 // before (no row is copied).
 void Gedcom7Writer::TakeRecord(Rows& rows, std::size_t count) {
     Flush();
+    if (count == 0) return;
+    TypesBefore(rows[0]);
     rows_.swap(rows);
     count_ = count;
     Flush();
@@ -321,7 +324,7 @@ void Gedcom7Writer::Flush() {
     Filled(rows_);
     for (const std::u16string& r : rows_) out_.AppendLine(r);
     for (Rows& record : added_) {
-        Filled(record);
+        Filled(record, true);
         for (const std::u16string& r : record) out_.AppendLine(r);
     }
     added_.clear();
@@ -770,7 +773,47 @@ void Gedcom7Writer::SexSources(Rows& rows, std::size_t i) {
 // above that is left with neither in turn, as the standard's rule on removed
 // data says. The rows' types come from the 7.0 structure table, by their
 // superstructure's type and their tag; a record row stays.
-void Gedcom7Writer::Filled(Rows& rows) {
+void Gedcom7Writer::Filled(Rows& rows, bool added) {
+    namespace v7 = gedcom::v7;
+    // First the levels and the bare rows: nearly every record has no bare
+    // row without rows below it, and then needs no types (a record the
+    // writer added always reads them: its rows are gone when the next
+    // record may need them).
+    facts_.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Parsed p = Parse(rows[i]);
+        facts_[i] = {v7::kNoStructure, static_cast<std::int8_t>(p.level),
+                     p.level > 0 && p.value.empty() && p.tag != u"CONT"sv && p.tag != u"TRLR"sv};
+    }
+    bool lone = false;
+    for (std::size_t i = 1; i < rows.size() && !lone; ++i)
+        lone = facts_[i].bare && !(i + 1 < rows.size() && facts_[i + 1].level > facts_[i].level);
+    if (!lone && !added) {
+        typesOwed_ = true;
+        return;
+    }
+    Types(rows);
+    if (!lone) return;
+    for (std::size_t i = rows.size(); i-- > 1;) {
+        if (!facts_[i].bare || (i + 1 < rows.size() && facts_[i + 1].level > facts_[i].level)) continue;
+        const std::u16string before = rows[i];
+        if (facts_[i].type != v7::kNoStructure && v7::Structure(facts_[i].type).payload == v7::Payload::YNull) {
+            const Parsed p = Parse(before);
+            rows[i] = MakeRow(p.level, p.tag, u"Y");
+            Change(Rule::Gedcom7EventY, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
+            continue;
+        }
+        Erase(rows, i, i + 1);
+        facts_.erase(facts_.begin() + static_cast<std::ptrdiff_t>(i));
+        Change(Rule::Gedcom7Empty, before, {},
+               {u" \""sv, before, u"\" utan värde och underordnade rader borttagen, "sv});
+    }
+}
+
+// The 7.0 type of each row (facts_), by the types of the rows above
+// (typeAt_, which a record that does not begin at level 0 takes from the
+// one before).
+void Gedcom7Writer::Types(const Rows& rows) {
     namespace v7 = gedcom::v7;
     facts_.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -787,20 +830,14 @@ void Gedcom7Writer::Filled(Rows& rows) {
         typeAt_[level] = f.type;
         depth_ = level + 1;
     }
-    for (std::size_t i = rows.size(); i-- > 1;) {
-        if (!facts_[i].bare || (i + 1 < rows.size() && facts_[i + 1].level > facts_[i].level)) continue;
-        const std::u16string before = rows[i];
-        if (facts_[i].type != v7::kNoStructure && v7::Structure(facts_[i].type).payload == v7::Payload::YNull) {
-            const Parsed p = Parse(before);
-            rows[i] = MakeRow(p.level, p.tag, u"Y");
-            Change(Rule::Gedcom7EventY, before, rows[i], {u" "sv, before, u" -> "sv, rows[i], u", "sv});
-            continue;
-        }
-        Erase(rows, i, i + 1);
-        facts_.erase(facts_.begin() + static_cast<std::ptrdiff_t>(i));
-        Change(Rule::Gedcom7Empty, before, {},
-               {u" \""sv, before, u"\" utan värde och underordnade rader borttagen, "sv});
-    }
+    typesOwed_ = false;
+}
+
+// Before the rows of the record in rows_ give way to the next record (its
+// first row first): the types the record left unread, when the next one
+// does not begin at level 0 and so goes on from them.
+void Gedcom7Writer::TypesBefore(View first) {
+    if (typesOwed_ && Parse(first).level != 0) Types(rows_);
 }
 
 // The 7.0 type of a tag (by its TagKey) below a type; kNoStructure: none.

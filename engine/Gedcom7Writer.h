@@ -72,7 +72,9 @@ private:
     void Lang(Rows& rows, std::size_t i);
     void Exid(Rows& rows, std::size_t i);
     void Enum(Rows& rows, std::size_t i, int set, View tag = {});
-    void Filled(Rows& rows);
+    void Filled(Rows& rows, bool added = false);
+    void Types(const Rows& rows);
+    void TypesBefore(View first);
     std::uint16_t TypeBelow(std::uint16_t parent, std::uint64_t key);
     [[gnu::always_inline]] bool TagTaken(View tag, std::uint64_t key) {
         if (key == 0) return TagTakenOnce(tag);
@@ -112,6 +114,9 @@ private:
     // has at most two digits), the first depth_ of them.
     std::array<std::uint16_t, 100> typeAt_{};
     std::size_t depth_ = 0;
+    // Filled found nothing to fill in the record now in rows_ and left its
+    // types unread: typeAt_ and depth_ are those before it (TypesBefore).
+    bool typesOwed_ = false;
     // Answers looked up once per tag: the 7.0 type of a tag (its TagKey)
     // below a type, and whether 7.0 takes a tag as it is written.
     struct TypeMemo {

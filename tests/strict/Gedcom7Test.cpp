@@ -526,6 +526,45 @@ TEST(Gedcom7Forms, TagsNotDeclared) {
 }
 
 // The header's link to a submission record goes with the record.
+// A record that does not begin at level 0 (what is left of one whose first
+// row went) reads its rows' 7.0 types on from the record before it: an event
+// with nothing in it under a person or a family gets "Y", and goes where it
+// stands in no structure (a record's first row is never filled). The record
+// before has nothing to fill in most cases, and the writer then reads its
+// types only for such a next record; both ways in which a record reaches
+// the writer (row by row, or whole).
+TEST(Gedcom7Writer, RecordNotAtLevel0GoesOnFromTheOneBefore) {
+    struct Case {
+        Rows before, next, written;
+    };
+    const Case cases[] = {
+        {{u"0 @I1@ INDI", u"1 NAME Anna /Berg/"}, {u"1 NOTE Flyttade", u"1 BIRT"}, {u"1 NOTE Flyttade", u"1 BIRT Y"}},
+        // The record before filled: its types read anyway.
+        {{u"0 @I1@ INDI", u"1 DEAT"}, {u"1 NOTE Flyttade", u"1 BIRT"}, {u"1 NOTE Flyttade", u"1 BIRT Y"}},
+        {{u"0 @F1@ FAM", u"1 HUSB @I1@"}, {u"1 NOTE Vigda", u"1 MARR"}, {u"1 NOTE Vigda", u"1 MARR Y"}},
+        {{u"0 @S1@ SOUR", u"1 TITL Kyrkbok"}, {u"1 NOTE Avskrift", u"1 BIRT"}, {u"1 NOTE Avskrift"}},
+        {{u"0 @I1@ INDI", u"1 BIRT", u"2 DATE 1801"}, {u"2 PLAC Lund", u"1 CHR"}, {u"2 PLAC Lund", u"1 CHR Y"}},
+    };
+    for (const bool whole : {false, true}) {
+        for (const Case& c : cases) {
+            TGedCom_Converts pass;
+            MemoryLineList out;
+            Gedcom7Writer writer(out, pass, {});
+            const auto record = [&](Rows rows) {
+                if (whole) return writer.TakeRecord(rows, rows.size());
+                for (const std::u16string& r : rows) writer.AppendLine(r);
+                writer.RecordDone();
+            };
+            record(c.before);
+            const std::size_t from = out.Lines().size();
+            record(c.next);
+            const Rows lines = out.Lines();
+            EXPECT_EQ(Rows(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()), c.written)
+                << (whole ? "whole" : "row by row") << Show(c.before) << Show(c.next);
+        }
+    }
+}
+
 TEST(Gedcom7Header, SubmissionLink) {
     const Written w = Write7(Framed({u"0 @SN1@ SUBN"}, {u"1 SUBN @SN1@"}));
     EXPECT_EQ(std::count(w.rows.begin(), w.rows.end(), u"1 SUBN @SN1@"), 0) << Show(w.rows);
