@@ -338,7 +338,7 @@ std::u16string Gedcom7Writer::NewId(View prefix) {
         id.append(prefix);
         text::AppendInt(id, static_cast<long long>(++ids_));
         id.push_back(u'@');
-    } while (madeIds_.contains(id) || keptIds_.contains(std::hash<View>{}(id)));
+    } while (madeIds_.contains(id) || keptIds_.Contains(std::hash<View>{}(id)));
     madeIds_.insert(id);
     return id;
 }
@@ -593,6 +593,38 @@ bool Gedcom7Writer::Forms7(Rows& rows, std::size_t i, const Parsed& p) {
     return true;
 }
 
+std::uint32_t Gedcom7Writer::HashMarks::Mark(std::size_t hash) {
+    const auto mark = static_cast<std::uint32_t>(hash ^ (static_cast<std::uint64_t>(hash) >> 32));
+    return mark == 0 ? 1 : mark;
+}
+
+std::size_t Gedcom7Writer::HashMarks::Slot(std::uint32_t mark) const {
+    // Fibonacci hashing spreads marks that differ only in high bits.
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = (static_cast<std::size_t>(mark) * 0x9E3779B97F4A7C15ull >> 24) & mask;
+    while (slots_[i] != 0 && slots_[i] != mark) i = (i + 1) & mask;
+    return i;
+}
+
+bool Gedcom7Writer::HashMarks::Contains(std::size_t hash) const {
+    return !slots_.empty() && slots_[Slot(Mark(hash))] != 0;
+}
+
+bool Gedcom7Writer::HashMarks::Insert(std::size_t hash) {
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<std::uint32_t> old(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
+        old.swap(slots_);
+        for (const std::uint32_t mark : old)
+            if (mark != 0) slots_[Slot(mark)] = mark;
+    }
+    const std::uint32_t mark = Mark(hash);
+    std::uint32_t& slot = slots_[Slot(mark)];
+    if (slot == mark) return false;
+    slot = mark;
+    ++used_;
+    return true;
+}
+
 // An id (of a record, or a pointer) as 7.0 writes it; empty: as it stands.
 // The same id is always written the same way, and two ids never the same
 // way: "@i1@" takes 7.0's form "@I1@" only when no id was written so, else
@@ -606,13 +638,13 @@ std::u16string Gedcom7Writer::Id7(View id) {
     std::u16string form = gedcom7::XrefOf7(id);
     if (form.empty()) {
         if (madeIds_.empty() || !madeIds_.contains(std::u16string(id))) {
-            keptIds_.insert(hash(id));
+            keptIds_.Insert(hash(id));
             return {};
         }
         form.assign(id);
     }
     const std::u16string stem = form.substr(0, form.size() - 1);
-    for (long long n = 2; madeIds_.contains(form) || keptIds_.contains(hash(form)); ++n) {
+    for (long long n = 2; madeIds_.contains(form) || keptIds_.Contains(hash(form)); ++n) {
         form = stem + u"_";
         text::AppendInt(form, n);
         form.push_back(u'@');

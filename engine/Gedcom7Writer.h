@@ -131,9 +131,24 @@ private:
     std::array<TagMemo, 256> tagMemo_{};
     std::u16string sourceMark_;  // the header's SOUR value (RIN's system)
     std::size_t ids_ = 0;
+    // A set of 32-bit hashes in one flat array (open addressing, at most half
+    // full): a file keeps hundreds of thousands of ids, and a node a hash
+    // would cost an allocation and a cache miss for each. Two ids that share
+    // a hash only make a new form go on to the next number.
+    class HashMarks {
+    public:
+        bool Insert(std::size_t hash);  // false: it was there
+        bool Contains(std::size_t hash) const;
+
+    private:
+        static std::uint32_t Mark(std::size_t hash);
+        std::size_t Slot(std::uint32_t mark) const;
+        std::vector<std::uint32_t> slots_;  // 0: free
+        std::size_t used_ = 0;
+    };
     // The ids as written (Id7): a hash of each id written as it stands, and
     // the ids written in another form with the forms they got.
-    std::unordered_set<std::size_t> keptIds_;
+    HashMarks keptIds_;
     std::unordered_map<std::u16string, std::u16string> newIds_;
     std::unordered_set<std::u16string> madeIds_;
     bool header_ = false;  // the current record is the header
